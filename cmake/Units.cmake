@@ -1,0 +1,47 @@
+# Every folder builds from the sources it holds, so adding a unit needs no edit here.
+
+# vp_unit_library(NAME SHARED|STATIC DIRS d1 d2 ... LIBS l1 l2 ...)
+function(vp_unit_library name kind)
+  cmake_parse_arguments(U "" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS U_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A placeholder keeps the target (and what links it) valid before its first unit lands.
+    set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_empty.cpp)
+    file(WRITE ${stub} "namespace { [[maybe_unused]] int unit_placeholder; }\n")
+    set(sources ${stub})
+  endif()
+  add_library(${name} ${kind} ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${U_LIBS})
+endfunction()
+
+# vp_test_folder(DIR LIBS ...): tests/DIR/*_test.cpp become one program labelled "unit",
+# tests/DIR/*_interop.cpp one labelled "interop", tests/DIR/*_gui.cpp one labelled "gui".
+function(vp_test_folder dir)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  string(REPLACE "/" "_" base ${dir})
+  foreach(kind test interop gui)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*_${kind}.cpp)
+    if(NOT found)
+      continue()
+    endif()
+    file(GLOB helpers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*_support.cpp
+                                        ${PROJECT_SOURCE_DIR}/tests/common/*.cpp)
+    if(kind STREQUAL "test")
+      set(label unit)
+    else()
+      set(label ${kind})
+    endif()
+    set(target ${base}_${label}_tests)
+    add_executable(${target} ${found} ${helpers})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${target} PRIVATE
+      VP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VP_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
