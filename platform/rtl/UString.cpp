@@ -75,7 +75,11 @@ const icu::Collator& LocaleCollator(bool ignoreCase) {
     static std::unique_ptr<icu::Collator> caseSensitive, caseInsensitive;
     std::call_once(once, [] {
         UErrorCode status = U_ZERO_ERROR;
-        caseSensitive.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C/POSIX locale's collation orders by code point, so case would be a primary
+        // difference; such a user locale gets the root collation instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
+        caseSensitive.reset(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status) || !caseSensitive) {
             status = U_ZERO_ERROR;
             caseSensitive.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
