@@ -75,11 +75,10 @@ const icu::Collator& LocaleCollator(bool ignoreCase) {
     static std::unique_ptr<icu::Collator> caseSensitive, caseInsensitive;
     std::call_once(once, [] {
         UErrorCode status = U_ZERO_ERROR;
-        // The C/POSIX locale's collation orders by code point, so case would be a primary
-        // difference; such a user locale gets the root collation instead.
-        icu::Locale locale = icu::Locale::getDefault();
-        if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
-        caseSensitive.reset(icu::Collator::createInstance(locale, status));
+        // The POSIX locale collates by code point; the user's comparison is the root order then.
+        const icu::Locale& user = icu::Locale::getDefault();
+        const bool posix = std::string_view(user.getName()).find("POSIX") != std::string_view::npos;
+        caseSensitive.reset(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : user, status));
         if (U_FAILURE(status) || !caseSensitive) {
             status = U_ZERO_ERROR;
             caseSensitive.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
