@@ -14,7 +14,7 @@ namespace vprocs {
 using rtl::UnicodeString;
 
 // Help command: show the topic of a context number given as Data.
-inline constexpr uint32_t HH_HELP_CONTEXT = 15;
+inline constexpr uint32_t HelpShowContext = 15;
 
 class THtmlHelpViewer {
 public:

@@ -597,13 +597,13 @@ private:
 
 TEST(VHtmlHlp, RecordsWithoutViewerAndHandsToAnInstalledOne) {
     HtmlHelpRecorder().Clear();
-    OpenHtmlHelp(u"C:\\Tool\\Help\\idiomatix.chm", HH_HELP_CONTEXT, 7);
+    OpenHtmlHelp(u"C:\\Tool\\Help\\idiomatix.chm", HelpShowContext, 7);
     EXPECT_EQ(HtmlHelpRecorder().Calls(),
               (std::vector<THtmlHelpCall>{{u"C:\\Tool\\Help\\idiomatix.chm", 15, 7}}));
 
     std::vector<THtmlHelpCall> shown;
     SetHtmlHelpViewer(std::make_unique<TCollectingViewer>(shown));
-    OpenHtmlHelp(u"help.chm", HH_HELP_CONTEXT, 11);
+    OpenHtmlHelp(u"help.chm", HelpShowContext, 11);
     SetHtmlHelpViewer(nullptr);
     OpenHtmlHelp(u"after.chm", 1, 2);
     EXPECT_EQ(shown, (std::vector<THtmlHelpCall>{{u"help.chm", 15, 11}}));
