@@ -7,6 +7,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocConst.h"
+#include "vprocs/VStrings.h"
 
 namespace idiomatix {
 
@@ -150,7 +151,7 @@ UnicodeString GetLibDisplayName(const UnicodeString& Path) {
 
 UnicodeString GetCellValue(const UnicodeString& S) {
     if (S.find(u"\r\n") == UnicodeString::npos) return S;
-    return rtl::StringReplaceAll(rtl::Copy(S, 1, 255), u"\r\n", u"; ");
+    return vprocs::ReplaceStr(rtl::Copy(S, 1, 255), u"\r\n", u"; ");
 }
 
 int PowerOf2(int N) {
