@@ -457,6 +457,13 @@ TEST(LocLinearLists, FillAppendsInTreeOrderAndSortsByID) {
     EXPECT_EQ(list.Items(list.IndexByID(9))->ID(), 9);
     EXPECT_EQ(list.IndexByID(4), -1);
 
+    // An ID changed after sorting is seen by the next search.
+    TLocProperty* moved = list.Items(1);
+    moved->SetID(6);
+    EXPECT_EQ(list.IndexByID(5), -1);
+    EXPECT_EQ(list.IndexByID(6), 1);
+    moved->SetID(5);
+
     TLinearPropertyList copy;
     copy.Assign(list);
     EXPECT_EQ(copy.Count(), 5);
