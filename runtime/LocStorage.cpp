@@ -7,51 +7,34 @@
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "vprocs/VStrings.h"
 
 namespace idiomatix {
 
-// ---- routines of the utility library and the common unit (stand-ins until they land) ----
+// ---- locale and compact-string routines (stand-ins until their units land) ----
 namespace {
 
 constexpr uint16_t kDefaultLangID = 0x0409;
 
-uint16_t UserDefaultLangID() {
-    return kDefaultLangID;
-}
-
-int32_t ZStrToInt(const UnicodeString& s) {
-    int32_t v = 0;
-    return rtl::TryStrToInt(rtl::Trim(s), v) ? v : 0;
-}
-
-double ZStrToFloat(const UnicodeString& s) {
-    double v = 0;
-    return rtl::TryStrToFloat(rtl::Trim(s), v) ? v : 0;
-}
+uint16_t UserDefaultLangID() { return kDefaultLangID; }
 
 constexpr int CP_UTF8 = 65001;
 
 AnsiString WideToStrByCodePage(const UnicodeString& w, int codePage) {
-    if (codePage == CP_UTF8)
-        return rtl::UnicodeToUtf8(w);
+    if (codePage == CP_UTF8) return rtl::UnicodeToUtf8(w);
     AnsiString s;
-    for (char16_t c : w)
-        s += c < 0x100 ? char(c) : '?';
+    for (char16_t c : w) s += c < 0x100 ? char(c) : '?';
     return s;
 }
 
 UnicodeString StrToWideByCodePage(const AnsiString& s, int codePage) {
-    if (codePage == CP_UTF8)
-        return rtl::Utf8ToUnicode(s);
+    if (codePage == CP_UTF8) return rtl::Utf8ToUnicode(s);
     UnicodeString w;
-    for (char c : s)
-        w += char16_t(uint8_t(c));
+    for (char c : s) w += char16_t(uint8_t(c));
     return w;
 }
 
-int GetCodePageByLocale(uint32_t) {
-    return 1252;
-}
+int GetCodePageByLocale(uint32_t) { return 1252; }
 
 AnsiString WideToStrByLocale(const UnicodeString& w, uint32_t lcid) {
     return WideToStrByCodePage(w, GetCodePageByLocale(lcid));
@@ -85,14 +68,11 @@ void WriteMyStrLength(TStream& stream, uint32_t len, uint16_t v) {
 }
 
 uint32_t ReadMyStrLength(TStream& stream, uint16_t v) {
-    if (v <= 5)
-        return stream.ReadU16();
+    if (v <= 5) return stream.ReadU16();
     const uint32_t b1 = stream.ReadU8();
-    if (!(b1 & 0x80))
-        return b1;
+    if (!(b1 & 0x80)) return b1;
     const uint32_t b2 = stream.ReadU8();
-    if (!(b2 & 0x80))
-        return (b1 & 0x7F) + (b2 << 7);
+    if (!(b2 & 0x80)) return (b1 & 0x7F) + (b2 << 7);
     const uint32_t w = stream.ReadU16();
     return (b1 & 0x7F) + ((b2 & 0x7F) << 7) + (w << 14);
 }
@@ -104,8 +84,7 @@ void SaveMyWideStrToStream(TStream& stream, const UnicodeString& s, uint16_t v) 
 
 void LoadMyWideStrFromStream(TStream& stream, UnicodeString& s, uint16_t v) {
     const uint32_t n = ReadMyStrLength(stream, v);
-    if (int64_t(n) * 2 > stream.Size() - stream.Position())
-        throw rtl::EReadError(rtl::SReadError);
+    if (int64_t(n) * 2 > stream.Size() - stream.Position()) throw rtl::EReadError(rtl::SReadError);
     UnicodeString text(n, u'\0');
     stream.ReadBuffer(text.data(), int64_t(n) * 2);
     s = std::move(text);
@@ -124,23 +103,17 @@ TLocVariant TLocVariant::FromAnsi(const AnsiString& text) {
 
 UnicodeString TLocVariant::AsWideText() const {
     switch (vtype_) {
-    case varString:
-        return StrToWideByCodePage(ansi_, GetCodePageByLocale(UserDefaultLangID()));
+    case varString: return StrToWideByCodePage(ansi_, GetCodePageByLocale(UserDefaultLangID()));
     case varInteger:
-    case varInt64:
-        return rtl::IntToStr(int_);
-    case varDouble:
-        return rtl::FloatToStr(float_);
-    case varBoolean:
-        return int_ ? u"True" : u"False";
-    default:
-        return text_;
+    case varInt64: return rtl::IntToStr(int_);
+    case varDouble: return rtl::FloatToStr(float_);
+    case varBoolean: return int_ ? u"True" : u"False";
+    default: return text_;
     }
 }
 
 AnsiString TLocVariant::AsAnsiText() const {
-    if (vtype_ == varString)
-        return ansi_;
+    if (vtype_ == varString) return ansi_;
     return WideToStrByLocale(AsWideText(), UserDefaultLangID());
 }
 
@@ -149,17 +122,13 @@ AnsiString TLocVariant::AsAnsiText() const {
 TLocValue::TLocValue(TLocValueList* AValueList)
     : FValueList(AValueList), FLangID(UserDefaultLangID()) {}
 
-TLocValueType TLocValue::ValueType() const {
-    return FValueList->ValueType();
-}
+TLocValueType TLocValue::ValueType() const { return FValueList->ValueType(); }
 
 bool TLocValue::IsTranslated() const {
     return FValueVersion >= FValueList->Items(0)->ValueVersion();
 }
 
-bool TLocValue::GetAttribute(int Index) const {
-    return (FAttributes & Index) == Index;
-}
+bool TLocValue::GetAttribute(int Index) const { return (FAttributes & Index) == Index; }
 
 void TLocValue::SetAttribute(int Index, bool Value) {
     if (Value)
@@ -169,32 +138,24 @@ void TLocValue::SetAttribute(int Index, bool Value) {
 }
 
 bool TLocValue::IsEqualTo(const UnicodeString& AValue) const {
-    if (FValue.empty())
-        return AValue.empty();
-    if (AValue.empty())
-        return false;
+    if (FValue.empty()) return AValue.empty();
+    if (AValue.empty()) return false;
     switch (ValueType()) {
-    case ptFloat:
-        return rtl::StrToFloat(FValue) == rtl::StrToFloat(AValue);
-    case ptInteger:
-        return rtl::StrToInt(FValue) == rtl::StrToInt(AValue);
+    case ptFloat: return rtl::StrToFloat(FValue) == rtl::StrToFloat(AValue);
+    case ptInteger: return rtl::StrToInt(FValue) == rtl::StrToInt(AValue);
     case ptString:
-    case ptStringList:
-        return FValue == AValue;
-    default:
-        return false;
+    case ptStringList: return FValue == AValue;
+    default: return false;
     }
 }
 
 void TLocValue::Refresh(const TLocVariant& AValue, int AVersion) {
-    if (IsEqualTo(AValue.AsWideText()))
-        return;
+    if (IsEqualTo(AValue.AsWideText())) return;
     if (AValue.VType() & 0x10A)
         FValue = AValue.AsWideText();
     else
         SetAsAnsiString(AValue.AsAnsiText());
-    if (AVersion != -1)
-        FValueVersion = AVersion;
+    if (AVersion != -1) FValueVersion = AVersion;
 }
 
 namespace {
@@ -203,21 +164,17 @@ namespace {
 int CompareClass(TLocValueType t) {
     switch (t) {
     case ptFloat:
-    case ptInteger:
-        return 0;
+    case ptInteger: return 0;
     case ptString:
-    case ptStringList:
-        return 2;
-    default:
-        return 1;
+    case ptStringList: return 2;
+    default: return 1;
     }
 }
 
 // NaN sorts before every number and equal to itself, so the order stays total.
 int CompareNumbers(double a, double b) {
     const bool nanA = std::isnan(a), nanB = std::isnan(b);
-    if (nanA || nanB)
-        return nanA == nanB ? 0 : (nanA ? -1 : 1);
+    if (nanA || nanB) return nanA == nanB ? 0 : (nanA ? -1 : 1);
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
@@ -225,8 +182,7 @@ UnicodeString WithoutHotKeys(const UnicodeString& s) {
     UnicodeString r;
     r.reserve(s.size());
     for (char16_t c : s)
-        if (c != u'&')
-            r += c;
+        if (c != u'&') r += c;
     return r;
 }
 
@@ -234,28 +190,23 @@ UnicodeString WithoutHotKeys(const UnicodeString& s) {
 
 int TLocValue::CompareWith(const TLocValue* aValue) const {
     const int mine = CompareClass(ValueType()), theirs = CompareClass(aValue->ValueType());
-    if (mine != theirs)
-        return mine < theirs ? -1 : 1;
-    if (mine == 0)
-        return CompareNumbers(AsFloat(), aValue->AsFloat());
-    if (mine == 1)
-        return 0;
+    if (mine != theirs) return mine < theirs ? -1 : 1;
+    if (mine == 0) return CompareNumbers(AsFloat(), aValue->AsFloat());
+    if (mine == 1) return 0;
     const int c = rtl::CompareStr(WithoutHotKeys(FValue), WithoutHotKeys(aValue->FValue));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 namespace {
 bool StoredInStream(TLocValueType t, int formatVer) {
-    if (t == ptString || t == ptStringList)
-        return true;
+    if (t == ptString || t == ptStringList) return true;
     return formatVer > 3 && (t == ptFloat || t == ptInteger);
 }
 } // namespace
 
 void TLocValue::SaveValueToStream(TStream& Stream, int FormatVer) const {
     const TLocValueType t = ValueType();
-    if (!StoredInStream(t, FormatVer))
-        return;
+    if (!StoredInStream(t, FormatVer)) return;
     if (t == ptFloat) {
         const double d = AsFloat();
         Stream.WriteBuffer(&d, sizeof d);
@@ -268,8 +219,7 @@ void TLocValue::SaveValueToStream(TStream& Stream, int FormatVer) const {
 
 void TLocValue::ReadValueFromStream(TStream& Stream, int FormatVer) {
     const TLocValueType t = ValueType();
-    if (!StoredInStream(t, FormatVer))
-        return;
+    if (!StoredInStream(t, FormatVer)) return;
     if (t == ptFloat) {
         double d;
         Stream.ReadBuffer(&d, sizeof d);
@@ -281,41 +231,20 @@ void TLocValue::ReadValueFromStream(TStream& Stream, int FormatVer) {
     }
 }
 
-AnsiString TLocValue::AsAnsiString() const {
-    return WideToStrByLocale(FValue, FLangID);
-}
-void TLocValue::SetAsAnsiString(const AnsiString& S) {
-    FValue = StrToWideByLocale(S, FLangID);
-}
-AnsiString TLocValue::AsUtf8() const {
-    return WideToStrByCodePage(FValue, CP_UTF8);
-}
-void TLocValue::SetAsUtf8(const AnsiString& S) {
-    FValue = StrToWideByCodePage(S, CP_UTF8);
-}
-int32_t TLocValue::AsInteger() const {
-    return ZStrToInt(FValue);
-}
-void TLocValue::SetAsInteger(int32_t V) {
-    FValue = rtl::IntToStr(V);
-}
-double TLocValue::AsFloat() const {
-    return ZStrToFloat(FValue);
-}
-void TLocValue::SetAsFloat(double V) {
-    FValue = rtl::FloatToStr(V);
-}
-int64_t TLocValue::AsBigInt() const {
-    return rtl::StrToInt64(FValue);
-}
-void TLocValue::SetAsBigInt(int64_t V) {
-    FValue = rtl::IntToStr(V);
-}
+AnsiString TLocValue::AsAnsiString() const { return WideToStrByLocale(FValue, FLangID); }
+void TLocValue::SetAsAnsiString(const AnsiString& S) { FValue = StrToWideByLocale(S, FLangID); }
+AnsiString TLocValue::AsUtf8() const { return WideToStrByCodePage(FValue, CP_UTF8); }
+void TLocValue::SetAsUtf8(const AnsiString& S) { FValue = StrToWideByCodePage(S, CP_UTF8); }
+int32_t TLocValue::AsInteger() const { return vprocs::ZStrToInt(FValue); }
+void TLocValue::SetAsInteger(int32_t V) { FValue = rtl::IntToStr(V); }
+double TLocValue::AsFloat() const { return vprocs::ZStrToFloat(FValue); }
+void TLocValue::SetAsFloat(double V) { FValue = rtl::FloatToStr(V); }
+int64_t TLocValue::AsBigInt() const { return rtl::StrToInt64(FValue); }
+void TLocValue::SetAsBigInt(int64_t V) { FValue = rtl::IntToStr(V); }
 
 TStrings& TLocValue::AsStrings() {
     // Made on first use: most values are never split, and a storage holds millions of them.
-    if (!FStrings)
-        FStrings = std::make_unique<rtl::TStringList>();
+    if (!FStrings) FStrings = std::make_unique<rtl::TStringList>();
     FStrings->SetText(FValue);
     return *FStrings;
 }
@@ -358,16 +287,14 @@ int TNamedItemList::IndexByName(const UnicodeString& AName) const {
 TNamedItem* TNamedItemList::Add(const UnicodeString& AName) {
     if (FCurIndex >= 0 && FCurIndex < Count() && CompareNames(AName, Items(FCurIndex)->Name()) == 0)
         return Items(FCurIndex);
-    if (BinarySearch(AName, FCurIndex))
-        return Items(FCurIndex);
+    if (BinarySearch(AName, FCurIndex)) return Items(FCurIndex);
     std::unique_ptr<TNamedItem> item(CreateNewItem(AName));
     Insert(FCurIndex, item.get());
     return item.release();
 }
 
 void TNamedItemList::MarkAll(bool AUsed) {
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->Mark(AUsed);
+    for (int i = 0; i < Count(); ++i) Items(i)->Mark(AUsed);
 }
 
 void TNamedItemList::Clear() {
@@ -385,8 +312,7 @@ TLocItem::TLocItem(TLocStorage* ALocStorage, int AID, const UnicodeString& AName
 }
 
 void TLocItem::AddValues() {
-    if (!FLocStorage)
-        return;
+    if (!FLocStorage) return;
     for (int i = 1; i < FLocStorage->LangCount(); ++i)
         AddValue(UnicodeString(), FLocStorage->Locales().Items(i));
 }
@@ -400,9 +326,7 @@ void TLocItem::SetID(int AID) {
     gIDGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-uint64_t TLocItem::IDGeneration() {
-    return gIDGeneration.load(std::memory_order_relaxed);
-}
+uint64_t TLocItem::IDGeneration() { return gIDGeneration.load(std::memory_order_relaxed); }
 
 int TLocItem::AddValue(const UnicodeString& AValue, uint16_t ALangID) {
     auto value = std::make_unique<TLocValue>(FValues.get());
@@ -430,15 +354,13 @@ bool TLocItem::IsTranslated(int Index) const {
 
 int TLocItemList::IndexByID(int AID) const {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->ID() == AID)
-            return i;
+        if (Items(i)->ID() == AID) return i;
     return -1;
 }
 
 int TLocItemList::IndexByValue(const UnicodeString& AValue) const {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->MainValue()->Value() == AValue)
-            return i;
+        if (Items(i)->MainValue()->Value() == AValue) return i;
     return -1;
 }
 
@@ -448,11 +370,9 @@ TLocItem* TLocItemList::FindByName(const UnicodeString& AName) const {
 }
 
 void TLocItemList::FillLinearList(TLinearList* AList) const {
-    if (!AList)
-        return;
+    if (!AList) return;
     AList->FItems.reserve(AList->FItems.size() + size_t(Count()));
-    for (int i = 0; i < Count(); ++i)
-        AList->AddLocItem(Items(i));
+    for (int i = 0; i < Count(); ++i) AList->AddLocItem(Items(i));
 }
 
 int TLocItemList::DeleteUnusedItems() {
@@ -465,22 +385,19 @@ int TLocItemList::DeleteUnusedItems() {
             ++i;
         }
     }
-    if (deleted)
-        FCurIndex = -1;
+    if (deleted) FCurIndex = -1;
     return deleted;
 }
 
 // ---- linear lists ----
 
 TLocItem* TLinearList::GetLocItem(int Index) const {
-    if (Index < 0 || Index >= Count())
-        rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     return FItems[size_t(Index)];
 }
 
 void TLinearList::SetLocItem(int Index, TLocItem* AItem) {
-    if (Index < 0 || Index >= Count())
-        rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = AItem;
     FSortedIDsValid = false;
 }
@@ -513,15 +430,12 @@ template <class IDAt> int SearchSortedIDs(IDAt idAt, int count, int AID, int Lo,
     while (Lo <= Hi) {
         const int mid = Lo + (Hi - Lo) / 2;
         if (mid == Lo || mid == Hi) {
-            if (idAt(Lo) == AID)
-                return Lo;
-            if (idAt(Hi) == AID)
-                return Hi;
+            if (idAt(Lo) == AID) return Lo;
+            if (idAt(Hi) == AID) return Hi;
             return -1;
         }
         const int id = idAt(mid);
-        if (id == AID)
-            return mid;
+        if (id == AID) return mid;
         if (id >= AID)
             Hi = mid - 1;
         else
@@ -534,15 +448,13 @@ template <class IDAt> int SearchSortedIDs(IDAt idAt, int count, int AID, int Lo,
 int TLinearList::IndexByID(int AID) const {
     if (!FSorted) {
         for (int i = 0; i < Count(); ++i)
-            if (FItems[size_t(i)]->ID() == AID)
-                return i;
+            if (FItems[size_t(i)]->ID() == AID) return i;
         return -1;
     }
     const uint64_t generation = TLocItem::IDGeneration();
     if (!FSortedIDsValid || FSortedIDsGeneration != generation) {
         FSortedIDs.resize(FItems.size());
-        for (size_t i = 0; i < FItems.size(); ++i)
-            FSortedIDs[i] = FItems[i]->ID();
+        for (size_t i = 0; i < FItems.size(); ++i) FSortedIDs[i] = FItems[i]->ID();
         FSortedIDsValid = true;
         FSortedIDsGeneration = generation;
     }
@@ -558,8 +470,8 @@ void TLinearList::SortByID() {
 }
 
 int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {
-    return SearchSortedIDs([&](int k) { return AList.FItems[size_t(k)]->ID(); }, AList.Count(), AID,
-                           Lo, Hi);
+    return SearchSortedIDs([&](int k) { return AList.FItems[size_t(k)]->ID(); }, AList.Count(),
+                           AID, Lo, Hi);
 }
 
 namespace {
@@ -601,7 +513,8 @@ TLocProperty* TLocPropertyList::FindByName(const UnicodeString& AName) const {
     return static_cast<TLocProperty*>(TLocItemList::FindByName(AName));
 }
 
-TLocProperty* TLocPropertyList::Add(int AID, const UnicodeString& AName, TLocValueType AValueType) {
+TLocProperty* TLocPropertyList::Add(int AID, const UnicodeString& AName,
+                                    TLocValueType AValueType) {
     TLocStorage* storage = FParent ? FParent->LocStorage() : nullptr;
     FNewID = storage ? storage->CheckPropID(AID) : AID;
     FNewType = AValueType;
@@ -613,33 +526,27 @@ TNamedItem* TLocPropertyList::CreateNewItem(const UnicodeString& AName) {
 }
 
 namespace {
-TLocStorage* StorageOf(const TLocComponent* c) {
-    return c ? c->LocStorage() : nullptr;
-}
+TLocStorage* StorageOf(const TLocComponent* c) { return c ? c->LocStorage() : nullptr; }
 } // namespace
 
 TLocProperty::TLocProperty(int AID, const UnicodeString& AName, TLocValueType AValueType,
                            TLocComponent* AParent)
     : TLocItem(StorageOf(AParent), AID, AName, AValueType), FParent(AParent) {
-    if (LocStorage())
-        MainValue()->SetLangID(LocStorage()->MainLangID());
+    if (LocStorage()) MainValue()->SetLangID(LocStorage()->MainLangID());
 }
 
 TLocComponent* TLocProperty::Component() const {
     return FParent && FParent->ParentForm() ? FParent : nullptr;
 }
 
-TLocForm* TLocProperty::Form() const {
-    return FParent ? FParent->OwnerForm() : nullptr;
-}
+TLocForm* TLocProperty::Form() const { return FParent ? FParent->OwnerForm() : nullptr; }
 
 int TLocProperty::GetCurLangIndex() const {
     return LocStorage() ? LocStorage()->CurLangIndex() : 0;
 }
 
 UnicodeString TLocProperty::GetFullName(char16_t Delimiter) const {
-    if (!FParent)
-        return Name();
+    if (!FParent) return Name();
     return FParent->GetFullName(Delimiter) + Delimiter + Name();
 }
 
@@ -658,14 +565,12 @@ void TLocComponent::Mark(bool AUsed) {
 }
 
 UnicodeString TLocComponent::GetFullName(char16_t Delimiter) const {
-    if (!FParentForm)
-        return Name();
+    if (!FParentForm) return Name();
     return FParentForm->GetFullName(Delimiter) + Delimiter + Name();
 }
 
 bool TLocComponent::AllValuesAreNative(int LangIndex) const {
-    if (LangIndex == 0)
-        return true;
+    if (LangIndex == 0) return true;
     for (int i = 0; i < FProperties->Count(); ++i) {
         const TLocValueList& values = FProperties->Items(i)->Values();
         if (values.Items(LangIndex)->AsAnsiString() != values.Items(0)->AsAnsiString())
@@ -689,15 +594,13 @@ TNamedItem* TLocComponentList::CreateNewItem(const UnicodeString& AName) {
 
 int TLocComponentList::DeleteUnusedItems() {
     int deleted = 0;
-    for (int i = 0; i < Count(); ++i)
-        deleted += Items(i)->Properties().DeleteUnusedItems();
+    for (int i = 0; i < Count(); ++i) deleted += Items(i)->Properties().DeleteUnusedItems();
     return deleted;
 }
 
 int TLocComponentList::TotalPropCount() const {
     int n = 0;
-    for (int i = 0; i < Count(); ++i)
-        n += Items(i)->Properties().Count();
+    for (int i = 0; i < Count(); ++i) n += Items(i)->Properties().Count();
     return n;
 }
 
@@ -718,8 +621,7 @@ TLocProperty* TLocForm::AddProperty(int AID, const UnicodeString& ACompName,
 }
 
 TLocComponent* TLocForm::FindComponent(const UnicodeString& ACompName) const {
-    if (ACompName.empty())
-        return const_cast<TLocForm*>(this);
+    if (ACompName.empty()) return const_cast<TLocForm*>(this);
     return FComponents->FindByName(ACompName);
 }
 
@@ -745,8 +647,7 @@ void FinishLinearList(TLinearList* AList, bool Sorted) {
 } // namespace
 
 void TLocForm::FillLinearList(TLinearPropertyList* AList, bool Sorted) const {
-    if (!AList)
-        return;
+    if (!AList) return;
     AppendProperties(AList);
     FinishLinearList(AList, Sorted);
 }
@@ -785,18 +686,14 @@ int TLocFormList::DeleteUnusedItems() {
 }
 
 void TLocFormList::FillLinearList(TLinearPropertyList* AList, bool Sorted) const {
-    if (!AList)
-        return;
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->AppendProperties(AList);
+    if (!AList) return;
+    for (int i = 0; i < Count(); ++i) Items(i)->AppendProperties(AList);
     FinishLinearList(AList, Sorted);
 }
 
 // ---- constants and units ----
 
-TLocConstantList::TLocConstantList(TLocUnit* AParent) : FParent(AParent) {
-    FCaseSensative = true;
-}
+TLocConstantList::TLocConstantList(TLocUnit* AParent) : FParent(AParent) { FCaseSensative = true; }
 
 TLocConstant* TLocConstantList::Items(int Index) const {
     return static_cast<TLocConstant*>(GetItem(Index));
@@ -819,23 +716,20 @@ TNamedItem* TLocConstantList::CreateNewItem(const UnicodeString& AName) {
 
 int TLocConstantList::IndexByStringID(uint16_t AStringID) const {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->StringID() == int(AStringID))
-            return i;
+        if (Items(i)->StringID() == int(AStringID)) return i;
     return -1;
 }
 
 int TLocConstantList::MinRSID() const {
     int m = 2147483647;
-    for (int i = 0; i < Count(); ++i)
-        m = std::min(m, Items(i)->StringID());
+    for (int i = 0; i < Count(); ++i) m = std::min(m, Items(i)->StringID());
     return m;
 }
 
 TLocConstant::TLocConstant(int AID, const UnicodeString& AName, int AStringID, TLocUnit* AParent)
-    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, ptString), FResUnit(AParent),
-      FStringID(AStringID) {
-    if (LocStorage())
-        MainValue()->SetLangID(LocStorage()->MainLangID());
+    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, ptString),
+      FResUnit(AParent), FStringID(AStringID) {
+    if (LocStorage()) MainValue()->SetLangID(LocStorage()->MainLangID());
 }
 
 UnicodeString TLocConstant::GetFullName(char16_t Delimiter) const {
@@ -879,17 +773,14 @@ int TLocUnitList::DeleteUnusedItems() {
 }
 
 void TLocUnitList::FillLinearList(TLinearConstantList* AList, bool Sorted) const {
-    if (!AList)
-        return;
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->Constants().FillLinearList(AList);
+    if (!AList) return;
+    for (int i = 0; i < Count(); ++i) Items(i)->Constants().FillLinearList(AList);
     FinishLinearList(AList, Sorted);
 }
 
 int TLocUnitList::MinRSID() const {
     int m = 2147483647;
-    for (int i = 0; i < Count(); ++i)
-        m = std::min(m, Items(i)->Constants().MinRSID());
+    for (int i = 0; i < Count(); ++i) m = std::min(m, Items(i)->Constants().MinRSID());
     return m;
 }
 
@@ -908,7 +799,8 @@ TLocExtItem* TLocExtItemList::Add(int AID, const UnicodeString& AName) {
 }
 
 // Checks the ID like every other add, so IDs given here are never handed out again.
-TLocExtItem* TLocExtItemList::AddEx(int AID, const UnicodeString& AName, TLocValueType AValueType) {
+TLocExtItem* TLocExtItemList::AddEx(int AID, const UnicodeString& AName,
+                                    TLocValueType AValueType) {
     TLocStorage* storage = FParent ? FParent->LocStorage() : nullptr;
     FNewID = storage ? storage->CheckExtItemID(AID) : AID;
     FNewType = AValueType;
@@ -921,9 +813,9 @@ TNamedItem* TLocExtItemList::CreateNewItem(const UnicodeString& AName) {
 
 TLocExtItem::TLocExtItem(int AID, const UnicodeString& AName, TLocExtGroup* AParent,
                          TLocValueType AItemType)
-    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, AItemType), FGroup(AParent) {
-    if (LocStorage())
-        MainValue()->SetLangID(LocStorage()->MainLangID());
+    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, AItemType),
+      FGroup(AParent) {
+    if (LocStorage()) MainValue()->SetLangID(LocStorage()->MainLangID());
 }
 
 UnicodeString TLocExtItem::GetFullName(char16_t Delimiter) const {
@@ -972,10 +864,8 @@ int TLocExtGroupList::DeleteUnusedItems() {
 }
 
 void TLocExtGroupList::FillLinearList(TLinearExternalList* AList, bool Sorted) const {
-    if (!AList)
-        return;
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->ExtItems().FillLinearList(AList);
+    if (!AList) return;
+    for (int i = 0; i < Count(); ++i) Items(i)->ExtItems().FillLinearList(AList);
     FinishLinearList(AList, Sorted);
 }
 
@@ -987,20 +877,17 @@ int TLocaleList::Add(uint16_t Value) {
 }
 
 uint16_t TLocaleList::Items(int Index) const {
-    if (Index < 0 || Index >= Count())
-        rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     return FItems[size_t(Index)];
 }
 
 void TLocaleList::SetItem(int Index, uint16_t Value) {
-    if (Index < 0 || Index >= Count())
-        rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = Value;
 }
 
 void TLocaleList::Delete(int Index) {
-    if (Index < 0 || Index >= Count())
-        rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     FItems.erase(FItems.begin() + Index);
 }
 
@@ -1021,8 +908,7 @@ TLocStorage::~TLocStorage() {
 }
 
 int TLocStorage::CheckID(int& AMax, int AID) {
-    if (AID > AMax)
-        AMax = AID;
+    if (AID > AMax) AMax = AID;
     if (AID < 0) {
         AID = AMax + 1;
         AMax = AID;
@@ -1032,8 +918,7 @@ int TLocStorage::CheckID(int& AMax, int AID) {
 
 void TLocStorage::SetMainLangID(uint16_t ALangID) {
     FMainLangID = ALangID;
-    if (LangCount() > 0)
-        SetLanguageLangID(0, ALangID);
+    if (LangCount() > 0) SetLanguageLangID(0, ALangID);
 }
 
 void TLocStorage::CollectItems(TLinearConstantList& AConsts, TLinearPropertyList& AProps,
@@ -1044,15 +929,12 @@ void TLocStorage::CollectItems(TLinearConstantList& AConsts, TLinearPropertyList
 }
 
 namespace {
-template <class F>
-void ForEachItem(const TLinearConstantList& consts, const TLinearPropertyList& props,
-                 const TLinearExternalList& exts, F f) {
-    for (int i = 0; i < consts.Count(); ++i)
-        f(*consts.Items(i));
-    for (int i = 0; i < props.Count(); ++i)
-        f(*props.Items(i));
-    for (int i = 0; i < exts.Count(); ++i)
-        f(*exts.Items(i));
+template <class F> void ForEachItem(const TLinearConstantList& consts,
+                                    const TLinearPropertyList& props,
+                                    const TLinearExternalList& exts, F f) {
+    for (int i = 0; i < consts.Count(); ++i) f(*consts.Items(i));
+    for (int i = 0; i < props.Count(); ++i) f(*props.Items(i));
+    for (int i = 0; i < exts.Count(); ++i) f(*exts.Items(i));
 }
 } // namespace
 
@@ -1061,10 +943,8 @@ int TLocStorage::AddLanguage(int ABaseIndex, uint16_t ALangID) {
     TLinearPropertyList props;
     TLinearExternalList exts;
     CollectItems(consts, props, exts);
-    if (LangCount() == 0)
-        throw ELocStorageError(SEmptyDictionary);
-    if (ABaseIndex < 0 || ABaseIndex >= LangCount())
-        throw ELocStorageError(SCouldNotAddLanguage);
+    if (LangCount() == 0) throw ELocStorageError(SEmptyDictionary);
+    if (ABaseIndex < 0 || ABaseIndex >= LangCount()) throw ELocStorageError(SCouldNotAddLanguage);
     FLocales->Add(ALangID);
     ForEachItem(consts, props, exts, [&](TLocItem& item) {
         const UnicodeString base = item.Values().Items(ABaseIndex)->Value();
@@ -1086,8 +966,7 @@ void TLocStorage::RemoveLanguage(int Index) {
 }
 
 void TLocStorage::SetLanguageLangID(int Index, uint16_t ALangID) {
-    if (Index < 0 || Index >= LangCount())
-        return;
+    if (Index < 0 || Index >= LangCount()) return;
     FLocales->SetItem(Index, ALangID);
     TLinearConstantList consts;
     TLinearPropertyList props;
@@ -1134,15 +1013,13 @@ TLocExtItem* TLocStorage::FindExtItem(const UnicodeString& AGroupName,
 
 TLocConstant* TLocStorage::FindConstantOnlyByName(const UnicodeString& AConstName) const {
     for (int i = 0; i < FUnits->Count(); ++i)
-        if (TLocConstant* c = FUnits->Items(i)->Constants().FindByName(AConstName))
-            return c;
+        if (TLocConstant* c = FUnits->Items(i)->Constants().FindByName(AConstName)) return c;
     return nullptr;
 }
 
 TLocExtItem* TLocStorage::FindExtItemOnlyByName(const UnicodeString& AItemName) const {
     for (int i = 0; i < FExtGroups->Count(); ++i)
-        if (TLocExtItem* e = FExtGroups->Items(i)->ExtItems().FindByName(AItemName))
-            return e;
+        if (TLocExtItem* e = FExtGroups->Items(i)->ExtItems().FindByName(AItemName)) return e;
     return nullptr;
 }
 
@@ -1150,13 +1027,11 @@ TLocProperty* TLocStorage::FindPropByIntID(int AID) const {
     for (int f = 0; f < FForms->Count(); ++f) {
         const TLocForm* form = FForms->Items(f);
         int i = form->Properties().IndexByID(AID);
-        if (i >= 0)
-            return form->Properties().Items(i);
+        if (i >= 0) return form->Properties().Items(i);
         for (int c = 0; c < form->Components().Count(); ++c) {
             const TLocPropertyList& props = form->Components().Items(c)->Properties();
             i = props.IndexByID(AID);
-            if (i >= 0)
-                return props.Items(i);
+            if (i >= 0) return props.Items(i);
         }
     }
     return nullptr;
@@ -1166,8 +1041,7 @@ TLocConstant* TLocStorage::FindConstByIntID(int AID) const {
     for (int u = 0; u < FUnits->Count(); ++u) {
         const TLocConstantList& consts = FUnits->Items(u)->Constants();
         const int i = consts.IndexByID(AID);
-        if (i >= 0)
-            return consts.Items(i);
+        if (i >= 0) return consts.Items(i);
     }
     return nullptr;
 }
@@ -1176,27 +1050,22 @@ TLocExtItem* TLocStorage::FindExtItemByID(int AID) const {
     for (int g = 0; g < FExtGroups->Count(); ++g) {
         const TLocExtItemList& items = FExtGroups->Items(g)->ExtItems();
         const int i = items.IndexByID(AID);
-        if (i >= 0)
-            return items.Items(i);
+        if (i >= 0) return items.Items(i);
     }
     return nullptr;
 }
 
 namespace {
 // Resource strings of the unit "RC" come from resource scripts, not from source units.
-bool SkipUnit(const TLocUnit* unit, bool useRCUnit) {
-    return !useRCUnit && unit->Name() == u"RC";
-}
+bool SkipUnit(const TLocUnit* unit, bool useRCUnit) { return !useRCUnit && unit->Name() == u"RC"; }
 } // namespace
 
 TLocConstant* TLocStorage::FindConstByIDEx(uint16_t StringID, bool UseRCUnit) const {
     for (int u = 0; u < FUnits->Count(); ++u) {
         const TLocUnit* unit = FUnits->Items(u);
-        if (SkipUnit(unit, UseRCUnit))
-            continue;
+        if (SkipUnit(unit, UseRCUnit)) continue;
         const int i = unit->Constants().IndexByStringID(StringID);
-        if (i >= 0)
-            return unit->Constants().Items(i);
+        if (i >= 0) return unit->Constants().Items(i);
     }
     return nullptr;
 }
@@ -1204,11 +1073,9 @@ TLocConstant* TLocStorage::FindConstByIDEx(uint16_t StringID, bool UseRCUnit) co
 TLocConstant* TLocStorage::FindConstByValueEx(const UnicodeString& Value, bool UseRCUnit) const {
     for (int u = 0; u < FUnits->Count(); ++u) {
         const TLocUnit* unit = FUnits->Items(u);
-        if (SkipUnit(unit, UseRCUnit))
-            continue;
+        if (SkipUnit(unit, UseRCUnit)) continue;
         const int i = unit->Constants().IndexByValue(Value);
-        if (i >= 0)
-            return unit->Constants().Items(i);
+        if (i >= 0) return unit->Constants().Items(i);
     }
     return nullptr;
 }
@@ -1217,16 +1084,14 @@ TLocExtItem* TLocStorage::FindExtItemByValue(const UnicodeString& Value) const {
     for (int g = 0; g < FExtGroups->Count(); ++g) {
         const TLocExtItemList& items = FExtGroups->Items(g)->ExtItems();
         const int i = items.IndexByValue(Value);
-        if (i >= 0)
-            return items.Items(i);
+        if (i >= 0) return items.Items(i);
     }
     return nullptr;
 }
 
 int TLocStorage::IndexOfLocale(uint16_t Locale) const {
     for (int i = 0; i < LangCount(); ++i)
-        if (FLocales->Items(i) == Locale)
-            return i;
+        if (FLocales->Items(i) == Locale) return i;
     return -1;
 }
 
@@ -1235,11 +1100,9 @@ constexpr uint16_t kPrimaryLangMask = 0x3FF;
 } // namespace
 
 int TLocStorage::IndexOfLanguage(uint16_t Locale) const {
-    if (Locale > kPrimaryLangMask)
-        return IndexOfLocale(Locale);
+    if (Locale > kPrimaryLangMask) return IndexOfLocale(Locale);
     for (int i = 0; i < LangCount(); ++i)
-        if ((FLocales->Items(i) & kPrimaryLangMask) == Locale)
-            return i;
+        if ((FLocales->Items(i) & kPrimaryLangMask) == Locale) return i;
     return -1;
 }
 
@@ -1255,16 +1118,14 @@ void TLocStorage::MarkAll(bool AUsed) {
 
 void TLocStorage::GetFormNames(TStrings& Strings) const {
     Strings.Clear();
-    for (int i = 0; i < FForms->Count(); ++i)
-        Strings.Add(FForms->Items(i)->Name());
+    for (int i = 0; i < FForms->Count(); ++i) Strings.Add(FForms->Items(i)->Name());
 }
 
 // ---- code-page conversion of one column ----
 
 namespace {
 template <class Convert> void ConvertColumn(TLocStorage* storage, int langIndex, Convert convert) {
-    if (!storage)
-        return;
+    if (!storage) return;
     TLinearConstantList consts;
     TLinearPropertyList props;
     TLinearExternalList exts;
@@ -1275,12 +1136,9 @@ template <class Convert> void ConvertColumn(TLocStorage* storage, int langIndex,
         TLocValue* value = item.Values().Items(langIndex);
         value->SetValue(convert(value->Value()));
     };
-    for (int i = 0; i < props.Count(); ++i)
-        apply(*props.Items(i));
-    for (int i = 0; i < consts.Count(); ++i)
-        apply(*consts.Items(i));
-    for (int i = 0; i < exts.Count(); ++i)
-        apply(*exts.Items(i));
+    for (int i = 0; i < props.Count(); ++i) apply(*props.Items(i));
+    for (int i = 0; i < consts.Count(); ++i) apply(*consts.Items(i));
+    for (int i = 0; i < exts.Count(); ++i) apply(*exts.Items(i));
 }
 } // namespace
 
