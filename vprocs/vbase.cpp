@@ -421,7 +421,11 @@ const UCollator* CollatorFor(uint32_t locale, bool ignoreCase) {
     if (it != cache.collators.end()) return it->second;
     UErrorCode st = U_ZERO_ERROR;
     char name[ULOC_FULLNAME_CAPACITY] = {0};
-    const char* localeName = nullptr;
+    // Without a locale, the user's default; the POSIX locale's collation orders by code unit,
+    // so the root collation stands in for it.
+    const char* def = uloc_getDefault();
+    const bool posix = !def || !*def || std::strncmp(def, "en_US_POSIX", 11) == 0 || std::strcmp(def, "c") == 0;
+    const char* localeName = posix ? "" : def;
     if (locale != 0) {
         uloc_getLocaleForLCID(locale, name, sizeof name, &st);
         if (U_SUCCESS(st) && name[0]) localeName = name;
@@ -774,6 +778,9 @@ template <typename Sink> void TVMemoFile::ReadChain(int BlockNum, Sink&& sink) {
         if (++steps > header_.TotalBlockCount) Fail(SVMemoChainBroken, {BlockNum});
         LoadBlock(h.Next);
         h = DecodeBlockHeader(block_.data(), block_.size());
+        // Each later block holds what remains of the value; anything else is a damaged chain
+        // (this also stops a chain that loops back on itself).
+        if (h.DataSize != r) Fail(SVMemoChainBroken, {BlockNum});
     }
 }
 
@@ -858,31 +865,46 @@ void TVMemoFile::ClearFreeChain() {
     header_.FirstEmpty = header_.LastEmpty = 0;
 }
 
-void TVMemoFile::CheckChain(int BlockNum, std::vector<bool>& used, bool repair) {
+bool TVMemoFile::CheckChain(int BlockNum, std::vector<bool>& used, bool repair) {
     if (used.size() < size_t(header_.TotalBlockCount) + 1) used.resize(size_t(header_.TotalBlockCount) + 1);
-    int a = BlockNum;
+    auto cutBehind = [&](int block) {
+        if (!repair || block == 0) return;
+        TVMemoBlockHeader h = LoadBlockHeader(block);
+        h.Next = 0;
+        SaveBlockHeader(block, h);
+    };
+    int a = BlockNum, prev = 0;
+    int64_t expected = -1;
     while (a >= 1 && a <= header_.TotalBlockCount && !used[size_t(a)]) {
-        used[size_t(a)] = true;
         TVMemoBlockHeader h;
         try {
             h = LoadBlockHeader(a);
         } catch (const EVBaseError&) {
-            if (repair) SaveBlockHeader(a, TVMemoBlockHeader{});
-            return;
+            cutBehind(prev);
+            return true;
         }
+        // Every block after the first holds the size that remains of the value.
+        if (expected >= 0 && h.DataSize != expected) {
+            cutBehind(prev);
+            return true;
+        }
+        used[size_t(a)] = true;
+        if (expected < 0) expected = h.DataSize;
         const int next = h.Next;
-        if (next == 0) return;
-        const bool runsOn = h.DataSize <= blockDataSize_;
-        const bool bad = next < 1 || next > header_.TotalBlockCount || used[size_t(next)] || runsOn;
-        if (bad) {
+        if (next == 0) return h.DataSize > blockDataSize_; // ends before the value does
+        const bool endsHere = h.DataSize <= blockDataSize_;
+        if (next < 1 || next > header_.TotalBlockCount || used[size_t(next)] || endsHere) {
             if (repair) {
                 h.Next = 0;
                 SaveBlockHeader(a, h);
             }
-            return;
+            return !endsHere;
         }
+        expected -= blockDataSize_;
+        prev = a;
         a = next;
     }
+    return false;
 }
 
 int TVMemoFile::AddMemoAsString(const AnsiString& s) { return AddMemo(s.data(), int(s.size())); }

@@ -226,8 +226,9 @@ public:
     void ReloadHeader();
     void LoadToStream(int BlockNum, rtl::TStream& stream);
     // Follows a chain noting its blocks in Used; with Repair, cuts it where it loops, runs
-    // into a block already used or runs on past the value's end.
-    void CheckChain(int BlockNum, std::vector<bool>& used, bool repair);
+    // into a block already used, runs on past the value's end or a block's size does not
+    // fit. True when the value's sizes no longer match its chain (it needs rewriting).
+    bool CheckChain(int BlockNum, std::vector<bool>& used, bool repair);
     void FreeBlock(int BlockNum);
     void ClearFreeChain();
     void WriteHeader();

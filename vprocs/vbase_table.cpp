@@ -986,16 +986,18 @@ void TVTable::Repair() {
     header_.RecCount = int(records.size());
     WriteHeader();
 
-    // Memo chains: check each record's chains, note their blocks; a chain that cannot be used
-    // (a bad first block, or one already taken) gets the field's default afterwards.
+    // Memo chains: check each record's chains and note their blocks. A chain whose first
+    // block is bad or already taken gets the field's default; a chain that had to be cut is
+    // rewritten with what could be read, so that its sizes match it again.
     const int blocks = memoFile_->Header().TotalBlockCount;
     std::vector<bool> used(size_t(blocks) + 1, false);
     auto checkStart = [&](int block) { return block >= 1 && block <= blocks && !used[size_t(block)]; };
+    bool infoCut = false;
     if (header_.InfoBlock != 0) {
-        if (checkStart(header_.InfoBlock)) memoFile_->CheckChain(header_.InfoBlock, used, true);
+        if (checkStart(header_.InfoBlock)) infoCut = memoFile_->CheckChain(header_.InfoBlock, used, true);
         else header_.InfoBlock = 0;
     }
-    std::vector<std::pair<int, int>> resets; // slot, field index
+    std::vector<std::pair<int, int>> resets, cuts; // slot, field index
     bool stop = false;
     const int fieldCount = fields_.Count();
     auto checkRecord = [&](int slot) {
@@ -1006,11 +1008,8 @@ void TVTable::Repair() {
             if (!IsMemoType(f->DataType())) continue;
             const int block = f->BlockNumber();
             if (block == 0) continue;
-            if (!checkStart(block)) {
-                resets.emplace_back(slot, i);
-                continue;
-            }
-            memoFile_->CheckChain(block, used, true);
+            if (!checkStart(block)) resets.emplace_back(slot, i);
+            else if (memoFile_->CheckChain(block, used, true)) cuts.emplace_back(slot, i);
         }
     };
     checkRecord(0);
@@ -1018,13 +1017,27 @@ void TVTable::Repair() {
         checkRecord(records[i]);
         DoProgress(int(i + 1), int(records.size()), stop);
     }
-    // Freed slots keep no memo chains.
     memoFile_->ClearFreeChain();
     for (int b = 1; b <= blocks && !stop; ++b) {
         if (!used[size_t(b)]) memoFile_->FreeBlock(b);
         DoProgress(b, blocks, stop);
     }
     memoFile_->WriteHeader();
+    auto rewrite = [&](int block) {
+        try {
+            const TBytes value = memoFile_->LoadMemo(block);
+            memoFile_->SaveMemo(block, value.data(), int(value.size()));
+            return true;
+        } catch (const EVBaseError&) {
+            memoFile_->DeleteMemo(block);
+            return false;
+        }
+    };
+    if (infoCut && !rewrite(header_.InfoBlock)) header_.InfoBlock = 0;
+    for (auto [slot, index] : cuts) {
+        ReadSlot(slot, recBuffer_.data());
+        if (!rewrite(fields_[index]->BlockNumber())) resets.emplace_back(slot, index);
+    }
     for (auto [slot, index] : resets) {
         ReadSlot(slot, recBuffer_.data());
         recNo_ = slot;
