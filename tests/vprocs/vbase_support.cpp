@@ -88,6 +88,19 @@ nlohmann::json Checked(const std::string& tablePath) {
     return c.report;
 }
 
+std::string ExpectVBaseError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vprocs::EVBaseError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "other exception: " << e.what();
+        return {};
+    }
+    ADD_FAILURE() << "no exception";
+    return {};
+}
+
 std::vector<int> RecordSlots(const nlohmann::json& report) {
     std::vector<int> slots;
     for (const auto& r : report.at("records")) slots.push_back(r.at("slot").get<int>());

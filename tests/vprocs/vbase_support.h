@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 
 #include "platform/rtl/Types.h"
@@ -43,6 +44,9 @@ struct TCheck {
 TCheck RunChecker(const std::string& tablePath);
 // Expects the checker to accept the files and returns its report.
 nlohmann::json Checked(const std::string& tablePath);
+
+// Runs F and returns the message of the EVBaseError it raises (a failure when it does not).
+std::string ExpectVBaseError(const std::function<void()>& f);
 
 // Slots of the record chain, in order, from a checker report.
 std::vector<int> RecordSlots(const nlohmann::json& report);

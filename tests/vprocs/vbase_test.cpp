@@ -43,19 +43,6 @@ void AppendText(TVTable& t, const char* field, const AnsiString& value) {
     t.Post();
 }
 
-std::string ExpectVBaseError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EVBaseError& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "other exception: " << e.what();
-        return {};
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- layouts
