@@ -1139,7 +1139,7 @@ private:
             } else if (!o.Children.empty()) {
                 Fail("\"end\" expected");
             } else {
-                o.Properties.push_back(ParseProperty(depth + 1));
+                o.Properties.push_back(ParseProperty(depth));
             }
         }
         Next();
@@ -1336,7 +1336,7 @@ private:
                 item.Index = TFormValue::Integer(ParseInteger(INT32_MIN, INT32_MAX));
                 ExpectSymbol(']');
             }
-            while (!IsIdent("end")) item.Properties.push_back(ParseProperty(depth + 2));
+            while (!IsIdent("end")) item.Properties.push_back(ParseProperty(depth + 1));
             Next();
             v.Collection.push_back(std::move(item));
         }
