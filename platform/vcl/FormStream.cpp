@@ -522,7 +522,7 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
         }
         WriteListEnd();
         break;
-    default: throw EFormStreamError(Format(SFormValueType, {int(v.Type), int64_t(0)}));
+    default: throw EFormStreamError(Format(SFormWrongValue, {u"of a known value type"}));
     }
 }
 

@@ -343,6 +343,8 @@ TEST(FormStream, WriterRefusesWhatTheStreamCannotHold) {
     bad.Int = 1000;
     root.Properties[0].Value = bad;
     EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not an integer of its width");
+    root.Properties[0].Value = TFormValue(TValueType(MaxValueType + 1));
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not of a known value type");
 }
 
 // No cut of a stream may read past its end, and no changed byte may crash the reader.
