@@ -9,6 +9,7 @@
 #include "platform/rtl/UString.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/Locale.h"
+#include "vprocs/VStrings.h"
 
 namespace vprocs {
 
@@ -93,14 +94,12 @@ std::unique_ptr<rtl::TStringList> BuildAllLocales() {
     auto list = std::make_unique<rtl::TStringList>();
     win::EnumSystemLocalesW(
         [&](const char16_t* text) {
-            int64_t lcid = 0;
-            if (!rtl::TryStrToInt64(u"$" + UnicodeString(text), lcid) || lcid < 0 || lcid > UINT32_MAX)
-                return true;
             try {
-                const UnicodeString name = LocaleInfo(uint32_t(lcid), win::LOCALE_SLANGUAGE);
-                if (!name.empty()) list->AddObject(name, LCIDToObject(uint32_t(lcid)));
-            } catch (const ELocalesError&) {
-                // a locale the system cannot describe is left out
+                const uint32_t lcid = uint32_t(HexToInt(text));
+                const UnicodeString name = LocaleInfo(lcid, win::LOCALE_SLANGUAGE);
+                if (!name.empty()) list->AddObject(name, LCIDToObject(lcid));
+            } catch (const rtl::Exception&) {
+                // a locale the system cannot name is left out
             }
             return true;
         },
