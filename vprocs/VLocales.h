@@ -17,7 +17,7 @@ using rtl::AnsiString;
 using rtl::UnicodeString;
 
 class ELocalesError : public rtl::Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -26,8 +26,12 @@ inline constexpr const char16_t* SCanNotGetLocaleInfo = u"Can not get locale inf
 enum TLocaleListOpt : uint8_t { llByLanguage = 0, llAll = 1, llGrouped = 2 };
 
 // The lists keep a locale's LCID in the object slot of its line (a number, not an object).
-inline rtl::TObject* LCIDToObject(uint32_t lcid) { return reinterpret_cast<rtl::TObject*>(uintptr_t(lcid)); }
-inline uint32_t ObjectToLCID(const rtl::TObject* object) { return uint32_t(reinterpret_cast<uintptr_t>(object)); }
+inline rtl::TObject* LCIDToObject(uint32_t lcid) {
+    return reinterpret_cast<rtl::TObject*>(uintptr_t(lcid));
+}
+inline uint32_t ObjectToLCID(const rtl::TObject* object) {
+    return uint32_t(reinterpret_cast<uintptr_t>(object));
+}
 
 // The item LCType of the locale; "" when the system does not know the locale or the item.
 // Raises ELocalesError when the system's two answers (length, then text) disagree.
@@ -42,7 +46,7 @@ void GetLocaleList(rtl::TStrings& strings, TLocaleListOpt opt);
 
 // What FillLocaleTree needs of a tree view; the screen layer implements it over its control.
 class TVLocaleTreeView {
-public:
+  public:
     virtual ~TVLocaleTreeView() = default;
     virtual void Clear() = 0;
     // Adds a node under Parent (nullptr: a top node) and returns the handle of the new node.

@@ -69,7 +69,7 @@ using rtl::UnicodeString;
 // its text plus 10 pixels, painted at once whenever its text is set. The screen layer installs
 // a factory for it; without one the window is silent (a program without a screen).
 class TVInfoWindow {
-public:
+  public:
     virtual ~TVInfoWindow() = default;
     virtual void SetText(const UnicodeString& text) = 0;
 };
@@ -87,7 +87,8 @@ void HideInfo();
 // ---- Registry helpers. The readers return Default when the value is missing or of another
 // type; they never raise.
 
-UnicodeString ReadRegStr(win::TRegistry& registry, std::u16string_view name, const UnicodeString& defaultValue);
+UnicodeString ReadRegStr(win::TRegistry& registry, std::u16string_view name,
+                         const UnicodeString& defaultValue);
 bool ReadRegBool(win::TRegistry& registry, std::u16string_view name, bool defaultValue);
 int32_t ReadRegInt(win::TRegistry& registry, std::u16string_view name, int32_t defaultValue);
 // Deletes the key (under HKEY_CURRENT_USER) with its subkeys, deepest first. One trailing "\"
@@ -98,7 +99,7 @@ void DeleteRegKeyTree(std::u16string_view key);
 
 // What the placement helpers need of a form; the screen layer's forms implement it.
 class TVPlacedForm {
-public:
+  public:
     virtual ~TVPlacedForm() = default;
     virtual int Left() const = 0;
     virtual int Top() const = 0;
@@ -112,11 +113,17 @@ public:
 
 // The kinds of published property that control states are stored for; pkOther stands for
 // every other kind (set, class, float ...), pkNone for a property the control does not have.
-enum TVPropKind : uint8_t { pkNone = 0, pkInteger = 1, pkEnumeration = 2, pkString = 3, pkOther = 4 };
+enum TVPropKind : uint8_t {
+    pkNone = 0,
+    pkInteger = 1,
+    pkEnumeration = 2,
+    pkString = 3,
+    pkOther = 4
+};
 
 // What the control-state helpers need of a control; the screen layer's controls implement it.
 class TVPropertyControl {
-public:
+  public:
     virtual ~TVPropertyControl() = default;
     virtual UnicodeString Name() const = 0;
     virtual TVPropKind PropKind(std::u16string_view propName) const = 0;
@@ -131,16 +138,19 @@ public:
 };
 
 // The value Ident holds "left,top,width,height".
-void SaveFormPlacement(const TVPlacedForm& form, std::u16string_view regKey, std::u16string_view ident);
+void SaveFormPlacement(const TVPlacedForm& form, std::u16string_view regKey,
+                       std::u16string_view ident);
 // A missing value, or one that is not four integers separated by commas, changes nothing.
 void LoadFormPlacement(TVPlacedForm& form, std::u16string_view regKey, std::u16string_view ident);
 // The value "<control name>.<property>" holds the property as text: an integer in decimal, an
 // enumeration by its value's name, a string as it is. Nothing is written for a missing
 // property, another kind of property or an empty text, so an earlier value stays.
-void SaveControlProp(const TVPropertyControl& control, std::u16string_view propName, std::u16string_view regKey);
+void SaveControlProp(const TVPropertyControl& control, std::u16string_view propName,
+                     std::u16string_view regKey);
 // An empty or missing value, a missing property, or a text that does not fit the property (not
 // a number, not a value name) changes nothing.
-void LoadControlProp(TVPropertyControl& control, std::u16string_view propName, std::u16string_view regKey);
+void LoadControlProp(TVPropertyControl& control, std::u16string_view propName,
+                     std::u16string_view regKey);
 
 // ---- Font styles as an integer: 1 bold, 2 italic, 4 underline, 8 strike-out.
 
@@ -171,7 +181,7 @@ using HMODULE = void*;
 struct TVVersionInfoRec {
     UnicodeString CompanyName;
     UnicodeString FileDescription;
-    UnicodeString FileVersion;   // the text shown after "Version "
+    UnicodeString FileVersion; // the text shown after "Version "
     UnicodeString InternalName;
     UnicodeString LegalCopyright;
     UnicodeString OriginalFilename;

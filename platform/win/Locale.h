@@ -41,8 +41,7 @@ int GetLocaleInfoW(LCID lcid, LCTYPE type, char16_t* data, int cchData);
 
 // Calls Proc with each supported locale as eight hexadecimal digits, in the system's order,
 // until it returns false.
-bool EnumSystemLocalesW(const std::function<bool(const char16_t* lcidText)>& proc,
-                        uint32_t flags);
+bool EnumSystemLocalesW(const std::function<bool(const char16_t* lcidText)>& proc, uint32_t flags);
 
 inline constexpr uint32_t DEFAULT_CHARSET = 1;
 inline constexpr uint32_t TCI_SRCCODEPAGE = 2;

@@ -10,17 +10,17 @@ struct TLocaleRecord {
     uint32_t Lcid;
     // Listed by the locale enumeration (else only answers look-ups by LCID).
     bool Enumerated;
-    const char16_t* Abbr;           // three-letter abbreviation, e.g. ENU
-    const char16_t* Language;       // localized full name, e.g. English (United States)
-    const char16_t* EngLanguage;    // English language name, e.g. English
+    const char16_t* Abbr;        // three-letter abbreviation, e.g. ENU
+    const char16_t* Language;    // localized full name, e.g. English (United States)
+    const char16_t* EngLanguage; // English language name, e.g. English
     const char16_t* EngCountry;
     const char16_t* NativeLanguage;
     const char16_t* NativeCountry;
     const char16_t* Iso639;
     const char16_t* Iso3166;
-    const char16_t* AnsiCodePage;   // as text; "0" for a locale without one
-    int16_t Charset;                // font charset of the ANSI code page; -1 unknown
-    bool RightToLeft;               // the ANSI code page holds right-to-left characters
+    const char16_t* AnsiCodePage; // as text; "0" for a locale without one
+    int16_t Charset;              // font charset of the ANSI code page; -1 unknown
+    bool RightToLeft;             // the ANSI code page holds right-to-left characters
 };
 
 struct TCodePageCharset {

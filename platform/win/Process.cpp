@@ -20,8 +20,10 @@ std::vector<UnicodeString> CommandLineToArgv(std::u16string_view s) {
     size_t i = 0;
     const size_t n = s.size();
     for (;;) {
-        while (i < n && (s[i] == u' ' || s[i] == u'\t')) ++i;
-        if (i >= n) break;
+        while (i < n && (s[i] == u' ' || s[i] == u'\t'))
+            ++i;
+        if (i >= n)
+            break;
         UnicodeString arg;
         bool quoted = false;
         while (i < n) {
@@ -53,7 +55,8 @@ std::vector<UnicodeString> CommandLineToArgv(std::u16string_view s) {
                 ++i;
                 continue;
             }
-            if (!quoted && (c == u' ' || c == u'\t')) break;
+            if (!quoted && (c == u' ' || c == u'\t'))
+                break;
             arg += c;
             ++i;
         }
@@ -64,36 +67,46 @@ std::vector<UnicodeString> CommandLineToArgv(std::u16string_view s) {
 
 bool SpawnProcess(std::u16string_view fileName, const std::vector<UnicodeString>& args,
                   std::u16string_view dir, bool wait, int* exitCode) {
-    if (exitCode) *exitCode = -1;
-    if (fileName.empty()) return false;
+    if (exitCode)
+        *exitCode = -1;
+    if (fileName.empty())
+        return false;
     const std::string program = rtl::SysPath(fileName);
     std::vector<std::string> argStrings{program};
-    for (const UnicodeString& a : args) argStrings.push_back(rtl::UnicodeToUtf8(a));
+    for (const UnicodeString& a : args)
+        argStrings.push_back(rtl::UnicodeToUtf8(a));
     std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string folder = rtl::SysPath(dir);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     const bool searchPath = program.find('/') == std::string::npos;
-    const int rc = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                              : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc =
+        searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                   : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    if (rc != 0)
+        return false;
     if (!wait) {
         std::thread([pid] {
             int status;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
         }).detach();
         return true;
     }
     int status = 0;
     pid_t done;
-    while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
-    if (done == pid && WIFEXITED(status) && exitCode) *exitCode = WEXITSTATUS(status);
+    while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (done == pid && WIFEXITED(status) && exitCode)
+        *exitCode = WEXITSTATUS(status);
     return true;
 }
 

@@ -44,11 +44,13 @@ struct Value {
 
 struct Key {
     UnicodeString name;
-    std::vector<Value> values;                         // in the order they were created
+    std::vector<Value> values;                          // in the order they were created
     std::map<UnicodeString, std::unique_ptr<Key>> keys; // by folded name
 };
 
-UnicodeString Fold(std::u16string_view s) { return rtl::AnsiUpperCase(s); }
+UnicodeString Fold(std::u16string_view s) {
+    return rtl::AnsiUpperCase(s);
+}
 
 // Splits a key path on "\"; empty parts (doubled or trailing "\") are dropped.
 std::vector<UnicodeString> SplitPath(std::u16string_view path) {
@@ -56,8 +58,10 @@ std::vector<UnicodeString> SplitPath(std::u16string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(u'\\', start);
-        if (end == std::u16string_view::npos) end = path.size();
-        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        if (end == std::u16string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -66,16 +70,19 @@ std::vector<UnicodeString> SplitPath(std::u16string_view path) {
 UnicodeString JoinPath(const std::vector<UnicodeString>& parts) {
     UnicodeString path;
     for (const UnicodeString& part : parts) {
-        if (!path.empty()) path += u'\\';
+        if (!path.empty())
+            path += u'\\';
         path += part;
     }
     return path;
 }
 
 bool ValidPath(const std::vector<UnicodeString>& parts) {
-    if (parts.size() > MaxKeyDepth) return false;
+    if (parts.size() > MaxKeyDepth)
+        return false;
     for (const UnicodeString& part : parts)
-        if (part.size() > MaxKeyNameLength) return false;
+        if (part.size() > MaxKeyNameLength)
+            return false;
     return true;
 }
 
@@ -83,7 +90,8 @@ Key* FindKey(Key& root, std::u16string_view path) {
     Key* key = &root;
     for (const UnicodeString& part : SplitPath(path)) {
         const auto it = key->keys.find(Fold(part));
-        if (it == key->keys.end()) return nullptr;
+        if (it == key->keys.end())
+            return nullptr;
         key = it->second.get();
     }
     return key;
@@ -105,7 +113,8 @@ Key* CreatePath(Key& root, const std::vector<UnicodeString>& parts) {
 Value* FindValue(Key& key, std::u16string_view name) {
     const UnicodeString folded = Fold(name);
     for (Value& v : key.values)
-        if (Fold(v.name) == folded) return &v;
+        if (Fold(v.name) == folded)
+            return &v;
     return nullptr;
 }
 
@@ -121,7 +130,8 @@ void AppendQuoted(std::u16string_view s, UnicodeString& out) {
             out += c;
         } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
             out += u"\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 15];
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(c >> shift) & 15];
         } else {
             out += c;
         }
@@ -163,29 +173,34 @@ void WriteKey(const Key& key, const UnicodeString& path, bool isRoot, UnicodeStr
 }
 
 class LineParser {
-public:
+  public:
     explicit LineParser(std::u16string_view line) : s_(line) {}
 
     bool Quoted(UnicodeString& out) {
         out.clear();
-        if (!Take(u'"')) return false;
+        if (!Take(u'"'))
+            return false;
         while (pos_ < s_.size()) {
             const char16_t c = s_[pos_++];
-            if (c == u'"') return true;
+            if (c == u'"')
+                return true;
             if (c != u'\\') {
                 out += c;
                 continue;
             }
-            if (pos_ >= s_.size()) return false;
+            if (pos_ >= s_.size())
+                return false;
             const char16_t e = s_[pos_++];
             if (e == u'"' || e == u'\\') {
                 out += e;
             } else if (e == u'u') {
-                if (s_.size() - pos_ < 4) return false;
+                if (s_.size() - pos_ < 4)
+                    return false;
                 unsigned v = 0;
                 for (int i = 0; i < 4; ++i) {
                     const int d = HexDigit(s_[pos_++]);
-                    if (d < 0) return false;
+                    if (d < 0)
+                        return false;
                     v = v * 16 + unsigned(d);
                 }
                 out += char16_t(v);
@@ -196,12 +211,14 @@ public:
         return false;
     }
     bool Take(char16_t c) {
-        if (pos_ >= s_.size() || s_[pos_] != c) return false;
+        if (pos_ >= s_.size() || s_[pos_] != c)
+            return false;
         ++pos_;
         return true;
     }
     bool Take(std::u16string_view text) {
-        if (s_.substr(pos_, text.size()) != text) return false;
+        if (s_.substr(pos_, text.size()) != text)
+            return false;
         pos_ += text.size();
         return true;
     }
@@ -213,20 +230,24 @@ public:
     bool AtEnd() const { return pos_ == s_.size(); }
 
     static int HexDigit(char16_t c) {
-        if (c >= u'0' && c <= u'9') return c - u'0';
-        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
         return -1;
     }
 
-private:
+  private:
     std::u16string_view s_;
     size_t pos_ = 0;
 };
 
 bool ParseValue(std::u16string_view line, Value& v) {
     LineParser p(line);
-    if (!p.Quoted(v.name) || v.name.size() > MaxValueNameLength || !p.Take(u'=')) return false;
+    if (!p.Quoted(v.name) || v.name.size() > MaxValueNameLength || !p.Take(u'='))
+        return false;
     const bool plain = p.Take(u"s:");
     if (plain || p.Take(u"x:")) {
         v.type = plain ? rdString : rdExpandString;
@@ -236,7 +257,8 @@ bool ParseValue(std::u16string_view line, Value& v) {
         v.type = rdInteger;
         const std::u16string_view digits = p.Rest();
         int64_t n = 0;
-        if (digits.empty() || digits.find_first_not_of(u"-0123456789") != std::u16string_view::npos ||
+        if (digits.empty() ||
+            digits.find_first_not_of(u"-0123456789") != std::u16string_view::npos ||
             !rtl::TryStrToInt64(digits, n) || n < INT32_MIN || n > INT32_MAX)
             return false;
         v.integer = int32_t(n);
@@ -245,11 +267,13 @@ bool ParseValue(std::u16string_view line, Value& v) {
     if (p.Take(u"b:")) {
         v.type = rdBinary;
         const std::u16string_view hex = p.Rest();
-        if (hex.size() % 2) return false;
+        if (hex.size() % 2)
+            return false;
         v.data.reserve(hex.size() / 2);
         for (size_t i = 0; i < hex.size(); i += 2) {
             const int hi = LineParser::HexDigit(hex[i]), lo = LineParser::HexDigit(hex[i + 1]);
-            if (hi < 0 || lo < 0) return false;
+            if (hi < 0 || lo < 0)
+                return false;
             v.data.push_back(uint8_t(hi * 16 + lo));
         }
         return true;
@@ -266,7 +290,8 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
     Key* current = root.get();
     while (start < text.size()) {
         size_t end = text.find(u'\n', start);
-        if (end == std::u16string_view::npos) end = text.size();
+        if (end == std::u16string_view::npos)
+            end = text.size();
         const std::u16string_view line = text.substr(start, end - start);
         start = end + 1;
         if (first) {
@@ -277,7 +302,8 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
             }
             continue;
         }
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         if (line[0] == u'[') {
             LineParser p(line);
             UnicodeString path;
@@ -305,9 +331,12 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
 
 const char* RootFileName(HKEY root) {
     switch (root) {
-    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER.reg";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE.reg";
-    default: return nullptr;
+    case HKEY_CURRENT_USER:
+        return "HKEY_CURRENT_USER.reg";
+    case HKEY_LOCAL_MACHINE:
+        return "HKEY_LOCAL_MACHINE.reg";
+    default:
+        return nullptr;
     }
 }
 
@@ -332,20 +361,23 @@ std::map<std::string, CachedTree>& Cache() {
 
 // The whole-folder lock shared with other processes; held for one load-modify-save.
 class FolderLock {
-public:
+  public:
     explicit FolderLock(const std::string& dir, bool create) {
-        if (create) rtl::ForceDirectories(rtl::Utf8ToUnicode(dir));
+        if (create)
+            rtl::ForceDirectories(rtl::Utf8ToUnicode(dir));
         fd_ = ::open((dir + "/.lock").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
         if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
     }
     ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+        if (fd_ >= 0)
+            ::close(fd_); // closing releases the lock
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -359,8 +391,8 @@ CachedTree& LoadTree(const std::string& file) {
         return entry;
     }
     const int64_t mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (entry.root && entry.dev == st.st_dev && entry.ino == st.st_ino && entry.mtimeNs == mtimeNs &&
-        entry.size == int64_t(st.st_size))
+    if (entry.root && entry.dev == st.st_dev && entry.ino == st.st_ino &&
+        entry.mtimeNs == mtimeNs && entry.size == int64_t(st.st_size))
         return entry;
     entry = CachedTree{st.st_dev, st.st_ino, mtimeNs, int64_t(st.st_size), false, nullptr};
     if (st.st_size > MaxRegistryFileSize) {
@@ -370,8 +402,8 @@ CachedTree& LoadTree(const std::string& file) {
     }
     try {
         const TBytes bytes = rtl::ReadFileBytes(rtl::Utf8ToUnicode(file));
-        const UnicodeString text =
-            rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const UnicodeString text = rtl::Utf8ToUnicode(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         entry.root = ParseTree(text, entry.damaged);
     } catch (const rtl::Exception&) {
         entry.damaged = true;
@@ -407,11 +439,14 @@ void SaveTree(const std::string& file, CachedTree& entry) {
     }
 }
 
-std::string FolderOf() { return rtl::SysPath(rtl::ExcludeTrailingPathDelimiter(RegistryFolder())); }
+std::string FolderOf() {
+    return rtl::SysPath(rtl::ExcludeTrailingPathDelimiter(RegistryFolder()));
+}
 
 std::string FileOf(HKEY root) {
     const char* name = RootFileName(root);
-    if (!name) throw ERegistryException(SRegRootUnknown);
+    if (!name)
+        throw ERegistryException(SRegRootUnknown);
     return FolderOf() + "/" + name;
 }
 
@@ -428,7 +463,8 @@ template <typename F> bool ModifyTree(HKEY root, F&& f) {
     std::lock_guard<std::mutex> guard(StoreMutex());
     FolderLock lock(FolderOf(), true);
     CachedTree& entry = LoadTree(file);
-    if (!f(*entry.root)) return false;
+    if (!f(*entry.root))
+        return false;
     SaveTree(file, entry);
     return true;
 }
@@ -449,33 +485,40 @@ UnicodeString RegistryFolder() {
 }
 
 void TRegistry::SetRootKey(HKEY root) {
-    if (!RootFileName(root)) throw ERegistryException(SRegRootUnknown);
+    if (!RootFileName(root))
+        throw ERegistryException(SRegRootUnknown);
     CloseKey();
     root_ = root;
 }
 
 UnicodeString TRegistry::Resolve(std::u16string_view key) const {
-    if (!key.empty() && key[0] == u'\\') return JoinPath(SplitPath(key));
+    if (!key.empty() && key[0] == u'\\')
+        return JoinPath(SplitPath(key));
     UnicodeString full = path_;
-    if (!full.empty()) full += u'\\';
+    if (!full.empty())
+        full += u'\\';
     full += key;
     return JoinPath(SplitPath(full));
 }
 
 bool TRegistry::OpenKey(std::u16string_view key, bool canCreate) {
     const UnicodeString path = Resolve(key);
-    bool found = WithTree(root_, [&](const Key& root) { return FindKey(const_cast<Key&>(root), path) != nullptr; });
+    bool found = WithTree(
+        root_, [&](const Key& root) { return FindKey(const_cast<Key&>(root), path) != nullptr; });
     if (!found && canCreate) {
         const std::vector<UnicodeString> parts = SplitPath(path);
-        if (!ValidPath(parts)) return false;
+        if (!ValidPath(parts))
+            return false;
         ModifyTree(root_, [&](Key& root) {
-            if (FindKey(root, path)) return false;
+            if (FindKey(root, path))
+                return false;
             CreatePath(root, parts);
             return true;
         });
         found = true;
     }
-    if (!found) return false;
+    if (!found)
+        return false;
     path_ = path;
     open_ = true;
     readOnly_ = false;
@@ -483,7 +526,8 @@ bool TRegistry::OpenKey(std::u16string_view key, bool canCreate) {
 }
 
 bool TRegistry::OpenKeyReadOnly(std::u16string_view key) {
-    if (!OpenKey(key, false)) return false;
+    if (!OpenKey(key, false))
+        return false;
     readOnly_ = true;
     return true;
 }
@@ -497,9 +541,11 @@ void TRegistry::CloseKey() {
 bool TRegistry::CreateKey(std::u16string_view key) {
     const UnicodeString path = Resolve(key);
     const std::vector<UnicodeString> parts = SplitPath(path);
-    if (parts.empty() || !ValidPath(parts)) return false;
+    if (parts.empty() || !ValidPath(parts))
+        return false;
     ModifyTree(root_, [&](Key& root) {
-        if (FindKey(root, path)) return false;
+        if (FindKey(root, path))
+            return false;
         CreatePath(root, parts);
         return true;
     });
@@ -508,12 +554,14 @@ bool TRegistry::CreateKey(std::u16string_view key) {
 
 bool TRegistry::KeyExists(std::u16string_view key) const {
     const UnicodeString path = Resolve(key);
-    return WithTree(root_, [&](const Key& root) { return FindKey(const_cast<Key&>(root), path) != nullptr; });
+    return WithTree(
+        root_, [&](const Key& root) { return FindKey(const_cast<Key&>(root), path) != nullptr; });
 }
 
 bool TRegistry::DeleteKey(std::u16string_view key) {
     const std::vector<UnicodeString> parts = SplitPath(Resolve(key));
-    if (parts.empty()) return false;
+    if (parts.empty())
+        return false;
     return ModifyTree(root_, [&](Key& root) {
         std::vector<UnicodeString> parentParts(parts.begin(), parts.end() - 1);
         Key* parent = FindKey(root, JoinPath(parentParts));
@@ -532,7 +580,8 @@ void TRegistry::GetKeyNames(rtl::TStrings& names) const {
     names.Clear();
     WithTree(root_, [&](const Key& root) {
         if (const Key* key = FindKey(const_cast<Key&>(root), path_))
-            for (const auto& [folded, child] : key->keys) names.Add(child->name);
+            for (const auto& [folded, child] : key->keys)
+                names.Add(child->name);
         return 0;
     });
 }
@@ -541,7 +590,8 @@ void TRegistry::GetValueNames(rtl::TStrings& names) const {
     names.Clear();
     WithTree(root_, [&](const Key& root) {
         if (const Key* key = FindKey(const_cast<Key&>(root), path_))
-            for (const Value& v : key->values) names.Add(v.name);
+            for (const Value& v : key->values)
+                names.Add(v.name);
         return 0;
     });
 }
@@ -564,11 +614,13 @@ bool TRegistry::ValueExists(std::u16string_view name) const {
 }
 
 bool TRegistry::DeleteValue(std::u16string_view name) {
-    if (readOnly_) return false;
+    if (readOnly_)
+        return false;
     return ModifyTree(root_, [&](Key& root) {
         Key* key = FindKey(root, path_);
         Value* v = key ? FindValue(*key, name) : nullptr;
-        if (!v) return false;
+        if (!v)
+            return false;
         key->values.erase(key->values.begin() + (v - key->values.data()));
         return true;
     });
@@ -582,16 +634,21 @@ int TRegistry::GetDataSize(std::u16string_view name) const {
     const Value v = ReadValue(root_, path_, name);
     switch (v.type) {
     case rdString:
-    case rdExpandString: return int((v.text.size() + 1) * sizeof(char16_t));
-    case rdInteger: return 4;
-    case rdBinary: return int(v.data.size());
-    default: return -1;
+    case rdExpandString:
+        return int((v.text.size() + 1) * sizeof(char16_t));
+    case rdInteger:
+        return 4;
+    case rdBinary:
+        return int(v.data.size());
+    default:
+        return -1;
     }
 }
 
 UnicodeString TRegistry::ReadString(std::u16string_view name) const {
     const Value v = ReadValue(root_, path_, name);
-    if (v.type == rdUnknown) return UnicodeString();
+    if (v.type == rdUnknown)
+        return UnicodeString();
     if (v.type != rdString && v.type != rdExpandString)
         throw ERegistryException(Format(SInvalidRegType, {UnicodeString(name)}));
     return v.text;
@@ -599,35 +656,40 @@ UnicodeString TRegistry::ReadString(std::u16string_view name) const {
 
 int32_t TRegistry::ReadInteger(std::u16string_view name) const {
     const Value v = ReadValue(root_, path_, name);
-    if (v.type != rdInteger) throw ERegistryException(Format(SInvalidRegType, {UnicodeString(name)}));
+    if (v.type != rdInteger)
+        throw ERegistryException(Format(SInvalidRegType, {UnicodeString(name)}));
     return v.integer;
 }
 
 int TRegistry::ReadBinaryData(std::u16string_view name, void* buffer, int bufSize) const {
     const Value v = ReadValue(root_, path_, name);
-    if (v.type == rdUnknown) return 0;
+    if (v.type == rdUnknown)
+        return 0;
     if (v.type != rdBinary || bufSize < 0 || v.data.size() > size_t(bufSize))
         throw ERegistryException(Format(SInvalidRegType, {UnicodeString(name)}));
-    if (!v.data.empty()) std::memcpy(buffer, v.data.data(), v.data.size());
+    if (!v.data.empty())
+        std::memcpy(buffer, v.data.data(), v.data.size());
     return int(v.data.size());
 }
 
 namespace {
 
 void StoreValue(HKEY rootKey, const UnicodeString& path, bool readOnly, Value value) {
-    const bool stored = !readOnly && value.name.size() <= MaxValueNameLength &&
-                        ModifyTree(rootKey, [&](Key& root) {
-                            Key* key = FindKey(root, path);
-                            if (!key) return false;
-                            if (Value* old = FindValue(*key, value.name)) {
-                                value.name = old->name;
-                                *old = std::move(value);
-                            } else {
-                                key->values.push_back(std::move(value));
-                            }
-                            return true;
-                        });
-    if (!stored) throw ERegistryException(Format(SRegSetDataFailed, {value.name}));
+    const bool stored =
+        !readOnly && value.name.size() <= MaxValueNameLength && ModifyTree(rootKey, [&](Key& root) {
+            Key* key = FindKey(root, path);
+            if (!key)
+                return false;
+            if (Value* old = FindValue(*key, value.name)) {
+                value.name = old->name;
+                *old = std::move(value);
+            } else {
+                key->values.push_back(std::move(value));
+            }
+            return true;
+        });
+    if (!stored)
+        throw ERegistryException(Format(SRegSetDataFailed, {value.name}));
 }
 
 } // namespace
@@ -663,7 +725,8 @@ void TRegistry::WriteBinaryData(std::u16string_view name, const void* buffer, in
     v.name = UnicodeString(name);
     v.type = rdBinary;
     const auto* p = static_cast<const uint8_t*>(buffer);
-    if (bufSize > 0) v.data.assign(p, p + bufSize);
+    if (bufSize > 0)
+        v.data.assign(p, p + bufSize);
     StoreValue(root_, path_, readOnly_, std::move(v));
 }
 

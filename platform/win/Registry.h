@@ -21,7 +21,7 @@ inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
 inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 
 class ERegistryException : public rtl::Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -31,13 +31,19 @@ inline constexpr const char16_t* SRegSetDataFailed = u"Failed to set data for '%
 inline constexpr const char16_t* SInvalidRegType = u"Invalid data type for '%s'";
 inline constexpr const char16_t* SRegRootUnknown = u"Unknown registry root";
 
-enum TRegDataType : uint8_t { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger = 3, rdBinary = 4 };
+enum TRegDataType : uint8_t {
+    rdUnknown = 0,
+    rdString = 1,
+    rdExpandString = 2,
+    rdInteger = 3,
+    rdBinary = 4
+};
 
 // The folder holding the registry files, as resolved now.
 UnicodeString RegistryFolder();
 
 class TRegistry : public rtl::TObject {
-public:
+  public:
     TRegistry() = default;
     ~TRegistry() override = default;
     TRegistry(const TRegistry&) = delete;
@@ -84,7 +90,7 @@ public:
     int ReadBinaryData(std::u16string_view name, void* buffer, int bufSize) const;
     void WriteBinaryData(std::u16string_view name, const void* buffer, int bufSize);
 
-private:
+  private:
     UnicodeString Resolve(std::u16string_view key) const;
 
     HKEY root_ = HKEY_CURRENT_USER;

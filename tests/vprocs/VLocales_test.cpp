@@ -14,11 +14,14 @@ using rtl::TStringList;
 
 namespace {
 
-std::string Utf8(const UnicodeString& s) { return rtl::UnicodeToUtf8(s); }
+std::string Utf8(const UnicodeString& s) {
+    return rtl::UnicodeToUtf8(s);
+}
 
 std::vector<uint32_t> Lcids(const TStringList& list) {
     std::vector<uint32_t> out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(ObjectToLCID(list.Objects(i)));
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(ObjectToLCID(list.Objects(i)));
     return out;
 }
 
@@ -35,10 +38,12 @@ TEST(VLocales, NamesAbbreviationsAndIsoCodes) {
     };
     const Case cases[] = {
         {0x0409, "English (United States)", "ENU", "en-US", "US en", "English (United States)"},
-        {0x0009, "English", "EN", "en", "en", "English"},                    // primary language
-        {0x0419, "Russian", "RUS", "ru-RU", "RU ru", "Russian (Russia)"},     // built-in English name
-        {0x0481, "M\u0101ori (MRI)", "MRI", "mi-NZ", "NZ mi", "M\u0101ori (New Zealand)"}, // not built in
-        {0x0417, "Romansh (RMC)", "RMC", "rm-CH", "CH rm", "Romansh (Switzerland)"},          // a gap of the built-in names
+        {0x0009, "English", "EN", "en", "en", "English"},                 // primary language
+        {0x0419, "Russian", "RUS", "ru-RU", "RU ru", "Russian (Russia)"}, // built-in English name
+        {0x0481, "M\u0101ori (MRI)", "MRI", "mi-NZ", "NZ mi",
+         "M\u0101ori (New Zealand)"}, // not built in
+        {0x0417, "Romansh (RMC)", "RMC", "rm-CH", "CH rm",
+         "Romansh (Switzerland)"}, // a gap of the built-in names
         {0x082C, "Azeri (Cyrillic)", "AZC", "az-AZ", "AZ az", "Azerbaijani (Cyrillic, Azerbaijan)"},
         {0x7777, "", "", "-", " ", ""}, // unknown to the system
     };
@@ -56,8 +61,8 @@ TEST(VLocales, NamesAbbreviationsAndIsoCodes) {
 
 TEST(VLocales, LookupsByAbbreviationAndIsoCode) {
     EXPECT_EQ(LocaleByAbbr(u"enu"), 0x0409u);
-    EXPECT_EQ(LocaleByAbbr(u"EN"), 0x0009u);   // English has several locales: a language line exists
-    EXPECT_EQ(LocaleByAbbr(u"AF"), 0u);        // Afrikaans has one: no language line
+    EXPECT_EQ(LocaleByAbbr(u"EN"), 0x0009u); // English has several locales: a language line exists
+    EXPECT_EQ(LocaleByAbbr(u"AF"), 0u);      // Afrikaans has one: no language line
     EXPECT_EQ(LocaleByAbbr(u"AFK"), 0x0436u);
     EXPECT_EQ(LocaleByAbbr(u"QQQ"), 0u);
     EXPECT_EQ(LocaleByAbbrEx(u"en", llByLanguage), 0x0009u);
@@ -73,8 +78,8 @@ TEST(VLocales, LookupsByAbbreviationAndIsoCode) {
 
 TEST(VLocales, CodePagesAndCharsets) {
     EXPECT_EQ(GetCodePageByLocale(1049), 1251);
-    EXPECT_EQ(GetCodePageByLocale(0x0439), 0);      // Hindi has no ANSI code page
-    EXPECT_EQ(GetCodePageByLocale(0x7777), 1252);   // unknown: the system's ANSI code page
+    EXPECT_EQ(GetCodePageByLocale(0x0439), 0);    // Hindi has no ANSI code page
+    EXPECT_EQ(GetCodePageByLocale(0x7777), 1252); // unknown: the system's ANSI code page
     EXPECT_EQ(GetCharSetByCodePage(1251), 204);
     EXPECT_EQ(GetCharSetByCodePage(932), 128);
     EXPECT_EQ(GetCharSetByCodePage(12345), 1);
@@ -90,7 +95,8 @@ TEST(VLocales, RightToLeftLocales) {
     EXPECT_FALSE(IsMiddleEast(0x7777));
     // Our character classification agrees with what the locale database recorded.
     for (size_t i = 0; i < win::LocaleTableSize; ++i)
-        EXPECT_EQ(IsMiddleEast(win::LocaleTable[i].Lcid), win::LocaleTable[i].RightToLeft) << std::hex << win::LocaleTable[i].Lcid;
+        EXPECT_EQ(IsMiddleEast(win::LocaleTable[i].Lcid), win::LocaleTable[i].RightToLeft)
+            << std::hex << win::LocaleTable[i].Lcid;
 }
 
 TEST(VLocales, TheFullListFollowsTheEnumeration) {
@@ -101,7 +107,8 @@ TEST(VLocales, TheFullListFollowsTheEnumeration) {
     EXPECT_EQ(Lcids(all), Lcids(again));
     std::vector<uint32_t> enumerated;
     for (size_t i = 0; i < win::LocaleTableSize; ++i)
-        if (win::LocaleTable[i].Enumerated) enumerated.push_back(win::LocaleTable[i].Lcid);
+        if (win::LocaleTable[i].Enumerated)
+            enumerated.push_back(win::LocaleTable[i].Lcid);
     EXPECT_EQ(Lcids(all), enumerated);
     ASSERT_GT(all.Count(), 0);
     EXPECT_EQ(all[0], LocaleLangName(ObjectToLCID(all.Objects(0))));
@@ -112,7 +119,8 @@ TEST(VLocales, TheLanguageListHoldsOneLinePerLanguage) {
     GetLocaleList(all, llAll);
     GetLocaleList(byLanguage, llByLanguage);
     std::map<uint32_t, int> localesPerLanguage;
-    for (uint32_t lcid : Lcids(all)) ++localesPerLanguage[GetPrimaryLangID(lcid)];
+    for (uint32_t lcid : Lcids(all))
+        ++localesPerLanguage[GetPrimaryLangID(lcid)];
     std::set<uint32_t> seen;
     ASSERT_EQ(size_t(byLanguage.Count()), localesPerLanguage.size());
     for (int i = 0; i < byLanguage.Count(); ++i) {
@@ -136,7 +144,8 @@ TEST(VLocales, TheGroupedListPutsALanguageLineBeforeItsFirstLocale) {
     GetLocaleList(all, llAll);
     GetLocaleList(grouped, llGrouped);
     std::map<uint32_t, int> localesPerLanguage;
-    for (uint32_t lcid : Lcids(all)) ++localesPerLanguage[GetPrimaryLangID(lcid)];
+    for (uint32_t lcid : Lcids(all))
+        ++localesPerLanguage[GetPrimaryLangID(lcid)];
     std::vector<uint32_t> withoutHeads;
     std::set<uint32_t> heads;
     for (int i = 0; i < grouped.Count(); ++i) {
@@ -150,18 +159,20 @@ TEST(VLocales, TheGroupedListPutsALanguageLineBeforeItsFirstLocale) {
         ASSERT_LT(i + 1, grouped.Count());
         const uint32_t next = ObjectToLCID(grouped.Objects(i + 1));
         EXPECT_EQ(GetPrimaryLangID(next), lcid);
-        for (int j = 0; j < i; ++j) EXPECT_NE(GetPrimaryLangID(ObjectToLCID(grouped.Objects(j))), lcid);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(GetPrimaryLangID(ObjectToLCID(grouped.Objects(j))), lcid);
         EXPECT_EQ(grouped[i], rtl::Trim(grouped[i + 1].substr(0, grouped[i + 1].find(u'('))));
     }
     EXPECT_EQ(withoutHeads, Lcids(all));
     size_t multi = 0;
-    for (const auto& [primary, count] : localesPerLanguage) multi += count > 1;
+    for (const auto& [primary, count] : localesPerLanguage)
+        multi += count > 1;
     EXPECT_EQ(heads.size(), multi);
 }
 
 TEST(VLocales, TheTreeGroupsLanguagesAndFoldsSingleLocales) {
     class Recorder : public TVLocaleTreeView {
-    public:
+      public:
         void Clear() override { lines.clear(); }
         void* AddNode(void* parent, const UnicodeString& caption, uint32_t data) override {
             lines.push_back((parent ? u"  " : u"") + caption);
@@ -177,13 +188,16 @@ TEST(VLocales, TheTreeGroupsLanguagesAndFoldsSingleLocales) {
     std::multiset<uint32_t> leaves;
     // Sorted by the language captions, before single locales took their language's place.
     const auto languageOf = [](const TVLocaleTreeNode& n) {
-        return n.Children.empty() ? rtl::Trim(n.Caption.substr(0, n.Caption.find(u'('))) : n.Caption;
+        return n.Children.empty() ? rtl::Trim(n.Caption.substr(0, n.Caption.find(u'(')))
+                                  : n.Caption;
     };
     for (size_t i = 0; i + 1 < tree.size(); ++i)
-        EXPECT_LE(rtl::AnsiCompareStr(languageOf(tree[i]), languageOf(tree[i + 1])), 0) << Utf8(tree[i].Caption);
+        EXPECT_LE(rtl::AnsiCompareStr(languageOf(tree[i]), languageOf(tree[i + 1])), 0)
+            << Utf8(tree[i].Caption);
     for (const TVLocaleTreeNode& node : tree) {
         EXPECT_NE(node.Children.size(), 1u);
-        if (node.Children.empty()) leaves.insert(node.Data);
+        if (node.Children.empty())
+            leaves.insert(node.Data);
         for (const TVLocaleTreeNode& child : node.Children) {
             leaves.insert(child.Data);
             EXPECT_EQ(GetPrimaryLangID(child.Data), node.Data);
@@ -193,9 +207,13 @@ TEST(VLocales, TheTreeGroupsLanguagesAndFoldsSingleLocales) {
     GetLocaleList(all, llAll);
     const std::vector<uint32_t> lcids = Lcids(all);
     EXPECT_EQ(leaves, std::multiset<uint32_t>(lcids.begin(), lcids.end()));
-    EXPECT_EQ(view.lines.size(), leaves.size() + std::count_if(tree.begin(), tree.end(), [](auto& n) { return !n.Children.empty(); }));
-    EXPECT_NE(std::find(view.lines.begin(), view.lines.end(), u"  English (United States)"), view.lines.end());
-    EXPECT_NE(std::find(view.lines.begin(), view.lines.end(), u"Afrikaans (South Africa)"), view.lines.end());
+    EXPECT_EQ(view.lines.size(),
+              leaves.size() + std::count_if(tree.begin(), tree.end(),
+                                            [](auto& n) { return !n.Children.empty(); }));
+    EXPECT_NE(std::find(view.lines.begin(), view.lines.end(), u"  English (United States)"),
+              view.lines.end());
+    EXPECT_NE(std::find(view.lines.begin(), view.lines.end(), u"Afrikaans (South Africa)"),
+              view.lines.end());
     EXPECT_EQ(std::find(view.lines.begin(), view.lines.end(), u"stale"), view.lines.end());
 }
 
@@ -236,7 +254,8 @@ TEST(VLocales, ResourceStringsGoThroughTheModuleLoader) {
     EXPECT_EQ(buffer[0], u'\0');
     int marker = 0;
     SetModuleStringLoader([&](HMODULE module, uint32_t id, UnicodeString& text) {
-        if (module != &marker || id != 7) return false;
+        if (module != &marker || id != 7)
+            return false;
         text = u"0123456789";
         return true;
     });

@@ -5,7 +5,7 @@
 #include <string>
 
 class RegistryFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::string dir_;

@@ -20,7 +20,7 @@ using win::TRegistry;
 namespace {
 
 class Form : public TVPlacedForm {
-public:
+  public:
     int l = 1, t = 2, w = 3, h = 4;
     int Left() const override { return l; }
     int Top() const override { return t; }
@@ -35,23 +35,30 @@ public:
 // A check box and edit in one: Checked (Boolean), ItemIndex (integer), Text (string),
 // Font (another kind).
 class Control : public TVPropertyControl {
-public:
+  public:
     bool checked = false;
     int64_t itemIndex = -1;
     UnicodeString text;
     UnicodeString Name() const override { return u"cbSample"; }
     TVPropKind PropKind(std::u16string_view p) const override {
-        if (p == u"Checked") return pkEnumeration;
-        if (p == u"ItemIndex") return pkInteger;
-        if (p == u"Text") return pkString;
-        if (p == u"Font") return pkOther;
+        if (p == u"Checked")
+            return pkEnumeration;
+        if (p == u"ItemIndex")
+            return pkInteger;
+        if (p == u"Text")
+            return pkString;
+        if (p == u"Font")
+            return pkOther;
         return pkNone;
     }
     int64_t GetOrdProp(std::u16string_view) const override { return itemIndex; }
     void SetOrdProp(std::u16string_view, int64_t v) override { itemIndex = v; }
-    UnicodeString GetEnumProp(std::u16string_view) const override { return checked ? u"True" : u"False"; }
+    UnicodeString GetEnumProp(std::u16string_view) const override {
+        return checked ? u"True" : u"False";
+    }
     bool SetEnumProp(std::u16string_view, std::u16string_view v) override {
-        if (!rtl::SameText(v, u"True") && !rtl::SameText(v, u"False")) return false;
+        if (!rtl::SameText(v, u"True") && !rtl::SameText(v, u"False"))
+            return false;
         checked = rtl::SameText(v, u"True");
         return true;
     }
@@ -63,7 +70,8 @@ const char16_t* const Key = u"Software\\Vadro\\Lexibench\\dlgExport";
 
 UnicodeString Stored(std::u16string_view name) {
     TRegistry reg;
-    if (!reg.OpenKey(Key, false)) return u"<no key>";
+    if (!reg.OpenKey(Key, false))
+        return u"<no key>";
     return reg.ValueExists(name) ? reg.ReadString(name) : u"<none>";
 }
 
@@ -81,12 +89,12 @@ TEST(InfoWindow, ShowReplacesUpdateOpensHideFrees) {
         std::vector<UnicodeString> texts;
     } log;
     class Window : public TVInfoWindow {
-    public:
+      public:
         explicit Window(Log& l) : log_(l) { ++log_.created, ++log_.alive; }
         ~Window() override { --log_.alive; }
         void SetText(const UnicodeString& t) override { log_.texts.push_back(t); }
 
-    private:
+      private:
         Log& log_;
     };
     SetInfoWindowFactory([&] { return std::make_unique<Window>(log); });
@@ -100,7 +108,8 @@ TEST(InfoWindow, ShowReplacesUpdateOpensHideFrees) {
     HideInfo();
     EXPECT_EQ(log.alive, 0);
     HideInfo();
-    EXPECT_EQ(log.texts, (std::vector<UnicodeString>{u"opened by update", u"same window", u"a new one"}));
+    EXPECT_EQ(log.texts,
+              (std::vector<UnicodeString>{u"opened by update", u"same window", u"a new one"}));
     SetInfoWindowFactory(nullptr);
     ShowInfo(u"silent");
     UpdateInfo(u"still silent");
@@ -138,7 +147,8 @@ TEST_F(RegistryHelpers, ReadersFallBackToTheirDefaults) {
 TEST_F(RegistryHelpers, DeleteRegKeyTreeTakesNestedKeysAndSparesTheRest) {
     {
         TRegistry reg;
-        for (const char16_t* k : {u"\\S\\Tree\\A\\B\\C", u"\\S\\Tree\\A\\D", u"\\S\\Tree\\E", u"\\S\\Treehouse", u"\\Other"}) {
+        for (const char16_t* k : {u"\\S\\Tree\\A\\B\\C", u"\\S\\Tree\\A\\D", u"\\S\\Tree\\E",
+                                  u"\\S\\Treehouse", u"\\Other"}) {
             ASSERT_TRUE(reg.OpenKey(k, true));
             reg.WriteString(u"v", k);
         }
@@ -165,20 +175,23 @@ TEST_F(Placements, SaveAndLoadRestoreTheFourCoordinates) {
     EXPECT_EQ(Stored(u"Position"), u"-20,30,640,480");
     Form loaded;
     LoadFormPlacement(loaded, Key, u"Position");
-    EXPECT_EQ(std::make_tuple(loaded.l, loaded.t, loaded.w, loaded.h), std::make_tuple(-20, 30, 640, 480));
+    EXPECT_EQ(std::make_tuple(loaded.l, loaded.t, loaded.w, loaded.h),
+              std::make_tuple(-20, 30, 640, 480));
     Form untouched;
     LoadFormPlacement(untouched, Key, u"Other");
     LoadFormPlacement(untouched, u"Software\\Nowhere", u"Position");
-    EXPECT_EQ(std::make_tuple(untouched.l, untouched.t, untouched.w, untouched.h), std::make_tuple(1, 2, 3, 4));
+    EXPECT_EQ(std::make_tuple(untouched.l, untouched.t, untouched.w, untouched.h),
+              std::make_tuple(1, 2, 3, 4));
 }
 
 TEST_F(Placements, ADamagedPlacementIsIgnoredAsAWhole) {
-    for (const char16_t* bad : {u"10,20,30", u"10,20,30,x", u"10,,30,40", u"10,20,30,40,50", u"a,20,30,40",
-                                u"10;20;30;40", u"99999999999,1,1,1"}) {
+    for (const char16_t* bad : {u"10,20,30", u"10,20,30,x", u"10,,30,40", u"10,20,30,40,50",
+                                u"a,20,30,40", u"10;20;30;40", u"99999999999,1,1,1"}) {
         Store(u"Position", bad);
         Form form;
         LoadFormPlacement(form, Key, u"Position");
-        EXPECT_EQ(std::make_tuple(form.l, form.t, form.w, form.h), std::make_tuple(1, 2, 3, 4)) << rtl::UnicodeToUtf8(bad);
+        EXPECT_EQ(std::make_tuple(form.l, form.t, form.w, form.h), std::make_tuple(1, 2, 3, 4))
+            << rtl::UnicodeToUtf8(bad);
     }
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(Key, true));
@@ -195,7 +208,8 @@ TEST_F(ControlProps, EachKindIsStoredAsTextAndReadBack) {
     c.checked = true;
     c.itemIndex = 3;
     c.text = u"C:\\out \"file\".txt";
-    for (const char16_t* p : {u"Checked", u"ItemIndex", u"Text", u"Font", u"Missing"}) SaveControlProp(c, p, Key);
+    for (const char16_t* p : {u"Checked", u"ItemIndex", u"Text", u"Font", u"Missing"})
+        SaveControlProp(c, p, Key);
     EXPECT_EQ(Stored(u"cbSample.Checked"), u"True");
     EXPECT_EQ(Stored(u"cbSample.ItemIndex"), u"3");
     EXPECT_EQ(Stored(u"cbSample.Text"), u"C:\\out \"file\".txt");
@@ -210,7 +224,8 @@ TEST_F(ControlProps, EachKindIsStoredAsTextAndReadBack) {
     EXPECT_EQ(Stored(u"cbSample.Text"), u"C:\\out \"file\".txt");
 
     Control back;
-    for (const char16_t* p : {u"Checked", u"ItemIndex", u"Text"}) LoadControlProp(back, p, Key);
+    for (const char16_t* p : {u"Checked", u"ItemIndex", u"Text"})
+        LoadControlProp(back, p, Key);
     EXPECT_FALSE(back.checked);
     EXPECT_EQ(back.itemIndex, 3);
     EXPECT_EQ(back.text, u"C:\\out \"file\".txt");
@@ -225,7 +240,8 @@ TEST_F(ControlProps, TextsThatDoNotFitThePropertyChangeNothing) {
     Store(u"cbSample.Text", u"");
     Control c;
     c.text = u"keep";
-    for (const char16_t* p : {u"ItemIndex", u"Checked", u"Text", u"Font", u"Missing"}) LoadControlProp(c, p, Key);
+    for (const char16_t* p : {u"ItemIndex", u"Checked", u"Text", u"Font", u"Missing"})
+        LoadControlProp(c, p, Key);
     EXPECT_EQ(c.itemIndex, -1);
     EXPECT_FALSE(c.checked);
     EXPECT_EQ(c.text, u"keep");
@@ -235,7 +251,8 @@ TEST(FontStyles, BitsAndSets) {
     EXPECT_EQ(IntToFontStyles(5), (TFontStyles{fsBold, fsUnderline}));
     EXPECT_EQ(IntToFontStyles(0xF0 | 2), TFontStyles{fsItalic}); // other bits are ignored
     EXPECT_EQ(FontStylesToInt(TFontStyles{fsItalic, fsStrikeOut}), 10);
-    for (int v = 0; v < 16; ++v) EXPECT_EQ(FontStylesToInt(IntToFontStyles(v)), v);
+    for (int v = 0; v < 16; ++v)
+        EXPECT_EQ(FontStylesToInt(IntToFontStyles(v)), v);
 }
 
 TEST(CommaText, LinesToCommaTextAndBack) {
@@ -269,9 +286,17 @@ TEST(GetYear, CalendarYears) {
         double date;
         int year;
     };
-    for (const Case& c : std::vector<Case>{{0, 1899}, {1.5, 1899}, {2, 1900}, {36892, 2001}, {36891.99, 2000},
-                                           {46022, 2025}, {46023, 2026}, {-693593, 1}, {2958465.9, 9999},
-                                           {-1, 1899}, {-367, 1898}})
+    for (const Case& c : std::vector<Case>{{0, 1899},
+                                           {1.5, 1899},
+                                           {2, 1900},
+                                           {36892, 2001},
+                                           {36891.99, 2000},
+                                           {46022, 2025},
+                                           {46023, 2026},
+                                           {-693593, 1},
+                                           {2958465.9, 9999},
+                                           {-1, 1899},
+                                           {-367, 1898}})
         EXPECT_EQ(GetYear(c.date), c.year) << c.date;
     EXPECT_EQ(GetYear(std::nan("")), 0);
     EXPECT_EQ(GetYear(1e300), 0);
@@ -293,7 +318,8 @@ TEST(VersionInfo, ReadsTheFirstStringTableOfAWindresResource) {
     EXPECT_EQ(info.FixedFileVersion, u"4.3.2.1");
 
     // Cut anywhere, or with a length pointing past the end, it is refused as a whole.
-    for (size_t cut : {size_t(0), size_t(5), size_t(40), size_t(100), data.size() / 2, data.size() - 1}) {
+    for (size_t cut :
+         {size_t(0), size_t(5), size_t(40), size_t(100), data.size() / 2, data.size() - 1}) {
         rtl::TBytes part(data.begin(), data.begin() + cut);
         TVVersionInfoRec partial;
         partial.ProductName = u"stale";
@@ -312,7 +338,8 @@ TEST(VersionInfo, ModulesGoThroughTheResourceLoader) {
     const rtl::TBytes data = rtl::ReadFileBytes(rtl::U(VP_FIXTURES "/version/version.bin"));
     int self = 0;
     SetVersionResourceLoader([&](HMODULE m, rtl::TBytes& out) {
-        if (m != &self) return false;
+        if (m != &self)
+            return false;
         out = data;
         return true;
     });
@@ -327,14 +354,18 @@ TEST(VersionInfo, ModulesGoThroughTheResourceLoader) {
 }
 
 TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
-    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3 is not installed";
     char tmpl[] = "/tmp/vp_run_XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     const std::string out = dir + "/args.txt";
     // Each argument on its own line of the output, written by the program itself.
     const std::string params =
-        "-c \"import sys,os; open(sys.argv[1],'w').write(os.getcwd()+chr(10)+chr(10).join(sys.argv[2:]))\" " + out +
-        " \"a b\" \"say \\\"hi\\\"\" \"$(touch pwned1); `touch pwned2` | touch pwned3 && touch pwned4 > x\" "
+        "-c \"import sys,os; "
+        "open(sys.argv[1],'w').write(os.getcwd()+chr(10)+chr(10).join(sys.argv[2:]))\" " +
+        out +
+        " \"a b\" \"say \\\"hi\\\"\" \"$(touch pwned1); `touch pwned2` | touch pwned3 && touch "
+        "pwned4 > x\" "
         "back\\slash \"c:\\dir\\\\\" \"\" 'single' *";
     ASSERT_TRUE(RunProgramEx(u"python3", rtl::U(params), rtl::U(dir), 5, true));
     std::ifstream in(out);
@@ -349,7 +380,8 @@ TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
                              "\n"
                              "'single'\n"
                              "*");
-    for (const char* f : {"pwned1", "pwned2", "pwned3", "pwned4", "x"}) EXPECT_FALSE(std::filesystem::exists(dir + "/" + f)) << f;
+    for (const char* f : {"pwned1", "pwned2", "pwned3", "pwned4", "x"})
+        EXPECT_FALSE(std::filesystem::exists(dir + "/" + f)) << f;
     EXPECT_FALSE(RunProgramEx(u"/nonexistent/program", u"", u"", 5, true));
     EXPECT_FALSE(RunProgramEx(u"python3", u"-c pass", u"/nonexistent/folder", 5, true));
     std::filesystem::remove_all(dir);

@@ -18,8 +18,10 @@ namespace {
 std::set<uint32_t> CodePagesInUse() {
     std::set<uint32_t> pages{GetACP()};
     for (size_t i = 0; i < LocaleTableSize; ++i) {
-        const uint32_t cp = uint32_t(std::stoul(rtl::UnicodeToUtf8(LocaleTable[i].AnsiCodePage).c_str()));
-        if (cp) pages.insert(cp);
+        const uint32_t cp =
+            uint32_t(std::stoul(rtl::UnicodeToUtf8(LocaleTable[i].AnsiCodePage).c_str()));
+        if (cp)
+            pages.insert(cp);
     }
     return pages;
 }
@@ -32,9 +34,11 @@ std::u16string IconvDecode(iconv_t cd, const std::string& bytes) {
     size_t inLeft = bytes.size();
     char* outPtr = reinterpret_cast<char*>(out);
     size_t outLeft = sizeof out;
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0) return {};
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
+        return {};
     // Some converters (1258) hold a base letter back for a combining mark: flush it.
-    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == size_t(-1)) return {};
+    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == size_t(-1))
+        return {};
     return std::u16string(out, (sizeof out - outLeft) / 2);
 }
 
@@ -58,7 +62,8 @@ TEST(CodePagesInterop, EverySingleByteDecodesAsIconvDecodesIt) {
                 // A hole of the code page: undefined, unless the Windows table carries it
                 // through as the code point of the same value (so it survives a round trip).
                 const bool carried = b >= 0x80 && ours == std::u16string(1, char16_t(b));
-                EXPECT_TRUE(ours == u"\uFFFD" || carried) << name << " byte " << b << " gave " << int(ours[0]);
+                EXPECT_TRUE(ours == u"\uFFFD" || carried)
+                    << name << " byte " << b << " gave " << int(ours[0]);
             }
         }
         iconv_close(cd);
@@ -67,7 +72,8 @@ TEST(CodePagesInterop, EverySingleByteDecodesAsIconvDecodesIt) {
 
 TEST(CodePagesInterop, EveryDoubleByteCharacterIconvKnowsDecodesTheSame) {
     for (uint32_t cp : CodePagesInUse()) {
-        if (cp != 932 && cp != 936 && cp != 949 && cp != 950) continue;
+        if (cp != 932 && cp != 936 && cp != 949 && cp != 950)
+            continue;
         const std::string name = "CP" + std::to_string(cp);
         iconv_t cd = iconv_open("UTF-16LE", name.c_str());
         ASSERT_NE(cd, iconv_t(-1)) << name;
@@ -76,12 +82,14 @@ TEST(CodePagesInterop, EveryDoubleByteCharacterIconvKnowsDecodesTheSame) {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
                 const std::string pair{char(lead), char(trail)};
                 const std::u16string theirs = IconvDecode(cd, pair);
-                if (theirs.empty()) continue;
+                if (theirs.empty())
+                    continue;
                 std::u16string ours;
                 MultiByteToWideChar(cp, pair, ours);
                 ++compared;
                 if (ours != theirs && ++differing <= 5)
-                    ADD_FAILURE() << name << " " << std::hex << lead << " " << trail << " ours " << int(ours[0]) << " theirs " << int(theirs[0]);
+                    ADD_FAILURE() << name << " " << std::hex << lead << " " << trail << " ours "
+                                  << int(ours[0]) << " theirs " << int(theirs[0]);
             }
         }
         EXPECT_EQ(differing, 0) << name << " of " << compared;

@@ -17,7 +17,8 @@ TEST(CodePages, EveryDefinedByteOfTheLocalesCodePagesRoundTrips) {
             const std::string byte(1, char(b));
             UnicodeString wide;
             ASSERT_TRUE(MultiByteToWideChar(cp, byte, wide));
-            if (wide == u"\uFFFD") continue; // a hole or a lead byte
+            if (wide == u"\uFFFD")
+                continue; // a hole or a lead byte
             std::string back;
             bool lost = true;
             ASSERT_TRUE(WideCharToMultiByte(cp, wide, back, &lost));
@@ -71,7 +72,12 @@ TEST(Locale, ItemsLengthsAndEnumeration) {
     EXPECT_EQ(GetLocaleInfoW(0x7777, LOCALE_SABBREVLANGNAME, buf, 64), 0);
     EXPECT_EQ(GetLocaleInfoW(0x0409, 0x7FFF, buf, 64), 0);
     std::vector<UnicodeString> texts;
-    EnumSystemLocalesW([&](const char16_t* t) { texts.emplace_back(t); return texts.size() < 3; }, LCID_SUPPORTED);
+    EnumSystemLocalesW(
+        [&](const char16_t* t) {
+            texts.emplace_back(t);
+            return texts.size() < 3;
+        },
+        LCID_SUPPORTED);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].size(), 8u);
     TCharsetInfo info;
@@ -79,7 +85,10 @@ TEST(Locale, ItemsLengthsAndEnumeration) {
     EXPECT_EQ(info.ciCharset, 161u);
     EXPECT_FALSE(TranslateCharsetInfo(437, info, TCI_SRCCODEPAGE));
     uint16_t types[3];
-    EXPECT_TRUE(GetStringTypeExA(0x040D, CT_CTYPE2, "a\xE0" "1", 3, types)); // Hebrew alef
+    EXPECT_TRUE(GetStringTypeExA(0x040D, CT_CTYPE2,
+                                 "a\xE0"
+                                 "1",
+                                 3, types)); // Hebrew alef
     EXPECT_EQ(types[0], C2_LEFTTORIGHT);
     EXPECT_EQ(types[1], C2_RIGHTTOLEFT);
     EXPECT_EQ(types[2], C2_EUROPENUMBER);

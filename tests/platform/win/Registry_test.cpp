@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,7 +19,7 @@ namespace {
 
 // Every test gets its own registry folder.
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/vp_registry_XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -32,13 +35,15 @@ protected:
     std::string dir_;
 };
 
-const UnicodeString Awkward = u"a \"quoted\" \\path\\\r\n\ttab \u00e9\u4e2d \U0001F600 \u0001 [x]=s:\"y\"";
+const UnicodeString Awkward =
+    u"a \"quoted\" \\path\\\r\n\ttab \u00e9\u4e2d \U0001F600 \u0001 [x]=s:\"y\"";
 
 } // namespace
 
 TEST_F(RegistryTest, EveryValueTypeSurvivesARestart) {
     uint8_t all[256];
-    for (int i = 0; i < 256; ++i) all[i] = uint8_t(i);
+    for (int i = 0; i < 256; ++i)
+        all[i] = uint8_t(i);
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(u"Software\\Vadro\\Lexibench\\Deep\\Er", true));
@@ -82,7 +87,9 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesARestart) {
     EXPECT_EQ(reg.ReadString(Awkward), u"awkward name");
     rtl::TStringList names;
     reg.GetValueNames(names);
-    EXPECT_EQ(names.Text(), u"Text\r\nEmpty\r\n\r\nExpand\r\nMin\r\nMax\r\nFlag\r\nBytes\r\nNoBytes\r\n" + Awkward + u"\r\n");
+    EXPECT_EQ(names.Text(),
+              u"Text\r\nEmpty\r\n\r\nExpand\r\nMin\r\nMax\r\nFlag\r\nBytes\r\nNoBytes\r\n" +
+                  Awkward + u"\r\n");
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(u"Software\\Machine", false));
     EXPECT_EQ(reg.ReadInteger(u"Min"), -7);
@@ -196,21 +203,23 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndKeptAsideOnTheNextSave) {
         "VPREG 1\n"
         "[\"Good\"]\n"
         "\"a\"=s:\"kept\"\n"
-        "\"b\"=i:12x\n"             // not a number
-        "\"c\"=i:99999999999\n"     // out of range
-        "\"d\"=b:0g\n"              // not hex
+        "\"b\"=i:12x\n"         // not a number
+        "\"c\"=i:99999999999\n" // out of range
+        "\"d\"=b:0g\n"          // not hex
         "\"e\"=s:\"unterminated\n"
-        "\"f\"=q:1\n"               // unknown type
-        "[\"Bad\\u00\"]\n"          // broken escape: the key and its values are dropped
+        "\"f\"=q:1\n"      // unknown type
+        "[\"Bad\\u00\"]\n" // broken escape: the key and its values are dropped
         "\"g\"=s:\"lost\"\n"
         "[\"Good\"]\n"
         "\"h\"=i:-4\n";
-    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg")), damaged.data(), damaged.size());
+    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg")), damaged.data(),
+                         damaged.size());
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(u"Good", false));
     EXPECT_EQ(reg.ReadString(u"a"), u"kept");
     EXPECT_EQ(reg.ReadInteger(u"h"), -4);
-    for (const char16_t* name : {u"b", u"c", u"d", u"e", u"f"}) EXPECT_FALSE(reg.ValueExists(name)) << rtl::UnicodeToUtf8(name);
+    for (const char16_t* name : {u"b", u"c", u"d", u"e", u"f"})
+        EXPECT_FALSE(reg.ValueExists(name)) << rtl::UnicodeToUtf8(name);
     rtl::TStringList keys;
     reg.CloseKey();
     reg.GetKeyNames(keys);
@@ -218,13 +227,16 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndKeptAsideOnTheNextSave) {
     EXPECT_FALSE(fs::exists(File("HKEY_CURRENT_USER.reg.damaged")));
     ASSERT_TRUE(reg.OpenKey(u"Good", false));
     reg.WriteInteger(u"new", 1);
-    const rtl::TBytes aside = rtl::ReadFileBytes(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg.damaged")));
+    const rtl::TBytes aside =
+        rtl::ReadFileBytes(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg.damaged")));
     EXPECT_EQ(std::string(aside.begin(), aside.end()), damaged);
 }
 
 TEST_F(RegistryTest, AFileWithoutTheHeaderReadsAsEmpty) {
-    const std::string junk = "\x7f" "ELF garbage\n[\"K\"]\n";
-    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg")), junk.data(), junk.size());
+    const std::string junk = "\x7f"
+                             "ELF garbage\n[\"K\"]\n";
+    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg")), junk.data(),
+                         junk.size());
     TRegistry reg;
     EXPECT_FALSE(reg.KeyExists(u"\\K"));
 }
@@ -240,4 +252,38 @@ TEST(RegistryFolder, ComesFromTheEnvironmentOrTheConfigFolder) {
     setenv("HOME", "/home/u", 1);
     EXPECT_EQ(RegistryFolder(), u"/home/u/.config/vadro-registry/");
     setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(RegistryTest, WritersInSeveralProcessesLoseNothing) {
+    constexpr int Writers = 4, ValuesEach = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TRegistry reg;
+            bool ok = reg.OpenKey(u"\\Shared", true);
+            for (int i = 0; ok && i < ValuesEach; ++i)
+                reg.WriteInteger(
+                    rtl::Utf8ToUnicode("w" + std::to_string(w) + "_" + std::to_string(i)),
+                    w * 1000 + i);
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(u"\\Shared", false));
+    rtl::TStringList names;
+    reg.GetValueNames(names);
+    EXPECT_EQ(names.Count(), Writers * ValuesEach);
+    for (int w = 0; w < Writers; ++w)
+        for (int i = 0; i < ValuesEach; ++i)
+            EXPECT_EQ(reg.ReadInteger(
+                          rtl::Utf8ToUnicode("w" + std::to_string(w) + "_" + std::to_string(i))),
+                      w * 1000 + i);
 }
