@@ -3,10 +3,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
-#if __has_include("vprocs/vcompress.h")
 #include "vprocs/vcompress.h"
-#define IDIOMATIX_HAVE_VCOMPRESS 1
-#endif
 
 namespace idiomatix {
 
@@ -28,22 +25,10 @@ std::unique_ptr<TPEResourceItem> CreatePlainItem(TPEResourceList& list,
 // Brings an image into memory: a compressed native image is decompressed, anything else is
 // copied as it is.
 void LoadImageStream(rtl::TStream& source, rtl::TMemoryStream& memory) {
-#ifdef IDIOMATIX_HAVE_VCOMPRESS
-    if (vprocs::IsLZVCompressedStream(source)) {
-        vprocs::LZVDecompressStream(source, memory, nullptr);
-        return;
-    }
-#else
-    // Until the compressed-stream unit is present a compressed image cannot be read.
-    static const char magic[5] = {'L', 'Z', 'V', '0', '0'};
-    int64_t start = source.Position();
-    char head[5] = {};
-    int64_t got = source.Read(head, 5);
-    source.SetPosition(start);
-    if (got == 5 && std::equal(head, head + 5, magic))
-        throw rtl::EReadError(u"Compressed images are not supported");
-#endif
-    memory.CopyFrom(source, source.Size() - source.Position());
+    if (vprocs::IsLZVCompressedStream(&source))
+        vprocs::LZVDecompressStream(&source, &memory);
+    else
+        memory.CopyFrom(source, source.Size() - source.Position());
 }
 
 } // namespace

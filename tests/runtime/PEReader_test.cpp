@@ -6,6 +6,7 @@
 #include "platform/rtl/UString.h"
 #include "runtime/PEBuilder_support.h"
 #include "runtime/PEFixtures_support.h"
+#include "vprocs/vcompress.h"
 
 using namespace idiomatix;
 using rtl::TBytes;
@@ -223,6 +224,40 @@ TEST(PEReader, EveryTruncationRaises) {
             EXPECT_THROW(WalkAll(FromBytes(cut)->Resources()), EExeError) << n;
         }
     }
+}
+
+// Names, sizes and bytes of every leaf, in tree order.
+std::vector<std::string> Leaves(TPEResourceList* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->Count(); ++i) {
+        TPEResourceItem* item = list->GetResourceItem(i);
+        if (item->IsList()) {
+            for (auto& leaf : Leaves(item->List())) out.push_back(rtl::UnicodeToUtf8(item->Name()) + "/" + leaf);
+        } else {
+            out.push_back(rtl::UnicodeToUtf8(item->Name()) + ":" +
+                          std::string(reinterpret_cast<const char*>(item->RawData()), item->Size()));
+        }
+    }
+    return out;
+}
+
+TEST(PEReader, CompressedNativeImageGivesTheSameTree) {
+    rtl::TMemoryStream plain(rtl::ReadFileBytes(pefix::Path("lib64.dll")));
+    rtl::TMemoryStream packed;
+    vprocs::LZVCompressFullStream(plain, packed);
+    UnicodeString ntv = rtl::IncludeTrailingPathDelimiter(rtl::GetTempDirectory()) + u"pe_reader_test.NTV";
+    rtl::WriteFileAtomic(ntv, packed.Bytes());
+    auto compressed = TPEReader::CreateImage(ntv);
+    auto uncompressed = TPEReader::CreateImage(pefix::Path("lib64.dll"));
+    EXPECT_TRUE(compressed->Is64Bit());
+    EXPECT_EQ(Leaves(compressed->Resources()), Leaves(uncompressed->Resources()));
+    EXPECT_EQ(Leaves(compressed->Resources()).size(), 11u); // 5 string blocks, 5 RCDATA, a version
+    // A compressed image cut short is not an image.
+    TBytes cut = packed.Bytes();
+    cut.resize(cut.size() / 2);
+    rtl::WriteFileAtomic(ntv, cut);
+    EXPECT_THROW(TPEReader::CreateImage(ntv)->Resources(), EExeError);
+    rtl::DeleteFile(ntv);
 }
 
 TEST(PEReader, UnitRoutines) {
