@@ -30,8 +30,10 @@ pebuild::Node FixtureTree() {
         TResStringGroup* group = strings->Groups(g);
         std::vector<std::u16string> slots(16);
         for (int i = 0; i < 16; ++i)
-            if (group->Slot(i) >= 0) slots[size_t(i)] = strings->ItemById(group->Slot(i))->Data();
-        blocks.push_back(pebuild::Dir(uint32_t(group->GroupId()), {pebuild::Leaf(0, pebuild::StringBlock(slots))}));
+            if (group->Slot(i) >= 0)
+                slots[size_t(i)] = strings->ItemById(group->Slot(i))->Data();
+        blocks.push_back(pebuild::Dir(uint32_t(group->GroupId()),
+                                      {pebuild::Leaf(0, pebuild::StringBlock(slots))}));
     }
     auto* rcdata = static_cast<TResRCData*>(set.GetItemByType(rtRCData));
     for (int i = 0; i < rcdata->GetCount(); ++i) {
@@ -65,29 +67,34 @@ size_t ListResources(const pebuild::Bytes& image) {
     TPEResourceList* root = reader->Resources();
     for (int t = 0; t < root->Count(); ++t) {
         TPEResourceList* names = root->GetResourceItem(t)->List();
-        for (int n = 0; n < names->Count(); ++n) bytes += names->GetResourceItem(n)->Size();
+        for (int n = 0; n < names->Count(); ++n)
+            bytes += names->GetResourceItem(n)->Size();
     }
     return bytes;
 }
 
 void BM_ListSmallImage(benchmark::State& state) {
     const auto& image = SmallImage();
-    for (auto _ : state) benchmark::DoNotOptimize(ListResources(image));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListResources(image));
 }
 BENCHMARK(BM_ListSmallImage);
 
 void BM_ListLargeImage(benchmark::State& state) {
     const auto& image = LargeImage();
-    if (ListResources(image) != ListResources(SmallImage())) state.SkipWithError("different resources");
-    for (auto _ : state) benchmark::DoNotOptimize(ListResources(image));
+    if (ListResources(image) != ListResources(SmallImage()))
+        state.SkipWithError("different resources");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListResources(image));
 }
 BENCHMARK(BM_ListLargeImage);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.iterations > 0) perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.iterations > 0)
+                perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -95,10 +102,11 @@ public:
         double small = perIteration_["BM_ListSmallImage"];
         double large = perIteration_["BM_ListLargeImage"];
         if (small > 0)
-            std::printf("listing a 100 MB image / listing a small image: %.2f (about 1 expected)\n", large / small);
+            std::printf("listing a 100 MB image / listing a small image: %.2f (about 1 expected)\n",
+                        large / small);
     }
 
-private:
+  private:
     std::map<std::string, double> perIteration_;
 };
 

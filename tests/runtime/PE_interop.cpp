@@ -30,10 +30,12 @@ struct Output {
 Output RunTool(const std::string& command) {
     Output out{-1, {}};
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
+    if (!pipe)
+        return out;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.text.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.text.append(buffer.data(), n);
     int status = pclose(pipe);
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
@@ -73,9 +75,11 @@ for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:
 // Warnings that every image of ours or of the fixtures draws: small files are mostly zero
 // bytes, and a resource-only DLL has no code, so no entry point.
 bool ExpectedWarning(const std::string& line) {
-    for (const char* prefix : {"warning Byte 0x00 makes up", "warning SizeOfHeaders is smaller than AddressOfEntryPoint",
-                               "warning AddressOfEntryPoint lies outside the sections' boundaries"})
-        if (line.rfind(prefix, 0) == 0) return true;
+    for (const char* prefix :
+         {"warning Byte 0x00 makes up", "warning SizeOfHeaders is smaller than AddressOfEntryPoint",
+          "warning AddressOfEntryPoint lies outside the sections' boundaries"})
+        if (line.rfind(prefix, 0) == 0)
+            return true;
     return false;
 }
 
@@ -128,7 +132,8 @@ std::string WithoutType(const std::string& listing, const std::string& type) {
     std::istringstream in(listing);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.rfind(type + " ", 0) != 0) out += line + "\n";
+        if (line.rfind(type + " ", 0) != 0)
+            out += line + "\n";
     return out;
 }
 
@@ -154,7 +159,7 @@ struct Script {
 };
 
 class ScriptParser {
-public:
+  public:
     explicit ScriptParser(std::string text) : s_(std::move(text)) {}
 
     Script Parse() {
@@ -186,14 +191,17 @@ public:
                         auto [units, wide] = StringLiteral();
                         for (char16_t u : units) {
                             bytes.push_back(uint8_t(u));
-                            if (wide) bytes.push_back(uint8_t(u >> 8));
+                            if (wide)
+                                bytes.push_back(uint8_t(u >> 8));
                         }
                     } else {
                         std::string number = Word();
                         bool dword = !number.empty() && number.back() == 'L';
-                        if (dword) number.pop_back();
+                        if (dword)
+                            number.pop_back();
                         uint32_t v = uint32_t(std::stoul(number, nullptr, 0));
-                        for (int b = 0; b < (dword ? 4 : 2); ++b) bytes.push_back(uint8_t(v >> (8 * b)));
+                        for (int b = 0; b < (dword ? 4 : 2); ++b)
+                            bytes.push_back(uint8_t(v >> (8 * b)));
                     }
                 }
                 pos_ += 3;
@@ -209,11 +217,13 @@ public:
         return out;
     }
 
-private:
+  private:
     void SkipBlank() {
         for (;;) {
-            while (pos_ < s_.size() && std::isspace(uint8_t(s_[pos_]))) ++pos_;
-            if (s_.compare(pos_, 2, "/*") != 0) return;
+            while (pos_ < s_.size() && std::isspace(uint8_t(s_[pos_])))
+                ++pos_;
+            if (s_.compare(pos_, 2, "/*") != 0)
+                return;
             size_t end = s_.find("*/", pos_ + 2);
             pos_ = end == std::string::npos ? s_.size() : end + 2;
         }
@@ -232,13 +242,15 @@ private:
             pos_ = s_.find('"', pos_ + 1) + 1;
             return s_.substr(start, pos_ - start);
         }
-        while (pos_ < s_.size() && !std::isspace(uint8_t(s_[pos_])) && s_[pos_] != ',') ++pos_;
+        while (pos_ < s_.size() && !std::isspace(uint8_t(s_[pos_])) && s_[pos_] != ',')
+            ++pos_;
         return s_.substr(start, pos_ - start);
     }
     // A narrow or wide literal with the escapes windres writes; narrow bytes count as Latin-1.
     std::pair<std::u16string, bool> StringLiteral() {
         bool wide = s_[pos_] == 'L';
-        if (wide) ++pos_;
+        if (wide)
+            ++pos_;
         ++pos_; // opening quote
         std::u16string out;
         for (;;) {
@@ -257,13 +269,27 @@ private:
             }
             char e = s_[pos_++];
             switch (e) {
-            case 'n': out += u'\n'; break;
-            case 't': out += u'\t'; break;
-            case 'r': out += u'\r'; break;
-            case 'a': out += u'\a'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'v': out += u'\v'; break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 'a':
+                out += u'\a';
+                break;
+            case 'b':
+                out += u'\b';
+                break;
+            case 'f':
+                out += u'\f';
+                break;
+            case 'v':
+                out += u'\v';
+                break;
             case 'x': {
                 uint32_t v = 0;
                 for (int d = 0; d < (wide ? 4 : 2) && std::isxdigit(uint8_t(s_[pos_])); ++d)
@@ -274,7 +300,8 @@ private:
             default:
                 if (e >= '0' && e <= '7') {
                     uint32_t v = uint32_t(e - '0');
-                    for (int d = 1; d < 3 && s_[pos_] >= '0' && s_[pos_] <= '7'; ++d) v = v * 8 + uint32_t(s_[pos_++] - '0');
+                    for (int d = 1; d < 3 && s_[pos_] >= '0' && s_[pos_] <= '7'; ++d)
+                        v = v * 8 + uint32_t(s_[pos_++] - '0');
                     out += char16_t(v);
                 } else {
                     out += char16_t(uint8_t(e));
@@ -295,30 +322,33 @@ private:
 const std::string& Probe() {
     static const std::string probe = [] {
         std::string exe = WorkDir() + "/pe_probe.exe";
-        Output out = RunTool("x86_64-w64-mingw32-gcc -municode -Os -o " + exe + " " + VP_SOURCE_DIR +
-                         "/tools/pe_probe.c");
+        Output out = RunTool("x86_64-w64-mingw32-gcc -municode -Os -o " + exe + " " +
+                             VP_SOURCE_DIR + "/tools/pe_probe.c");
         return out.status == 0 ? exe : std::string();
     }();
     return probe;
 }
 
 std::string Wine(const std::string& dll, const std::vector<std::string>& queries) {
-    std::string command = "WINEDEBUG=-all WINEPREFIX=" + WorkDir() + "/wineprefix /usr/lib/wine/wine64 " +
-                          Probe() + " 'Z:" + dll + "'";
-    for (const auto& q : queries) command += " '" + q + "'";
+    std::string command = "WINEDEBUG=-all WINEPREFIX=" + WorkDir() +
+                          "/wineprefix /usr/lib/wine/wine64 " + Probe() + " 'Z:" + dll + "'";
+    for (const auto& q : queries)
+        command += " '" + q + "'";
     Output out = RunTool(command);
     EXPECT_EQ(out.status, 0) << out.text;
     std::string text;
     for (char c : out.text)
-        if (c != '\r') text += c;
+        if (c != '\r')
+            text += c;
     return text;
 }
 
 // Removes the temporary folder when the program ends.
 class CleanUp : public ::testing::Environment {
-public:
+  public:
     void TearDown() override {
-        if (WorkDir() != "/tmp") std::filesystem::remove_all(WorkDir());
+        if (WorkDir() != "/tmp")
+            std::filesystem::remove_all(WorkDir());
     }
 };
 const auto* const cleanUp = ::testing::AddGlobalTestEnvironment(new CleanUp);
@@ -369,21 +399,23 @@ TEST(PEInterop, WineLoadsOurDllsAsData) {
     std::string expected;
     for (const auto& [id, text] : pefix::Strings()) {
         queries.push_back("s:" + std::to_string(id));
-        expected += queries.back() + "=" + Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size() * 2) + "\n";
+        expected += queries.back() + "=" +
+                    Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size() * 2) + "\n";
     }
     for (int absent : {0, 3, 17, 4000}) {
         queries.push_back("s:" + std::to_string(absent));
         expected += queries.back() + "!\n";
     }
     for (const auto& item : pefix::RCDataItems()) {
-        queries.push_back("r:" + std::string(item.isNumber ? "#" : "") + rtl::UnicodeToUtf8(item.name));
+        queries.push_back("r:" + std::string(item.isNumber ? "#" : "") +
+                          rtl::UnicodeToUtf8(item.name));
         expected += queries.back() + "=" + Hex(item.data.data(), item.data.size()) + "\n";
     }
     // Added last but sorting first among the named and the numbered entries: found only when
     // the writer sorts the directory.
     queries.insert(queries.end(), {"r:AARDVARK", "r:#2", "r:ABSENT"});
-    expected += "r:AARDVARK=" + Hex(reinterpret_cast<const uint8_t*>("aa"), 2) + "\n" + "r:#2=" +
-                Hex(reinterpret_cast<const uint8_t*>("two"), 3) + "\nr:ABSENT!\n";
+    expected += "r:AARDVARK=" + Hex(reinterpret_cast<const uint8_t*>("aa"), 2) + "\n" +
+                "r:#2=" + Hex(reinterpret_cast<const uint8_t*>("two"), 3) + "\nr:ABSENT!\n";
     for (const char* file : {"lib64.dll", "lib32.dll"}) {
         SCOPED_TRACE(file);
         auto set = FixtureSet(file);
