@@ -26,10 +26,6 @@ public:
     using Exception::Exception;
 };
 
-inline constexpr const char16_t* SEmptyDictionary = u"Empty dictionary";
-inline constexpr const char16_t* SCouldNotAddLanguage = u"Could not add language";
-inline constexpr const char16_t* SCouldNotRemoveLanguage = u"Could not remove language";
-
 // The delimiter callers pass to GetFullName.
 inline constexpr char16_t NAME_DIVIDER = u'.';
 

@@ -1,5 +1,7 @@
 #include "runtime/LocStorage.h"
 
+#include "runtime/LocConst.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,11 +313,11 @@ TEST(LocStorageLanguages, BadColumnsRaiseAndChangeNothing) {
         const char16_t* message;
     };
     const Case cases[] = {
-        {"remove native", [](TLocStorage& s) { s.RemoveLanguage(0); }, SCouldNotRemoveLanguage},
-        {"remove past end", [](TLocStorage& s) { s.RemoveLanguage(2); }, SCouldNotRemoveLanguage},
-        {"remove negative", [](TLocStorage& s) { s.RemoveLanguage(-1); }, SCouldNotRemoveLanguage},
-        {"add from past end", [](TLocStorage& s) { s.AddLanguage(2, 7); }, SCouldNotAddLanguage},
-        {"add from negative", [](TLocStorage& s) { s.AddLanguage(-1, 7); }, SCouldNotAddLanguage},
+        {"remove native", [](TLocStorage& s) { s.RemoveLanguage(0); }, ErrRemoveLanguage},
+        {"remove past end", [](TLocStorage& s) { s.RemoveLanguage(2); }, ErrRemoveLanguage},
+        {"remove negative", [](TLocStorage& s) { s.RemoveLanguage(-1); }, ErrRemoveLanguage},
+        {"add from past end", [](TLocStorage& s) { s.AddLanguage(2, 7); }, ErrAddLanguage},
+        {"add from negative", [](TLocStorage& s) { s.AddLanguage(-1, 7); }, ErrAddLanguage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -706,20 +708,27 @@ TEST(LocValueStream, ShortStreamsRaise) {
         TLocValueType type;
         rtl::TBytes bytes;
         int formatVer;
+        UnicodeString message; // a short prefix or number: the stream's read error
     };
     const Case cases[] = {
-        {ptInteger, {1, 2, 3}, 7},
-        {ptFloat, {0, 0, 0, 0, 0, 0, 0xF8}, 7},
-        {ptString, {3, 'a', 0, 'b', 0}, 7},
-        {ptString, {0x81}, 7},
-        {ptString, {5}, 5},
-        {ptInteger, {}, 4},
+        {ptInteger, {1, 2, 3}, 7, rtl::SReadError},
+        {ptFloat, {0, 0, 0, 0, 0, 0, 0xF8}, 7, rtl::SReadError},
+        {ptInteger, {}, 4, rtl::SReadError},
+        {ptString, {0x81}, 7, rtl::SReadError},
+        {ptString, {5}, 5, rtl::SReadError},
+        // A text longer than what is left is refused before anything is allocated.
+        {ptString, {3, 'a', 0, 'b', 0}, 7, ErrInvalidFileFormat},
+        {ptStringList, {0xFF, 0xFF, 0xFF, 0xFF}, 7, ErrInvalidFileFormat},
     };
     for (const Case& c : cases) {
         rtl::TMemoryStream stream(c.bytes);
         auto item = Item(c.type, u"kept");
-        EXPECT_THROW(item->MainValue()->ReadValueFromStream(stream, c.formatVer), rtl::EReadError)
-            << int(c.type) << " " << c.bytes.size();
+        try {
+            item->MainValue()->ReadValueFromStream(stream, c.formatVer);
+            ADD_FAILURE() << "no exception for " << int(c.type) << " " << c.bytes.size();
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message) << int(c.type) << " " << c.bytes.size();
+        }
         EXPECT_EQ(item->MainValue()->Value(), u"kept");
     }
 }
