@@ -18,6 +18,8 @@ namespace idiomatix {
 namespace {
 
 constexpr int CP_UTF8 = 65001;
+// The conversions read code page 0 as the system's ANSI code page.
+constexpr int CP_ACP = 0;
 
 // A language identifier is the low word of a locale identifier.
 uint16_t UserDefaultLangID() { return uint16_t(win::GetUserDefaultLCID() & 0xFFFF); }
@@ -26,7 +28,6 @@ uint16_t UserDefaultLangID() { return uint16_t(win::GetUserDefaultLCID() & 0xFFF
 
 using vprocs::ConvertWideStrByCodePage;
 using vprocs::ConvertWideStrByLocale;
-using vprocs::GetCodePageByLocale;
 using vprocs::StrToWideByCodePage;
 using vprocs::StrToWideByLocale;
 using vprocs::WideToStrByCodePage;
@@ -43,7 +44,7 @@ TLocVariant TLocVariant::FromAnsi(const AnsiString& text) {
 
 UnicodeString TLocVariant::AsWideText() const {
     switch (vtype_) {
-    case varString: return StrToWideByCodePage(ansi_, GetCodePageByLocale(UserDefaultLangID()));
+    case varString: return StrToWideByCodePage(ansi_, CP_ACP);
     case varInteger:
     case varInt64: return rtl::IntToStr(int_);
     case varDouble: return rtl::FloatToStr(float_);
@@ -54,7 +55,7 @@ UnicodeString TLocVariant::AsWideText() const {
 
 AnsiString TLocVariant::AsAnsiText() const {
     if (vtype_ == varString) return ansi_;
-    return WideToStrByLocale(AsWideText(), UserDefaultLangID());
+    return WideToStrByCodePage(AsWideText(), CP_ACP);
 }
 
 // ---- TLocValue ----
@@ -339,27 +340,27 @@ TLocItem* TLinearList::GetLocItem(int Index) const {
 void TLinearList::SetLocItem(int Index, TLocItem* AItem) {
     if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = AItem;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::AddLocItem(TLocItem* AItem) {
     FItems.push_back(AItem);
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::AssignItems(const TLinearList& AList) {
     FItems = AList.FItems;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::Clear() {
     FItems.clear();
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::SetSorted(bool ASorted) {
     FSorted = ASorted;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 namespace {
@@ -391,12 +392,17 @@ int TLinearList::IndexByID(int AID) const {
             if (FItems[size_t(i)]->ID() == AID) return i;
         return -1;
     }
-    const uint64_t generation = TLocItem::IDGeneration();
-    if (!FSortedIDsValid || FSortedIDsGeneration != generation) {
+    const TIDsKey key{FChanges, TLocItem::IDGeneration()};
+    if (!(key == FSortedIDsKey)) {
+        if (!(key == FStaleKey)) {
+            FStaleKey = key;
+            FStaleLookups = 0;
+        }
+        if (++FStaleLookups < std::max(16, Count() / 8))
+            return BinSearch(*this, AID, 0, Count() - 1);
         FSortedIDs.resize(FItems.size());
         for (size_t i = 0; i < FItems.size(); ++i) FSortedIDs[i] = FItems[i]->ID();
-        FSortedIDsValid = true;
-        FSortedIDsGeneration = generation;
+        FSortedIDsKey = key;
     }
     return SearchSortedIDs([&](int k) { return FSortedIDs[size_t(k)]; }, Count(), AID, 0,
                            Count() - 1);
@@ -406,7 +412,7 @@ void TLinearList::SortByID() {
     std::sort(FItems.begin(), FItems.end(),
               [](const TLocItem* a, const TLocItem* b) { return a->ID() < b->ID(); });
     FSorted = true;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {

@@ -276,11 +276,21 @@ protected:
     bool FSorted = false;
 
 private:
+    // What a copy of the IDs was made from: the list's own changes and the items' IDs.
+    struct TIDsKey {
+        uint64_t changes = ~uint64_t(0);
+        uint64_t generation = 0;
+        bool operator==(const TIDsKey&) const = default;
+    };
     // The IDs of a sorted list side by side, so a search reads one compact array instead of
-    // every item on its way. Rebuilt after any change of the list or of any item's ID.
+    // every item on its way. After a change the items themselves are searched until enough
+    // lookups without a further change have paid for a new copy, so alternating changes and
+    // lookups never cost a copy each.
     mutable std::vector<int> FSortedIDs;
-    mutable bool FSortedIDsValid = false;
-    mutable uint64_t FSortedIDsGeneration = 0;
+    mutable TIDsKey FSortedIDsKey;
+    mutable TIDsKey FStaleKey;
+    mutable int FStaleLookups = 0;
+    uint64_t FChanges = 0;
 };
 
 // Binary search of a list sorted by ascending ID between Lo and Hi; -1 when absent.

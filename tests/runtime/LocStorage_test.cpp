@@ -458,12 +458,17 @@ TEST(LocLinearLists, FillAppendsInTreeOrderAndSortsByID) {
     EXPECT_EQ(list.Items(list.IndexByID(9))->ID(), 9);
     EXPECT_EQ(list.IndexByID(4), -1);
 
-    // An ID changed after sorting is seen by the next search.
+    // An ID changed after sorting is seen by the next searches, before and after the list
+    // has made a new copy of its IDs.
     TLocProperty* moved = list.Items(1);
     moved->SetID(6);
-    EXPECT_EQ(list.IndexByID(5), -1);
-    EXPECT_EQ(list.IndexByID(6), 1);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(list.IndexByID(5), -1) << i;
+        ASSERT_EQ(list.IndexByID(6), 1) << i;
+        ASSERT_EQ(list.IndexByID(9) >= 3, true) << i;
+    }
     moved->SetID(5);
+    EXPECT_EQ(list.IndexByID(5), 1);
 
     TLinearPropertyList copy;
     copy.Assign(list);
