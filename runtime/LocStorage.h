@@ -52,7 +52,6 @@ inline constexpr int LOC_ATTR_VERIFIED = 256;
 // Variant type codes of the values that a refresh receives.
 inline constexpr uint16_t varInteger = 0x0003;
 inline constexpr uint16_t varDouble = 0x0005;
-inline constexpr uint16_t varOleStr = 0x0008;
 inline constexpr uint16_t varBoolean = 0x000B;
 inline constexpr uint16_t varInt64 = 0x0014;
 inline constexpr uint16_t varString = 0x0100;

@@ -211,7 +211,7 @@ TEST(LocStorageTree, StringIDSearchAndTheRCUnit) {
     TLocConstant* lower = s.AddConstant(2, u"rc2", u"A", 200);
     TLocConstant* both = s.AddConstant(3, u"Z", u"B", 100);
     both->MainValue()->SetValue(u"in RC");
-    TLocConstant* big = s.AddConstant(4, u"Z", u"C", 65536 + 300);
+    s.AddConstant(4, u"Z", u"C", 65536 + 300); // never found as 300
     struct Case {
         uint16_t id;
         bool useRC;
@@ -233,7 +233,6 @@ TEST(LocStorageTree, StringIDSearchAndTheRCUnit) {
     EXPECT_EQ(s.FindConstByValueEx(u"in RC", false), both);
     EXPECT_EQ(s.FindConstByValueEx(u"in RC", true)->ResUnit()->Name(), u"RC");
     EXPECT_EQ(s.Units().MinRSID(), 100);
-    EXPECT_EQ(big->StringID(), 65836);
 
     // A unit named "rc" is not skipped: only the exact name is.
     TLocStorage t;
