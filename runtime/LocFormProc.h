@@ -139,7 +139,6 @@ private:
     std::unique_ptr<TVWriter> FWriter;
     rtl::TBytes FSource;
     size_t FBufferSize = 1024;
-    bool FDeleteLastProperty = false;
     UnicodeString FFormName;
     TLocForm* FFormItem = nullptr;
     UnicodeString FFormNamePattern;
