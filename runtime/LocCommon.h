@@ -75,6 +75,8 @@ void LoadMyWideStrFromStream(TStream& Stream, UnicodeString& S, uint16_t V);
 UnicodeString ReadMyWideStrFromStream(TStream& Stream, uint16_t V);
 void SaveMyAnsiStrToStream(TStream& Stream, const AnsiString& S, uint16_t V);
 void SaveMyWideStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V);
+// S converted to the system's ANSI code page first.
+void SaveMyAnsiStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V);
 
 // ---- Text and file routines
 
@@ -89,6 +91,12 @@ int PowerOf2(int N);
 inline int Min(int A, int B) { return A < B ? A : B; }
 inline int Max(int A, int B) { return A > B ? A : B; }
 
+// With UTF8 the file is read as UTF-8 (a UTF-8 byte-order mark is skipped); when it is not
+// valid UTF-8 or gives an empty text it is read again in the system's ANSI code page.
+// Without UTF8 it is read in the ANSI code page.
+void LoadStringsFromFile(rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8);
+// UTF-8 without byte-order mark, or the ANSI code page; the file is replaced atomically.
+void SaveStringsToFile(const rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8);
 // Sets Stream's size to the file's and reads the file from its start in chunks of at most
 // LoadFileChunkSize bytes; a read that brings nothing raises EReadError with the system's text.
 inline constexpr int64_t LoadFileChunkSize = 0x500000;
