@@ -306,6 +306,30 @@ bool CheckWin32Version(int AMajor, int AMinor) {
     return Win32MajorVersion > AMajor || (Win32MajorVersion == AMajor && Win32MinorVersion >= AMinor);
 }
 
+namespace {
+
+TModuleExportLookup& ExportLookup() {
+    static TModuleExportLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
+void SetModuleExportLookup(TModuleExportLookup Lookup) { ExportLookup() = std::move(Lookup); }
+
+bool IsPackage(win::HMODULE Module) {
+    try {
+        return ExportLookup() && ExportLookup()(Module, "@GetPackageInfoTable");
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PsAPIEnumProcessModules(THandle /*hProcess*/, win::HMODULE* /*lphModule*/, uint32_t /*cb*/,
+                             uint32_t& /*cbNeeded*/) {
+    return false;
+}
+
 vcl::TQuestion BuildPiecesQuestion(const rtl::TStringList& Lines,
                                    const std::vector<const vcl::TMsgFont*>& Fonts,
                                    vcl::TMsgDlgType DlgType, vcl::TMsgDlgButtons Buttons) {

@@ -12,6 +12,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Module.h"
 
 namespace idiomatix {
 
@@ -111,6 +112,19 @@ void LoadDefaultSubstProps(rtl::TStrings& Props);
 void InitPlatformId();
 // The running system's version is at least AMajor.AMinor.
 bool CheckWin32Version(int AMajor, int AMinor);
+
+// A run-time package of the platform: the module exports "@GetPackageInfoTable". The module
+// layer loads modules as data and keeps no export table, so the look-up of an exported name is
+// installed by whoever can answer it (SetModuleExportLookup); without one no module is a package.
+// Never raises: a look-up that raises counts as "not exported".
+using TModuleExportLookup = std::function<bool(win::HMODULE Module, const char* Name)>;
+void SetModuleExportLookup(TModuleExportLookup Lookup);
+bool IsPackage(win::HMODULE Module);
+
+using THandle = uintptr_t;
+// The module list of a process through the psapi library bound at run time. This platform has
+// no such library, so the answer is the one for a missing library: false, nothing filled in.
+bool PsAPIEnumProcessModules(THandle hProcess, win::HMODULE* lphModule, uint32_t cb, uint32_t& cbNeeded);
 
 // Shows one message made of Lines, each line a piece in its own font (Fonts[i]; nullptr or a
 // missing entry keeps the dialog's font). The first piece takes the whole font, later pieces

@@ -309,6 +309,25 @@ TEST(LocCommon, VersionRecordAndCheckWin32Version) {
     Win32MinorVersion = minor;
 }
 
+TEST(LocCommon, IsPackageAsksForThePackageTableExport) {
+    auto* const package = reinterpret_cast<win::HMODULE>(uintptr_t(0x10000));
+    auto* const library = reinterpret_cast<win::HMODULE>(uintptr_t(0x20000));
+    auto* const broken = reinterpret_cast<win::HMODULE>(uintptr_t(0x30000));
+    EXPECT_FALSE(IsPackage(package)); // nothing can tell
+    std::vector<std::string> asked;
+    SetModuleExportLookup([&](win::HMODULE m, const char* name) {
+        asked.push_back(name);
+        if (m == broken) throw rtl::Exception("unreadable module");
+        return m == package;
+    });
+    EXPECT_TRUE(IsPackage(package));
+    EXPECT_FALSE(IsPackage(library));
+    EXPECT_FALSE(IsPackage(broken));
+    EXPECT_EQ(asked, std::vector<std::string>(3, "@GetPackageInfoTable"));
+    SetModuleExportLookup(nullptr);
+    EXPECT_FALSE(IsPackage(package));
+}
+
 TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
     rtl::TStringList lines;
     lines.Add(u"Search string \"");
