@@ -343,17 +343,13 @@ vcl::TQuestion BuildPiecesQuestion(const rtl::TStringList& Lines,
         piece.Name = i == 0 ? UnicodeString(u"Message") : u"Message" + rtl::IntToStr(i);
         piece.Text = Lines.Ref(i);
         const vcl::TMsgFont* font = size_t(i) < Fonts.size() ? Fonts[size_t(i)] : nullptr;
-        if (i == 0) {
-            piece.HasFont = font != nullptr;
-            if (font) piece.Font = *font;
-        } else {
-            // Later pieces keep the first piece's font except its name and character set.
-            piece.HasFont = q.Pieces[0].HasFont || font;
-            piece.Font = q.Pieces[0].Font;
-            if (font) {
-                piece.Font.Name = font->Name;
-                piece.Font.Charset = font->Charset;
-            }
+        piece.HasFont = font != nullptr;
+        if (font && i == 0) {
+            piece.Font = *font;
+        } else if (font) {
+            // A later piece is in the dialog's font with the name and character set of its own.
+            piece.Font.Name = font->Name;
+            piece.Font.Charset = font->Charset;
         }
         q.Pieces.push_back(std::move(piece));
     }

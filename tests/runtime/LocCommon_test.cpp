@@ -350,8 +350,8 @@ TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
         int charset, size;
     } expected[] = {
         {u"Message", true, u"Tahoma", 0, 10},
-        {u"Message1", true, u"Arial", 204, 10}, // name and charset only
-        {u"Message2", true, u"Tahoma", 0, 10},  // no font of its own (the list is shorter)
+        {u"Message1", true, u"Arial", 204, 0}, // name and charset only, the dialog's size
+        {u"Message2", false, u"", 1, 0},       // the dialog's font (the list is shorter)
     };
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
