@@ -15,3 +15,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" -j "$(nproc)" --output-on-failure "$@"
+
+# The memory index's build thread, once more under ThreadSanitizer.
+if [ $# -eq 0 ]; then
+  TSAN_JOBS="$(nproc)" tools/tsan.sh
+fi

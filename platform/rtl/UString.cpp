@@ -75,7 +75,10 @@ const icu::Collator& LocaleCollator(bool ignoreCase) {
     static std::unique_ptr<icu::Collator> caseSensitive, caseInsensitive;
     std::call_once(once, [] {
         UErrorCode status = U_ZERO_ERROR;
-        caseSensitive.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The POSIX locale collates by code point; the user's comparison is the root order then.
+        const icu::Locale& user = icu::Locale::getDefault();
+        const bool posix = std::string_view(user.getName()).find("POSIX") != std::string_view::npos;
+        caseSensitive.reset(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : user, status));
         if (U_FAILURE(status) || !caseSensitive) {
             status = U_ZERO_ERROR;
             caseSensitive.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/rtl/ByteCursor.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/UString.h"
+
+using namespace rtl;
+
+namespace {
+
+UnicodeString TempFile(const char* name) {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/rtl_stream_XXXXXX";
+        return std::string(mkdtemp(tmpl));
+    }();
+    return Utf8ToUnicode(dir + "/" + name);
+}
+
+} // namespace
+
+TEST(TMemoryStream, ReadWriteSeekAndBounds) {
+    TMemoryStream m;
+    m.WriteU32(0x01020304);
+    m.WriteU16(0xABCD);
+    EXPECT_EQ(m.Size(), 6);
+    m.SetPosition(0);
+    EXPECT_EQ(m.ReadU32(), 0x01020304u);
+    EXPECT_EQ(m.ReadU16(), 0xABCD);
+    uint8_t b;
+    EXPECT_EQ(m.Read(&b, 1), 0);
+    EXPECT_THROW(m.ReadBuffer(&b, 1), EReadError);
+    m.Seek(-2, soEnd);
+    EXPECT_EQ(m.ReadU8(), 0xCD);
+}
+
+TEST(TFileStream, ShareModesFollowTheFrameworkRules) {
+    const UnicodeString name = TempFile("share.bin");
+    { TFileStream create(name, fmCreate); create.WriteU32(7); }
+    {
+        TFileStream reader(name, fmOpenRead | fmShareDenyNone);
+        // A second reader that lets others write may open; a writer may open too.
+        EXPECT_NO_THROW(TFileStream(name, fmOpenRead | fmShareDenyNone));
+        EXPECT_NO_THROW(TFileStream(name, fmOpenReadWrite | fmShareDenyNone));
+        // An exclusive open conflicts with the reader.
+        EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareExclusive), EFOpenError);
+    }
+    {
+        TFileStream writer(name, fmOpenReadWrite | fmShareDenyWrite);
+        EXPECT_THROW(TFileStream(name, fmOpenWrite | fmShareDenyNone), EFOpenError);
+        EXPECT_NO_THROW(TFileStream(name, fmOpenRead | fmShareDenyNone));
+        // Opening with fmCreate must not truncate a file it may not share.
+        EXPECT_THROW(TFileStream(name, fmCreate), EFCreateError);
+    }
+    EXPECT_EQ(FileSizeOf(name), 4);
+    EXPECT_THROW(TFileStream(TempFile("missing.bin"), fmOpenRead), EFOpenError);
+}
+
+TEST(FileUtils, AtomicWriteReplacesAndKeepsReadOnlyBits) {
+    const UnicodeString name = TempFile("atomic.txt");
+    WriteFileAtomic(name, "one", 3);
+    WriteFileAtomic(name, "second", 6);
+    EXPECT_EQ(ReadFileBytes(name).size(), 6u);
+    EXPECT_FALSE(IsFileReadOnly(name));
+    ASSERT_TRUE(SetFileReadOnly(name, true));
+    EXPECT_TRUE(IsFileReadOnly(name));
+    SetFileReadOnly(name, false);
+    EXPECT_THROW(WriteFileAtomic(TempFile("no/such/dir/x"), "x", 1), EFCreateError);
+}
+
+TEST(FileUtils, PathsAcceptBothSeparators) {
+    EXPECT_EQ(ExtractFileName(u"C:\\dir\\name.ntv.lng"), u"name.ntv.lng");
+    EXPECT_EQ(ExtractFileExt(u"/a.b/name.ntv.lng"), u".lng");
+    EXPECT_EQ(ExtractFilePath(u"dir/sub\\file"), u"dir/sub\\");
+    EXPECT_EQ(ChangeFileExt(u"x/y.exe", u".DEU"), u"x/y.DEU");
+    EXPECT_EQ(ChangeFileExt(u"x.d/y", u".txt"), u"x.d/y.txt");
+}
+
+TEST(TByteCursor, EveryReadIsChecked) {
+    const uint8_t data[] = {1, 0, 2, 0, 0, 0, 'a', 0};
+    TByteCursor c(data, sizeof data);
+    EXPECT_EQ(c.U16(), 1);
+    EXPECT_EQ(c.U32(), 2u);
+    TByteCursor sub = c.Sub(2);
+    EXPECT_EQ(sub.Utf16(1), u"a");
+    EXPECT_TRUE(c.AtEnd());
+    EXPECT_THROW(c.U8(), EReadError);
+    EXPECT_THROW(c.SubAt(7, 2), EReadError);
+    EXPECT_THROW(c.RequireCount(uint64_t(1) << 62, 4), EReadError);
+
+    struct Own : Exception {
+        using Exception::Exception;
+    };
+    TByteCursor strict(data, 2, [](const char* what) { throw Own(U(what)); });
+    try {
+        strict.U32("header");
+        FAIL();
+    } catch (const Own& e) {
+        EXPECT_EQ(e.Message(), u"header");
+    }
+}

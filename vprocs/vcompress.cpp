@@ -1,0 +1,438 @@
+#include "vprocs/vcompress.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/ByteCursor.h"
+
+namespace vprocs {
+
+namespace {
+
+constexpr size_t kChunkSize = size_t(1) << 16; // bytes read from or written to a stream at once
+constexpr size_t kSlack = 32;                  // room for word-wide reads and copies past the end
+
+int ClampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : v < 0 ? 0 : int(v); }
+
+[[noreturn]] void RaiseWrongFormat() { throw EVCompressError(SWrongStreamFormat); }
+[[noreturn]] void RaiseWrongFormatAt(const char*) { RaiseWrongFormat(); }
+
+// Reads until Count bytes are in or the stream ends; returns the number read.
+size_t ReadUpTo(rtl::TStream& stream, uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const int64_t n = stream.Read(buffer + done, int64_t(count - done));
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+uint32_t Load24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+
+// Number of equal leading bytes of A and B, at most Limit (at most LZVMaxMatch); both may be
+// read 24 bytes beyond their start.
+size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+    size_t len = 0;
+    while (len < limit) {
+        const uint64_t diff = Load64(a + len) ^ Load64(b + len);
+        if (diff != 0) {
+            len += size_t(__builtin_ctzll(diff)) >> 3;
+            break;
+        }
+        len += 8;
+    }
+    return std::min(len, limit);
+}
+
+// Buffered output to the destination stream.
+class TOutput {
+public:
+    explicit TOutput(rtl::TStream& dest) : dest_(dest), data_(kChunkSize + 2 * LZVMaxLiteralRun) {}
+    void Byte(uint8_t b) { data_[len_++] = b; }
+    void Bytes(const uint8_t* p, size_t n) {
+        std::memcpy(data_.data() + len_, p, n);
+        len_ += n;
+    }
+    void FlushIfFull() {
+        if (len_ >= kChunkSize) Flush();
+    }
+    void Flush() {
+        if (len_) dest_.WriteBuffer(data_.data(), int64_t(len_));
+        len_ = 0;
+    }
+
+private:
+    rtl::TStream& dest_;
+    std::vector<uint8_t> data_;
+    size_t len_ = 0;
+};
+
+// The encoder. Positions are absolute: counted from the first byte read in this run.
+//
+// The candidates for a match at the look-ahead's start are, newest first, the last
+// LZVPositionsPerList positions moved into the history whose byte equals the look-ahead's
+// first byte, as far as they are still inside the window. Only a candidate whose first three
+// bytes match can become the best, so the candidates are reached through chains of positions
+// with the same three-byte hash, in the same newest-first order; whether a position is still
+// among the newest of its byte value is read off a per-byte-value counter. The choice (longest,
+// newest of equals, stop above LZVGoodMatch) is therefore the one a walk of the whole position
+// list makes, at a fraction of the comparisons.
+class TLZEncoder {
+public:
+    TLZEncoder(rtl::TStream& src, TOutput& out)
+        : src_(src), out_(out), data_(LZVWindowSize + kChunkSize + kSlack),
+          head_(kHashSize, -1), prev_(kRing), ordinal_(kRing) {}
+
+    // Runs one step: refill, search, emit. False when the input is used up.
+    bool Step(int64_t& readEnd) {
+        Refill();
+        const size_t ahead = size_t(filled_ - cur_);
+        if (ahead == 0) return false;
+        readEnd = filled_ < cur_ + LZVLookAheadSize ? filled_ : cur_ + LZVLookAheadSize;
+        const size_t lookAhead = size_t(readEnd - cur_);
+        int64_t distance = 0;
+        const size_t length = FindMatch(lookAhead, distance);
+        if (length) {
+            FlushLiterals();
+            const unsigned w = unsigned(distance << 1) | 1u | unsigned(length - LZVMinMatch) << 12;
+            out_.Byte(uint8_t(w & 0xFF));
+            out_.Byte(uint8_t(w >> 8));
+            MoveIntoHistory(length);
+        } else {
+            if (literals_ == LZVMaxLiteralRun) FlushLiterals();
+            ++literals_;
+            MoveIntoHistory(1);
+        }
+        out_.FlushIfFull();
+        return true;
+    }
+
+    void Finish() { FlushLiterals(); }
+
+private:
+    static constexpr int kHashBits = 14;
+    static constexpr size_t kHashSize = size_t(1) << kHashBits;
+    static constexpr int64_t kRing = 4096; // at least the window, a power of two
+    static_assert(kRing >= LZVWindowSize && (kRing & (kRing - 1)) == 0);
+
+    static size_t Hash(const uint8_t* p) {
+        return size_t((Load24(p) * 2654435761u) >> (32 - kHashBits));
+    }
+    const uint8_t* At(int64_t pos) const { return data_.data() + (pos - base_); }
+
+    // Brings the look-ahead up to LZVLookAheadSize bytes while the source has any.
+    void Refill() {
+        if (eof_ || filled_ - cur_ >= LZVLookAheadSize) return;
+        const size_t capacity = data_.size() - kSlack;
+        if (size_t(filled_ - base_) + LZVLookAheadSize > capacity) {
+            // Keep a full window of history before the look-ahead.
+            const int64_t keep = std::max(base_, cur_ - int64_t(LZVWindowSize));
+            std::memmove(data_.data(), At(keep), size_t(filled_ - keep));
+            base_ = keep;
+        }
+        while (!eof_ && filled_ - cur_ < LZVLookAheadSize) {
+            const size_t room = capacity - size_t(filled_ - base_);
+            const int64_t n = src_.Read(data_.data() + (filled_ - base_), int64_t(room));
+            if (n <= 0)
+                eof_ = true;
+            else
+                filled_ += n;
+        }
+    }
+
+    size_t FindMatch(size_t lookAhead, int64_t& distance) const {
+        if (lookAhead < size_t(LZVMinMatch)) return 0;
+        // The window holds the look-ahead and at most LZVWindowSize bytes in all.
+        const int64_t windowStart = std::max<int64_t>(0, cur_ + int64_t(lookAhead) - LZVWindowSize);
+        const uint8_t* q = At(cur_);
+        const uint8_t first = q[0];
+        const uint32_t triple = Load24(q);
+        const size_t limit = std::min<size_t>(LZVMaxMatch, lookAhead);
+        size_t best = 0;
+        int64_t bestPos = 0;
+        for (int64_t pos = head_[Hash(q)]; pos >= windowStart; pos = prev_[size_t(pos & (kRing - 1))]) {
+            const uint8_t* p = At(pos);
+            if (p[0] != first) continue; // another byte value sharing the hash
+            if (count_[first] - ordinal_[size_t(pos & (kRing - 1))] > LZVPositionsPerList) break;
+            if (Load24(p) != triple) continue;
+            if (best && p[best] != q[best]) continue;
+            const size_t len = CommonLength(p, q, limit);
+            if (len > best) {
+                best = len;
+                bestPos = pos;
+                if (best > size_t(LZVGoodMatch) || best == limit) break;
+            }
+        }
+        if (best) distance = cur_ - bestPos;
+        return best;
+    }
+
+    void MoveIntoHistory(size_t n) {
+        for (size_t i = 0; i < n; ++i, ++cur_) {
+            const uint8_t* p = At(cur_);
+            const size_t slot = size_t(cur_ & (kRing - 1));
+            ordinal_[slot] = count_[p[0]]++;
+            // A position without two bytes after it can never start a match.
+            if (cur_ + 2 < filled_) {
+                const size_t h = Hash(p);
+                prev_[slot] = head_[h];
+                head_[h] = cur_;
+            }
+        }
+    }
+
+    // The pending literals are the bytes just before the look-ahead.
+    void FlushLiterals() {
+        if (!literals_) return;
+        out_.Byte(uint8_t(literals_ << 1));
+        out_.Bytes(At(cur_ - literals_), size_t(literals_));
+        literals_ = 0;
+    }
+
+    rtl::TStream& src_;
+    TOutput& out_;
+    std::vector<uint8_t> data_; // holds positions base_ .. filled_
+    int64_t base_ = 0;
+    int64_t cur_ = 0;           // start of the look-ahead; everything before it is history
+    int64_t filled_ = 0;
+    bool eof_ = false;
+    int literals_ = 0;
+    std::vector<int64_t> head_;
+    std::vector<int64_t> prev_;
+    std::vector<int64_t> ordinal_;
+    int64_t count_[256] = {};
+};
+
+} // namespace
+
+// --- TVCompressor
+
+void TVCompressor::CheckStreams() const {
+    if (!FSrcStream) throw EVCompressError(SSrcStreamNotDefined);
+    if (!FDestStream) throw EVCompressError(SDestStreamNotDefined);
+}
+
+void TVCompressor::Compress() {
+    CheckStreams();
+    WriteHeader();
+    CompressData();
+}
+
+void TVCompressor::Decompress() {
+    CheckStreams();
+    ReadHeader();
+    DecompressData();
+}
+
+void TVCompressor::DoProgress(int Position, int MaxValue) {
+    if (OnProgress) OnProgress(this, Position, MaxValue);
+}
+
+// --- TLZVCompressor
+
+void TLZVCompressor::WriteHeader() {
+    uint8_t header[LZVHeaderSize];
+    std::memcpy(header, LZVMagic, sizeof LZVMagic);
+    const uint32_t version = uint32_t(FVersion);
+    std::memcpy(header + sizeof LZVMagic, &version, 4);
+    FDestStream->WriteBuffer(header, sizeof header);
+}
+
+void TLZVCompressor::ReadHeader() {
+    uint8_t header[LZVHeaderSize];
+    const size_t got = ReadUpTo(*FSrcStream, header, sizeof header);
+    const size_t magicBytes = std::min(got, sizeof LZVMagic);
+    if (std::memcmp(header, LZVMagic, magicBytes) != 0) RaiseWrongFormat();
+    FHeaderComplete = got == sizeof header;
+    if (!FHeaderComplete) {
+        if (!FPartial) RaiseWrongFormat();
+        return;
+    }
+    rtl::TByteCursor cursor(header, sizeof header, RaiseWrongFormatAt);
+    cursor.Skip(sizeof LZVMagic);
+    FVersion = cursor.I32();
+}
+
+void TLZVCompressor::CompressData() {
+    rtl::TStream& src = *FSrcStream;
+    const bool progress = bool(OnProgress);
+    const int64_t srcStart = progress ? src.Position() : 0;
+    const int maxValue = progress ? ClampToInt(src.Size()) : 0;
+    TOutput out(*FDestStream);
+    auto encoder = std::make_unique<TLZEncoder>(src, out);
+    int64_t readEnd = 0;
+    while (encoder->Step(readEnd))
+        if (progress) DoProgress(ClampToInt(srcStart + readEnd), maxValue);
+    encoder->Finish();
+    out.Flush();
+}
+
+void TLZVCompressor::DecompressData() {
+    if (!FHeaderComplete) return; // a partial read of a stream cut inside its header
+    rtl::TStream& src = *FSrcStream;
+    const bool progress = bool(OnProgress);
+    const int64_t srcStart = progress ? src.Position() : 0;
+    const int maxValue = progress ? ClampToInt(src.Size()) : 0;
+
+    // The input is read in chunks; a token never needs more than 1 + LZVMaxLiteralRun bytes,
+    // so a refill below kRefillAt bytes left keeps every complete token inside the buffer.
+    constexpr size_t kRefillAt = 256;
+    std::vector<uint8_t> in(kChunkSize + kRefillAt);
+    size_t inLen = 0;
+    int64_t inBase = 0; // input bytes consumed before in[0]
+    bool eof = false;
+    rtl::TByteCursor cursor(in.data(), 0, RaiseWrongFormatAt);
+
+    // The output keeps the last window of decoded bytes in front of what is not yet written.
+    constexpr size_t kHistory = LZVWindowSize;
+    std::vector<uint8_t> outBuf(kHistory + kChunkSize + 2 * kSlack + LZVMaxLiteralRun);
+    uint8_t* const out = outBuf.data();
+    const size_t flushAt = kHistory + kChunkSize;
+    size_t outLen = 0, written = 0;
+    int64_t produced = 0;
+
+    auto flush = [&] {
+        if (outLen > written) FDestStream->WriteBuffer(out + written, int64_t(outLen - written));
+        const size_t keep = std::min(outLen, kHistory);
+        std::memmove(out, out + outLen - keep, keep);
+        outLen = written = keep;
+    };
+    auto fail = [&] {
+        flush();
+        RaiseWrongFormat();
+    };
+
+    for (;;) {
+        if (!eof && cursor.Remaining() < kRefillAt) {
+            const size_t pos = cursor.Pos();
+            const size_t rest = inLen - pos;
+            std::memmove(in.data(), in.data() + pos, rest);
+            inBase += int64_t(pos);
+            inLen = rest;
+            const size_t got = ReadUpTo(src, in.data() + inLen, in.size() - inLen);
+            if (got < in.size() - inLen) eof = true;
+            inLen += got;
+            cursor = rtl::TByteCursor(in.data(), inLen, RaiseWrongFormatAt);
+        }
+        if (cursor.AtEnd()) break;
+
+        const uint8_t b = cursor.U8();
+        uint8_t* o = out + outLen;
+        if (b & 1) {
+            if (cursor.AtEnd()) {
+                if (FPartial) break;
+                fail();
+            }
+            const unsigned w = unsigned(b) | unsigned(cursor.U8()) << 8;
+            const size_t distance = (w & 0x0FFF) >> 1;
+            const size_t length = (w >> 12) + LZVMinMatch;
+            if (distance == 0 || int64_t(distance) > produced) fail();
+            const uint8_t* s = o - distance;
+            if (distance >= 16) {
+                std::memcpy(o, s, 16);
+                std::memcpy(o + 16, s + 16, 16);
+            } else if (distance >= 8) {
+                std::memcpy(o, s, 8);
+                std::memcpy(o + 8, s + 8, 8);
+                std::memcpy(o + 16, s + 16, 8);
+            } else {
+                for (size_t i = 0; i < length; ++i) o[i] = s[i];
+            }
+            outLen += length;
+            produced += int64_t(length);
+        } else {
+            const size_t count = b >> 1;
+            if (cursor.Remaining() < count) {
+                if (FPartial) break;
+                fail();
+            }
+            std::memcpy(o, cursor.Bytes(count), count);
+            outLen += count;
+            produced += int64_t(count);
+        }
+        if (outLen >= flushAt) flush();
+        if (progress) DoProgress(ClampToInt(srcStart + inBase + int64_t(cursor.Pos())), maxValue);
+    }
+    flush();
+}
+
+// --- entry points
+
+namespace {
+
+void RunCompress(rtl::TStream* src, rtl::TStream* dest, const TProgressEvent& onProgress) {
+    TLZVCompressor compressor;
+    compressor.SetSrcStream(src);
+    compressor.SetDestStream(dest);
+    compressor.OnProgress = onProgress;
+    compressor.Compress();
+}
+
+void RunDecompress(rtl::TStream* src, rtl::TStream* dest, const TProgressEvent& onProgress,
+                   bool partial) {
+    TLZVCompressor compressor;
+    compressor.SetSrcStream(src);
+    compressor.SetDestStream(dest);
+    compressor.OnProgress = onProgress;
+    compressor.SetPartial(partial);
+    compressor.Decompress();
+}
+
+void Rewind(rtl::TStream* stream) {
+    if (stream) stream->SetPosition(0);
+}
+
+} // namespace
+
+void LZVCompressStream(rtl::TStream* Src, rtl::TStream* Dest, const TProgressEvent& OnProgress) {
+    RunCompress(Src, Dest, OnProgress);
+}
+
+void LZVCompressFullStream(rtl::TStream* Src, rtl::TStream* Dest, const TProgressEvent& OnProgress) {
+    Rewind(Src);
+    RunCompress(Src, Dest, OnProgress);
+}
+
+void LZVDecompressStream(rtl::TStream* Src, rtl::TStream* Dest, const TProgressEvent& OnProgress) {
+    RunDecompress(Src, Dest, OnProgress, false);
+}
+
+void LZVDecompressFullStream(rtl::TStream* Src, rtl::TStream* Dest,
+                             const TProgressEvent& OnProgress) {
+    Rewind(Src);
+    RunDecompress(Src, Dest, OnProgress, false);
+}
+
+void LZVDecompressStreamPrefix(rtl::TStream* Src, rtl::TStream* Dest,
+                               const TProgressEvent& OnProgress) {
+    RunDecompress(Src, Dest, OnProgress, true);
+}
+
+void LZVDecompressFullStreamPrefix(rtl::TStream* Src, rtl::TStream* Dest,
+                                   const TProgressEvent& OnProgress) {
+    Rewind(Src);
+    RunDecompress(Src, Dest, OnProgress, true);
+}
+
+bool IsLZVCompressedStream(rtl::TStream* Stream) {
+    if (!Stream) return false;
+    const int64_t start = Stream->Position();
+    uint8_t header[LZVHeaderSize];
+    const size_t got = ReadUpTo(*Stream, header, sizeof LZVMagic);
+    const bool isLZV = got == sizeof LZVMagic && std::memcmp(header, LZVMagic, sizeof LZVMagic) == 0;
+    if (isLZV) ReadUpTo(*Stream, header + sizeof LZVMagic, 4);
+    Stream->SetPosition(start);
+    return isLZV;
+}
+
+} // namespace vprocs
