@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
@@ -17,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "vprocs/VLocales.h"
 #include "vprocs/vbase_internal.h"
 
 namespace vprocs {
@@ -208,33 +208,14 @@ AnsiString AnsiFromBytes(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Code page of a locale's ANSI text. The locale table of the utility library answers this
-// once it is in place; until then every locale uses the Western code page.
-int CodePageOfLocale(uint32_t /*locale*/) { return 1252; }
-
-struct TConverterCache {
-    std::map<int, UConverter*> converters;
-    ~TConverterCache() {
-        for (auto& [cp, c] : converters) ucnv_close(c);
+// The default ANSI code page of a locale; the locale table answers, and a locale whose
+// information cannot be read is the field's error.
+int CodePageOfLocale(uint32_t locale) {
+    try {
+        return GetCodePageByLocale(locale);
+    } catch (const ELocalesError&) {
+        Fail(SVNoLocaleInfo);
     }
-    UConverter* Get(int codePage) {
-        auto it = converters.find(codePage);
-        if (it != converters.end()) return it->second;
-        UErrorCode st = U_ZERO_ERROR;
-        const std::string name = "windows-" + std::to_string(codePage);
-        UConverter* c = ucnv_open(name.c_str(), &st);
-        if (U_FAILURE(st)) {
-            st = U_ZERO_ERROR;
-            c = ucnv_open("windows-1252", &st);
-        }
-        converters[codePage] = c;
-        return c;
-    }
-};
-
-UConverter* ConverterFor(uint32_t locale) {
-    thread_local TConverterCache cache;
-    return cache.Get(CodePageOfLocale(locale));
 }
 
 bool IsAscii(const AnsiString& s) {
@@ -247,29 +228,18 @@ bool IsAscii(const AnsiString& s) {
 
 UnicodeString AnsiToWideByLocale(const AnsiString& s, uint32_t locale) {
     if (IsAscii(s)) return Latin1ToWide(s);
-    UConverter* c = ConverterFor(locale);
-    UErrorCode st = U_ZERO_ERROR;
-    UnicodeString r(s.size() * 2 + 1, u'\0');
-    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(r.data()), int32_t(r.size()),
-                                    s.data(), int32_t(s.size()), &st);
-    if (U_FAILURE(st)) return Latin1ToWide(s);
-    r.resize(size_t(n));
-    return r;
+    return StrToWideByCodePage(s, CodePageOfLocale(locale));
 }
 
 AnsiString WideToAnsiByLocale(const UnicodeString& s, uint32_t locale) {
     bool ascii = true;
     for (char16_t ch : s)
-        if (ch >= 0x80) { ascii = false; break; }
+        if (ch >= 0x80) {
+            ascii = false;
+            break;
+        }
     if (ascii) return AnsiString(s.begin(), s.end());
-    UConverter* c = ConverterFor(locale);
-    UErrorCode st = U_ZERO_ERROR;
-    AnsiString r(s.size() * 4 + 1, '\0');
-    const int32_t n = ucnv_fromUChars(c, r.data(), int32_t(r.size()),
-                                      reinterpret_cast<const UChar*>(s.data()), int32_t(s.size()), &st);
-    if (U_FAILURE(st)) return AnsiString();
-    r.resize(size_t(n));
-    return r;
+    return WideToStrByCodePage(s, CodePageOfLocale(locale));
 }
 
 AnsiString VariantToAnsi(const TVariant& v, uint32_t locale) {

@@ -372,8 +372,12 @@ void TVMemIndexThread::Execute() {
         readerSlot_.store(reader.Bookmark(), std::memory_order_release);
     }
     position_.store(0);
+    int64_t steps = 0;
     while (reader.Active() && !reader.IsEOF() && !terminated_.load()) {
         std::lock_guard<std::mutex> gate(gate_);
+        // A record chain that loops would keep the reader going for ever; records the owner
+        // frees and appends again meanwhile are met twice at most, so this bound is generous.
+        if (++steps > 4 * int64_t(reader.TotalRecCount()) + 16) Fail(SVRecordChainBroken, {tableName_});
         // Read afresh: the owner may have changed this record or its neighbours meanwhile.
         reader.ReloadCurrent();
         if (reader.CurrentIsLive()) memIndex_->AddRecord(reader);

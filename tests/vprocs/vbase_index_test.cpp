@@ -156,6 +156,25 @@ TEST(VBaseIndex, AFailedBuildLeavesTheIndexInactiveWithItsError) {
     EXPECT_FALSE(m->MemIndexActive());
     EXPECT_EQ(m->MemoryIndex(), nullptr);
     EXPECT_NE(m->MemoryIndexError().find(u"broken"), UnicodeString::npos);
+
+    // A record chain that loops back ends the build and the scans instead of spinning.
+    m->Close();
+    m->SetUseMemoryIndex(false);
+    m->EmptyTable();
+    m->Open();
+    for (const char* k : {"a", "b", "c"}) AddRow(*m, k, u"");
+    m->Close();
+    TBytes table = ReadAll(dir.File("idx.vdb"));
+    const size_t start = 135 + 3 * 109, recSize = 18 + 4 + 40 + 4;
+    PutI32(table, start + 3 * recSize + 14, 1);
+    WriteAll(dir.File("idx.vdb"), table);
+    m->SetUseMemoryIndex(true);
+    m->Open();
+    WaitBuilt(*m);
+    EXPECT_FALSE(m->MemIndexActive());
+    EXPECT_EQ(m->MemoryIndexError(), u"Record chain of table \"idx\" is broken");
+    EXPECT_EQ(ExpectVBaseError([&] { m->LocateByValue("Key", TVariant("zz"), {}); }),
+              "Record chain of table \"idx\" is broken");
 }
 
 TEST(VBaseIndex, ClosingDuringTheBuildEndsIt) {
@@ -190,12 +209,14 @@ TEST(VBaseIndexConcurrency, LookupsMatchScansWhileRecordsChangeDuringTheBuild) {
     t->Open();
     int changesDuringBuild = 0;
     auto change = [&]() {
-        const int action = int(rng() % 3);
+        const int action = int(rng() % 4);
         if (action == 0 || t->RecordCount() < 100) {
             AddRow(*t, keyOf(int(rng() % (kValues + 50))), u"new");
             return;
         }
-        const int slot = 1 + int(rng() % uint32_t(t->TotalRecCount()));
+        // Action 3 aims just behind the reader, which stands on the slot after those indexed.
+        int slot = 1 + int(rng() % uint32_t(t->TotalRecCount()));
+        if (action == 3) slot = std::min(t->TotalRecCount(), t->IndexBuildPosition() + 2);
         t->SetBookmark(slot);
         if (!t->CurrentIsLive()) return;
         if (action == 1) {

@@ -207,6 +207,27 @@ TEST(VBaseFields, ValuesByTypeReadAndWriteAsDocumented) {
     EXPECT_DOUBLE_EQ(v["D"].get<double>(), 45351.0);
 }
 
+TEST(VBaseFields, AnsiFieldsUseTheirLocalesCodePage) {
+    TScratch dir;
+    TVTable t;
+    t.SetDatabaseName(dir.Dir());
+    t.SetTableName(u"ansi");
+    t.Fields().NewField("Ru", dtString, 10)->SetLocale(0x0419);
+    t.Fields().NewField("Memo", dtMemo, 0)->SetLocale(0x0419);
+    t.CreateTable(1);
+    t.Open();
+    t.Append();
+    t.FieldByName("Ru")->SetAsWideString(u"\u041f\u0440\u0438\u0432\u0435\u0442");
+    t.FieldByName("Memo")->SetAsWideString(u"\u0434\u0430");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Ru")->AsWideString(), u"\u041f\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_EQ(t.FieldByName("Ru")->AsString(), "\xcf\xf0\xe8\xe2\xe5\xf2");  // code page 1251
+    EXPECT_TRUE(t.LocateByValue("Memo", TVariant(u"\u0434\u0430"), {}));
+    t.Close();
+    const auto report = Checked(dir.File("ansi.vdb"));
+    EXPECT_EQ(report["records"][0]["values"]["Memo"], "\u00e4\u00e0");  // the 1251 bytes, read as Latin-1
+}
+
 TEST(VBaseFields, DescriptionsFollowTheirType) {
     TVFieldList list;
     TVField* wm = list.NewField("WM", dtWideMemo, 20);
