@@ -1017,12 +1017,16 @@ void TVTable::Repair() {
         checkRecord(records[i]);
         DoProgress(int(i + 1), int(records.size()), stop);
     }
-    memoFile_->ClearFreeChain();
-    for (int b = 1; b <= blocks && !stop; ++b) {
-        if (!used[size_t(b)]) memoFile_->FreeBlock(b);
-        DoProgress(b, blocks, stop);
+    // A repair stopped during the record pass keeps the memo file's free chain as it was,
+    // rather than dropping it with blocks of records that were never looked at.
+    if (!stop) {
+        memoFile_->ClearFreeChain();
+        for (int b = 1; b <= blocks && !stop; ++b) {
+            if (!used[size_t(b)]) memoFile_->FreeBlock(b);
+            DoProgress(b, blocks, stop);
+        }
+        memoFile_->WriteHeader();
     }
-    memoFile_->WriteHeader();
     auto rewrite = [&](int block) {
         try {
             const TBytes value = memoFile_->LoadMemo(block);

@@ -498,6 +498,12 @@ TEST(VBaseTable, FileOperations) {
     EXPECT_EQ(report["title"], "title");
     EXPECT_EQ(report["totalRecCount"], 1);
     EXPECT_EQ(ExpectVBaseError([&] { t->DeleteTable(); }), "Can't delete opened table");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetTableName(u"x"); }), "Table is opened");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetDatabaseName(u"x"); }), "Can't set database name while table is open");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetReadOnly(true); }), "Can not change ReadOnly state while table is opened");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("nope"); }), "Can't find field \"nope\"");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByLocale(1033); }), "Can't find field with locale \"1033\"");
+    EXPECT_EQ(ExpectVBaseError([&] { t->CreateTable(1); }), "Table is opened");
     t->RenameTable(u"renamed");
     EXPECT_TRUE(t->Active());
     EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/ops.vdb"));
@@ -658,5 +664,53 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
         if (!t.Active()) {
             EXPECT_EQ(t.Fields().Count(), 0);
         }
+    }
+}
+
+TEST(VBaseDamage, AnyTruncationOrChangedByteRaisesOrReads) {
+    TScratch dir;
+    {
+        auto t = MakeTable(dir, "f", {{"ID", dtAutoInc, 0}, {"S", dtString, 6}, {"M", dtWideMemo, 0}}, 20);
+        for (int i = 0; i < 4; ++i) {
+            t->Append();
+            t->FieldByName("S")->SetAsString("s" + std::to_string(i));
+            t->FieldByName("M")->SetAsWideString(u"memo over a few small blocks " + rtl::IntToStr(i));
+            t->Post();
+        }
+        t->SetBookmark(2);
+        t->Delete();
+    }
+    const TBytes table = ReadAll(dir.File("f.vdb")), memo = ReadAll(dir.File("f.mem"));
+    // Opening, reading every value and repairing either works or raises the engine's error.
+    auto exercise = [&](const TBytes& tb, const TBytes& mb) {
+        WriteAll(dir.File("f.vdb"), tb);
+        WriteAll(dir.File("f.mem"), mb);
+        TVTable t;
+        t.SetDatabaseName(dir.Dir());
+        t.SetTableName(u"f");
+        try {
+            t.Open();
+            int steps = 0;
+            for (t.First(); !t.IsEOF() && steps < 50; t.Next(), ++steps) {
+                (void)t.FieldByName("S")->AsString();
+                (void)t.FieldByName("M")->AsWideString();
+            }
+            (void)t.LocateByValue("S", TVariant("zz"), {});
+        } catch (const EVBaseError&) {
+        }
+        try {
+            if (t.Active()) t.Repair();
+        } catch (const EVBaseError&) {
+        }
+    };
+    for (size_t len = 0; len < table.size(); len += 7) exercise(TBytes(table.begin(), table.begin() + long(len)), memo);
+    for (size_t len = 0; len < memo.size(); len += 5) exercise(table, TBytes(memo.begin(), memo.begin() + long(len)));
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        TBytes tb = table, mb = memo;
+        TBytes& target = round % 2 ? tb : mb;
+        for (int k = 0; k < 3; ++k) target[next() % target.size()] = uint8_t(next() >> 16);
+        exercise(tb, mb);
     }
 }
