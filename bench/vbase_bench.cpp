@@ -33,7 +33,8 @@ std::string KeyOf(int n) {
         key[size_t(i)] = char('a' + x % 26);
         x /= 26;
     }
-    for (int i = 19; i >= 14; --i, n /= 10) key[size_t(i)] = char('0' + n % 10);
+    for (int i = 19; i >= 14; --i, n /= 10)
+        key[size_t(i)] = char('0' + n % 10);
     return key;
 }
 
@@ -63,7 +64,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 void Setup() {
     TBench& b = Bench();
-    if (b.table) return;
+    if (b.table)
+        return;
     b.records = RecordCount();
     b.dir = std::filesystem::temp_directory_path() / ("vbase_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(b.dir);
@@ -91,20 +93,24 @@ void Setup() {
     t.SetUseMemoryIndex(true);
     start = std::chrono::steady_clock::now();
     t.Open();
-    while (!t.IsMemoryIndexBuilt()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!t.IsMemoryIndexBuilt())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     b.buildSeconds = Seconds(start);
     if (!t.MemIndexActive()) {
-        std::fprintf(stderr, "index build failed: %s\n", rtl::UnicodeToUtf8(t.MemoryIndexError()).c_str());
+        std::fprintf(stderr, "index build failed: %s\n",
+                     rtl::UnicodeToUtf8(t.MemoryIndexError()).c_str());
         std::exit(1);
     }
 
     std::mt19937 rng(7);
-    for (int i = 0; i < 4096; ++i) b.probes.push_back(KeyOf(int(rng() % uint32_t(b.records))));
+    for (int i = 0; i < 4096; ++i)
+        b.probes.push_back(KeyOf(int(rng() % uint32_t(b.records))));
 
     const std::string dbPath = (b.dir / "bench.sqlite").string();
     sqlite3_open(dbPath.c_str(), &b.db);
-    sqlite3_exec(b.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                       "CREATE TABLE t(id INTEGER PRIMARY KEY, key TEXT, text TEXT);",
+    sqlite3_exec(b.db,
+                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                 "CREATE TABLE t(id INTEGER PRIMARY KEY, key TEXT, text TEXT);",
                  nullptr, nullptr, nullptr);
     start = std::chrono::steady_clock::now();
     sqlite3_exec(b.db, "BEGIN", nullptr, nullptr, nullptr);
@@ -125,14 +131,16 @@ void Setup() {
 
 void BM_Append(benchmark::State& state) {
     Setup();
-    for (auto _ : state) benchmark::ClobberMemory();  // measured once, in the setup
+    for (auto _ : state)
+        benchmark::ClobberMemory(); // measured once, in the setup
     state.counters["records_per_s"] = Bench().records / Bench().appendSeconds;
     state.counters["sqlite_insert_per_s"] = Bench().records / Bench().sqliteInsertSeconds;
 }
 
 void BM_IndexBuild(benchmark::State& state) {
     Setup();
-    for (auto _ : state) benchmark::ClobberMemory();
+    for (auto _ : state)
+        benchmark::ClobberMemory();
     state.counters["build_s"] = Bench().buildSeconds;
 }
 
@@ -143,7 +151,8 @@ void BM_LookupIndexed(benchmark::State& state) {
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::string& k = Bench().probes[i++ % Bench().probes.size()];
-        if (!t.LocateByValue("Key", TVariant(k), {})) state.SkipWithError("key not found");
+        if (!t.LocateByValue("Key", TVariant(k), {}))
+            state.SkipWithError("key not found");
     }
     Bench().indexedPerSecond = double(state.iterations()) / Seconds(started);
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -157,7 +166,8 @@ void BM_LookupScan(benchmark::State& state) {
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::string& k = Bench().probes[i++ % Bench().probes.size()];
-        if (!t.LocateByValue("Key", TVariant(k), {})) state.SkipWithError("key not found");
+        if (!t.LocateByValue("Key", TVariant(k), {}))
+            state.SkipWithError("key not found");
     }
     Bench().scanPerSecond = double(state.iterations()) / Seconds(started);
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -172,7 +182,8 @@ void BM_LookupSqlite(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& k = Bench().probes[i++ % Bench().probes.size()];
         sqlite3_bind_text(q, 1, k.data(), int(k.size()), SQLITE_STATIC);
-        if (sqlite3_step(q) != SQLITE_ROW) state.SkipWithError("key not found");
+        if (sqlite3_step(q) != SQLITE_ROW)
+            state.SkipWithError("key not found");
         benchmark::DoNotOptimize(sqlite3_column_int(q, 0));
         sqlite3_reset(q);
     }
@@ -196,15 +207,16 @@ int main(int argc, char** argv) {
     TBench& b = Bench();
     if (b.table) {
         std::printf("\nrecords: %d\n", b.records);
-        std::printf("append: %.0f records/s (SQLite insert and index: %.0f rows/s)\n", b.records / b.appendSeconds,
-                    b.records / b.sqliteInsertSeconds);
+        std::printf("append: %.0f records/s (SQLite insert and index: %.0f rows/s)\n",
+                    b.records / b.appendSeconds, b.records / b.sqliteInsertSeconds);
         std::printf("memory index build: %.2f s\n", b.buildSeconds);
         std::printf("look-ups per second: memory index %.0f, full scan %.2f, SQLite index %.0f\n",
                     b.indexedPerSecond, b.scanPerSecond, b.sqlitePerSecond);
         if (b.sqlitePerSecond > 0 && b.scanPerSecond > 0)
             std::printf("ratio memory index / SQLite: %.2f (target: at least 1)\n"
                         "ratio memory index / full scan: %.0f\n",
-                        b.indexedPerSecond / b.sqlitePerSecond, b.indexedPerSecond / b.scanPerSecond);
+                        b.indexedPerSecond / b.sqlitePerSecond,
+                        b.indexedPerSecond / b.scanPerSecond);
         b.table->Close();
         sqlite3_close(b.db);
         std::error_code ec;
