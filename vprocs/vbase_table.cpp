@@ -453,18 +453,23 @@ void TVTable::DeleteTable() {
 
 void TVTable::RenameTable(const UnicodeString& NewName) {
     const bool wasActive = active_;
-    Close();
     TVTable target;
     target.SetDatabaseName(databaseName_);
     target.SetTableName(NewName);
     target.CheckFileNames();
+    Close();
     const UnicodeString newFile = target.FileName(), newMemo = target.MemoFileName();
     const UnicodeString oldMemo = MemoFileName();
-    // rename() replaces the file of the new name in one step.
-    if (!rtl::RenameFile(fileName_, newFile))
-        Fail(SVCantRenameTable, {tableName_});
-    if (rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
+    // rename() replaces the file of the new name in one step. A failure leaves the table as
+    // it was, open again when it was open.
+    bool renamed = rtl::RenameFile(fileName_, newFile);
+    if (renamed && rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
         rtl::RenameFile(newFile, fileName_);
+        renamed = false;
+    }
+    if (!renamed) {
+        if (wasActive)
+            Open();
         Fail(SVCantRenameTable, {tableName_});
     }
     tableName_ = NewName;

@@ -546,6 +546,9 @@ TEST(VBaseTable, FileOperations) {
     EXPECT_EQ(ExpectVBaseError([&] { t->FieldByLocale(1033); }),
               "Can't find field with locale \"1033\"");
     EXPECT_EQ(ExpectVBaseError([&] { t->CreateTable(1); }), "Table is opened");
+    EXPECT_EQ(ExpectVBaseError([&] { t->RenameTable(u"no-such-folder/x"); }), "Can't rename table \"ops\"");
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->RecordCount(), 1);
     t->RenameTable(u"renamed");
     EXPECT_TRUE(t->Active());
     EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/ops.vdb"));
