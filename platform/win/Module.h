@@ -22,8 +22,8 @@ struct HINSTANCE__;
 using HMODULE = HINSTANCE__*; // the base address of the module's mapped image
 using HINSTANCE = HMODULE;
 struct HRSRC__;
-using HRSRC = HRSRC__*;       // the address of the resource's data entry
-using HGLOBAL = const void*;  // the address of the resource's bytes
+using HRSRC = HRSRC__*;      // the address of the resource's data entry
+using HGLOBAL = const void*; // the address of the resource's bytes
 
 inline constexpr uint32_t LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 
@@ -54,11 +54,11 @@ uint32_t ModuleLastError();
 
 // Raised by callers that turn a module error into an exception (RaiseModuleError).
 class EModuleError : public rtl::Exception {
-public:
+  public:
     EModuleError(uint32_t code, UnicodeString message);
     uint32_t Code() const { return code_; }
 
-private:
+  private:
     uint32_t code_;
 };
 inline constexpr const char16_t* SModuleError = u"System Error.  Code: %d.\r\n%s";
@@ -95,8 +95,9 @@ const void* LockResource(HGLOBAL data);
 uint32_t SizeofResource(HMODULE module, HRSRC resource);
 // Calls Fn with each name of the type in directory order until it answers false. False when
 // the module is not one or the type is absent.
-bool EnumResourceNames(HMODULE module, const TResId& type,
-                       const std::function<bool(HMODULE, const TResId& type, const TResId& name)>& fn);
+bool EnumResourceNames(
+    HMODULE module, const TResId& type,
+    const std::function<bool(HMODULE, const TResId& type, const TResId& name)>& fn);
 // The string with the ID; empty when absent (ModuleLastError tells).
 UnicodeString LoadStr(HMODULE module, uint32_t id);
 // The platform's LoadString: copies at most BufferMax - 1 units and a terminator and answers
