@@ -329,7 +329,10 @@ void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
 }
 
 UnicodeString Two(int v) {
-    return v < 10 ? u"0" + rtl::IntToStr(v) : rtl::IntToStr(v);
+    UnicodeString r = rtl::IntToStr(v);
+    if (r.size() < 2)
+        r.insert(r.begin(), u'0');
+    return r;
 }
 
 } // namespace
