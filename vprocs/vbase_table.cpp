@@ -732,6 +732,10 @@ void TVTable::Post() {
     auto gate = BuildGate();
     switch (state_) {
     case vtsInsert: {
+        // Numbers are never given twice: when they run out, the record is refused.
+        if (fields_.Count() > 0 && fields_[0]->DataType() == dtAutoInc &&
+            header_.LastID == std::numeric_limits<int32_t>::max())
+            Fail(SVRecordWrite);
         // Memo values first: a failure there leaves both chains as they were.
         StoreMemoFields();
         int slot = 0, firstEmpty = header_.FirstEmpty, lastEmpty = header_.LastEmpty;
@@ -758,7 +762,7 @@ void TVTable::Post() {
         SetCurrentHeader(h);
         int32_t lastId = header_.LastID;
         if (fields_.Count() > 0 && fields_[0]->DataType() == dtAutoInc) {
-            lastId = header_.LastID == std::numeric_limits<int32_t>::max() ? 1 : header_.LastID + 1;
+            lastId = header_.LastID + 1;
             std::memcpy(recBuffer_.data() + kRecHeaderSize + fields_[0]->Offset(), &lastId, 4);
         }
         const int64_t savedTotal = header_.TotalRecCount;

@@ -388,6 +388,17 @@ TEST(VBaseTable, FreedSlotsAreReusedInTheOrderTheyWereFreed) {
         ids.push_back(r["values"]["ID"].get<int>());
     EXPECT_EQ(ids, (std::vector<int>{3, 5, 6, 7, 8}));
     EXPECT_EQ(report["lastId"], 8);
+    // When the numbers run out the record is refused rather than given a used number.
+    t->Close();
+    TBytes raw = ReadAll(dir.File("reuse.vdb"));
+    PutI32(raw, 110, INT32_MAX);
+    WriteAll(dir.File("reuse.vdb"), raw);
+    t->Open();
+    t->Append();
+    EXPECT_EQ(ExpectVBaseError([&] { t->Post(); }), "Error during record writing");
+    t->Cancel();
+    t->Close();
+    EXPECT_EQ(Checked(dir.File("reuse.vdb"))["recCount"], 5);
 }
 
 TEST(VBaseTable, CursorAndEditStateRules) {
@@ -546,7 +557,8 @@ TEST(VBaseTable, FileOperations) {
     EXPECT_EQ(ExpectVBaseError([&] { t->FieldByLocale(1033); }),
               "Can't find field with locale \"1033\"");
     EXPECT_EQ(ExpectVBaseError([&] { t->CreateTable(1); }), "Table is opened");
-    EXPECT_EQ(ExpectVBaseError([&] { t->RenameTable(u"no-such-folder/x"); }), "Can't rename table \"ops\"");
+    EXPECT_EQ(ExpectVBaseError([&] { t->RenameTable(u"no-such-folder/x"); }),
+              "Can't rename table \"ops\"");
     EXPECT_TRUE(t->Active());
     EXPECT_EQ(t->RecordCount(), 1);
     t->RenameTable(u"renamed");
