@@ -99,7 +99,7 @@ struct TFormCollectionItem;
 class TFormValue {
 public:
     TFormValue() = default;
-    explicit TFormValue(TValueType type) : Type(type) {}
+    explicit TFormValue(TValueType type);
 
     // Values in the form the text converter gives them.
     static TFormValue Integer(int64_t v);                  // smallest of Int8/16/32/64
@@ -114,7 +114,7 @@ public:
     static TFormValue WideText(std::u16string_view text);  // WString
     static TFormValue Utf8Text(std::u16string_view text);  // UTF8String
     static TFormValue Ident(std::string_view name);
-    static TFormValue Boolean(bool v) { return TFormValue(v ? vaTrue : vaFalse); }
+    static TFormValue Boolean(bool v);
     static TFormValue Set(std::vector<AnsiString> elements);
     static TFormValue Binary(TBytes data);
     static TFormValue List(std::vector<TFormValue> items);
@@ -156,6 +156,10 @@ struct TFormCollectionItem {
     std::vector<TFormProperty> Properties;
     bool operator==(const TFormCollectionItem&) const = default;
 };
+
+// Defined once the collection item is complete, as they destroy TFormValue members.
+inline TFormValue::TFormValue(TValueType type) : Type(type) {}
+inline TFormValue TFormValue::Boolean(bool v) { return TFormValue(v ? vaTrue : vaFalse); }
 
 struct TFormObjectHeader {
     TFilerFlags Flags;
