@@ -445,6 +445,9 @@ void TResRCData::GetFromPEReader(TPEResourceList& list) {
     Clear();
     for (int i = 0; i < list.Count(); ++i) {
         TPEResourceItem* source = list.GetResourceItem(i);
+        // Resource numbers are 16-bit; a larger one could not be written out again.
+        if (source->NameIsNumber() && source->DirEntry().Name > 0xFFFF)
+            FailImage();
         TResRCDataItem* item = Add(source->Name(), source->NameIsNumber());
         uint32_t size = source->Size();
         item->Data().WriteBuffer(source->RawData(), size);
