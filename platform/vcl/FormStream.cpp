@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "platform/rtl/Format.h"
@@ -726,6 +727,34 @@ std::string CurrencyText(int64_t scaled) {
     return out;
 }
 
+bool IsIdentStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+
+bool AsciiSame(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Names and identifiers go into the text as they stand, so each must read back as itself: an
+// identifier, and none of the words the reader takes for something else where it stands.
+void CheckTextName(const AnsiString& name, const char* what,
+                   std::initializer_list<std::string_view> reserved = {}) {
+    bool ok = !name.empty() && IsIdentStart(name[0]);
+    for (size_t i = 1; ok && i < name.size(); ++i) ok = IsIdentChar(name[i]);
+    for (std::string_view word : reserved) ok = ok && !AsciiSame(name, word);
+    if (!ok)
+        throw EFormStreamError(Format(
+            SFormTextName, {U(what), U(QuoteFormString(TFormValue::AnsiText(name).AsText()))}));
+}
+
 class TTextWriter {
 public:
     std::string out;
@@ -742,6 +771,8 @@ public:
         std::string head = h.Flags.Contains(ffInherited) ? "inherited "
                            : h.Flags.Contains(ffInline)  ? "inline "
                                                          : "object ";
+        CheckTextName(h.ClassName, "A class name");
+        if (!h.ObjectName.empty()) CheckTextName(h.ObjectName, "An object name");
         head += h.ObjectName.empty() ? h.ClassName : h.ObjectName + ": " + h.ClassName;
         if (h.Flags.Contains(ffChildPos)) head += " [" + std::to_string(h.ChildPos.Int) + "]";
         Line(indent, head);
@@ -752,6 +783,7 @@ public:
 
     void Properties(const std::vector<TFormProperty>& props, int indent, int depth) {
         for (const TFormProperty& p : props) {
+            CheckTextName(p.Name, "A property name", {"end", "object", "inherited", "inline"});
             out.append(size_t(indent), ' ');
             out += p.Name + " = ";
             Value(p.Value, indent, depth);
@@ -794,9 +826,13 @@ public:
         case vaLString:
         case vaWString:
         case vaUTF8String: out += QuoteFormString(v.AsText()); break;
-        case vaIdent: out += v.Bytes; break;
+        case vaIdent:
+            CheckTextName(v.Bytes, "An identifier", {"True", "False", "nil", "Null"});
+            out += v.Bytes;
+            break;
         case vaSet: {
             out += "[";
+            for (const AnsiString& e : v.Elements) CheckTextName(e, "A set element");
             for (size_t i = 0; i < v.Elements.size(); ++i) out += (i ? ", " : "") + v.Elements[i];
             out += "]";
             break;
@@ -860,27 +896,12 @@ std::string FormObjectToText(const TFormObject& root) {
 
 namespace {
 
-bool IsIdentStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-bool AsciiSame(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Length of the well-formed UTF-8 sequence at P (0 when it is not one).

@@ -83,6 +83,7 @@ inline constexpr const char16_t* SFormNesting = u"Form stream nested deeper than
 inline constexpr const char16_t* SFormResourceHeader = u"Invalid form resource header: %s";
 inline constexpr const char16_t* SFormNameTooLong = u"%s longer than 255 bytes cannot be written to a form stream";
 inline constexpr const char16_t* SFormValueTooLong = u"%s too long for a form stream";
+inline constexpr const char16_t* SFormTextName = u"%s %s cannot be written as text";
 inline constexpr const char16_t* SFormFloatText = u"A float value that is not a finite number cannot be written as text";
 inline constexpr const char16_t* SFormWrongValue = u"Form value is not %s";
 inline constexpr const char16_t* SFormText = u"Text form error at line %d: %s";
