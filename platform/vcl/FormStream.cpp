@@ -1,5 +1,8 @@
 #include "platform/vcl/FormStream.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -897,6 +900,11 @@ std::string FormObjectToText(const TFormObject& root) {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The C library's reading of a number text, independent of the program's locale.
+long double CStrToLongDouble(const std::string& text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtold_l(text.c_str(), nullptr, c);
+}
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -1213,6 +1221,8 @@ private:
         auto r = std::from_chars(t.data(), t.data() + t.size(), v);
         if (r.ptr != t.data() + t.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
             Fail("invalid number");
+        // Out of range stores nothing: read again for the subnormal value (or an infinity).
+        if (r.ec == std::errc::result_out_of_range) v = CStrToLongDouble(t);
         if (!std::isfinite(v)) Fail("number out of range");
         switch (tok_.FloatSuffix) {
         case 's':

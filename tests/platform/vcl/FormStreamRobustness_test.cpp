@@ -60,3 +60,19 @@ TEST(FormStreamRobustness, TextWriterRefusesNamesTheTextCannotHold) {
     const rtl::TBytes fine = Hex("54504630 03 545F31 00 0C 466F6E742E43686172736574 07 02 615F 00 00");
     EXPECT_EQ(TextToBinary(BinaryToText(fine)), fine);
 }
+
+// A subnormal extended value used to read back from its text as 0; a text beyond the range
+// used to read as 0 as well instead of raising.
+TEST(FormStreamRobustness, FloatTextsOutsideTheNormalRange) {
+    const rtl::TBytes subnormal =
+        Hex("54504630 0B 5456616C756573466F726D 00 05 536D616C6C 05 00000021000000000000 00 00");
+    const std::string text = BinaryToText(subnormal);
+    EXPECT_NE(text.find("Small = 2.018157897E-4942"), std::string::npos) << text;
+    EXPECT_EQ(TextToBinary(text), subnormal);
+
+    for (const char* big : {"1e5000", "-1.5E+4933"}) {
+        SCOPED_TRACE(big);
+        const std::string form = std::string("object A: T\r\n  Big = ") + big + "\r\nend\r\n";
+        EXPECT_THROW(FormObjectFromText(form), EFormStreamError);
+    }
+}
