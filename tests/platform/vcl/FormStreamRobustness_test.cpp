@@ -76,3 +76,15 @@ TEST(FormStreamRobustness, FloatTextsOutsideTheNormalRange) {
         EXPECT_THROW(FormObjectFromText(form), EFormStreamError);
     }
 }
+
+// A class name of 240 bytes or more without flags was written with its length byte first,
+// which the reader takes for an object prefix; such a header gets a prefix now.
+TEST(FormStreamRobustness, LongClassNamesReadBack) {
+    for (size_t length : {239u, 240u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'q');
+        const rtl::TBytes binary = TextToBinary("object " + name + "\nend");
+        EXPECT_EQ(binary[4] == 0xF0, length >= 240);
+        EXPECT_EQ(ReadBinaryForm(binary).Header.ClassName, name);
+    }
+}
