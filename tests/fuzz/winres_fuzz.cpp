@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
@@ -27,6 +28,13 @@ const UnicodeString& ResFile() {
 void WriteFile(const rtl::TBytes& bytes) {
     rtl::TMemoryStream stream(bytes);
     stream.SaveToFile(ResFile());
+}
+
+// Strings and RCDATA items of the set (an empty block counts as no block).
+std::pair<int, int> Counts(const TResProcessor& rp) {
+    TResBlock* strings = rp.GetItemByType(rtString);
+    TResBlock* data = rp.GetItemByType(rtRCData);
+    return {strings ? strings->GetCount() : 0, data ? data->GetCount() : 0};
 }
 
 template <typename Fn> bool Loads(Fn fn) {
@@ -64,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(res.Bytes());
     TResProcessor fromRes;
     fromRes.LoadResFile(ResFile());
-    FUZZ_CHECK(fromRes.BlockCount() == rp.BlockCount());
+    FUZZ_CHECK(Counts(fromRes) == Counts(rp));
 
     rtl::TMemoryStream dll;
     rp.CreateDLLStream(dll);
     dll.SetPosition(0);
     TResProcessor fromDll;
     fromDll.LoadPEStream(dll);
-    FUZZ_CHECK(fromDll.BlockCount() == rp.BlockCount());
+    FUZZ_CHECK(Counts(fromDll) == Counts(rp));
     return 0;
 }
