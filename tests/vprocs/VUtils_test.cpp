@@ -296,7 +296,9 @@ TEST(GetYear, CalendarYears) {
                                            {-693593, 1},
                                            {2958465.9, 9999},
                                            {-1, 1899},
-                                           {-367, 1898}})
+                                           {-367, 1898},
+                                           {-363.5, 1899}, // 1899-01-01 12:00
+                                           {-693593.5, 1}})
         EXPECT_EQ(GetYear(c.date), c.year) << c.date;
     EXPECT_EQ(GetYear(std::nan("")), 0);
     EXPECT_EQ(GetYear(1e300), 0);
