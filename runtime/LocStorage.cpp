@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -856,6 +857,7 @@ TLocStorage::~TLocStorage() {
 int TLocStorage::CheckID(int& AMax, int AID) {
     if (AID > AMax) AMax = AID;
     if (AID < 0) {
+        if (AMax == INT_MAX) throw ELocStorageError(SNoFreeItemID);
         AID = AMax + 1;
         AMax = AID;
     }

@@ -26,6 +26,9 @@ public:
     using Exception::Exception;
 };
 
+// Raised when a new item ID is asked for and the branch has already handed out the largest.
+inline constexpr const char16_t* SNoFreeItemID = u"No free item ID left";
+
 // The delimiter callers pass to GetFullName.
 inline constexpr char16_t NAME_DIVIDER = u'.';
 
@@ -613,6 +616,7 @@ public:
     int MaxExtItemID() const { return FMaxExtItemID; }
 
     // An ID above the maximum raises it; a negative ID asks for the next one; 0 stays 0.
+    // Raises ELocStorageError when the next one would pass the largest Integer.
     int CheckPropID(int AID) { return CheckID(FMaxPropID, AID); }
     int CheckConstID(int AID) { return CheckID(FMaxConstID, AID); }
     int CheckExtItemID(int AID) { return CheckID(FMaxExtItemID, AID); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -138,6 +139,31 @@ TEST(LocStorageIDs, ExistingItemKeepsTypeAndStringID) {
     EXPECT_EQ(s.AddConstant(2, u"U", u"S", 200)->StringID(), 100);
     EXPECT_EQ(c->ValueType(), ptString);
     EXPECT_EQ(s.AddConstant(3, u"U", u"s", 300)->StringID(), 300);
+}
+
+TEST(LocStorageIDs, ABranchThatRanOutRefusesNewIDs) {
+    using AddFn = std::function<TLocItem*(TLocStorage&, int, const UnicodeString&)>;
+    const AddFn adds[] = {
+        [](TLocStorage& s, int id, const UnicodeString& n) {
+            return s.AddProperty(id, u"F", u"", n, ptString);
+        },
+        [](TLocStorage& s, int id, const UnicodeString& n) { return s.AddConstant(id, u"U", n, 1); },
+        [](TLocStorage& s, int id, const UnicodeString& n) { return s.AddExternalItem(id, u"G", n); },
+    };
+    for (const AddFn& add : adds) {
+        TLocStorage s;
+        EXPECT_EQ(add(s, INT_MAX - 1, u"a")->ID(), INT_MAX - 1);
+        EXPECT_EQ(add(s, -1, u"b")->ID(), INT_MAX);
+        // No ID is left: the add is refused, the item is not made, given IDs still work.
+        try {
+            add(s, -1, u"c");
+            ADD_FAILURE() << "no exception";
+        } catch (const ELocStorageError& e) {
+            EXPECT_EQ(e.Message(), SNoFreeItemID);
+        }
+        EXPECT_EQ(add(s, 5, u"d")->ID(), 5);
+        EXPECT_EQ(add(s, 0, u"c")->ID(), 0);
+    }
 }
 
 // ---- tree shape, names and lookups ----
