@@ -297,6 +297,9 @@ private:
 
 // Binary search of a list sorted by ascending ID between Lo and Hi; -1 when absent.
 int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi);
+// The order of a linear list sorted by ID: -1, 0 or 1 as Item1's ID is below, equal to or
+// above Item2's.
+int ResItemCompareIDFunc(const TLocItem* Item1, const TLocItem* Item2);
 
 class TLocProperty;
 class TLocConstant;

@@ -545,6 +545,19 @@ TEST(LocLinearLists, BinSearchOverSortedIDs) {
     }
 }
 
+TEST(LocLinearLists, ResItemCompareIDFuncOrdersByID) {
+    struct Case {
+        int a, b, want;
+    };
+    // Extreme IDs included: a difference of the two would overflow.
+    const Case cases[] = {{1, 2, -1}, {2, 1, 1}, {5, 5, 0}, {INT_MIN, INT_MAX, -1},
+                          {INT_MAX, -1, 1}, {0, INT_MIN, 1}};
+    for (const Case& c : cases) {
+        TLocItem a(nullptr, c.a, u"a", ptString), b(nullptr, c.b, u"b", ptString);
+        EXPECT_EQ(ResItemCompareIDFunc(&a, &b), c.want) << c.a << " " << c.b;
+    }
+}
+
 // ---- values ----
 
 TEST(LocValues, IsEqualToByType) {
