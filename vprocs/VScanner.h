@@ -102,7 +102,9 @@ private:
     };
 
     // The window is a ring: offset i lives at (head + i + 10) modulo 21.
-    TVToken& Slot(int offset) { return queue_[(head_ + size_t(offset + TokenReach)) % queue_.size()]; }
+    TVToken& Slot(int offset) {
+        return queue_[(head_ + size_t(offset + TokenReach)) % queue_.size()];
+    }
     const TVToken& Slot(int offset) const {
         return queue_[(head_ + size_t(offset + TokenReach)) % queue_.size()];
     }

@@ -46,7 +46,8 @@ int RunTool(const std::vector<std::string>& args, const fs::path& output) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -144,7 +145,8 @@ TEST(VScannerInterop, PascalLiteralsDecodeAsFpcCompilesThem) {
     program += "end.\n";
     std::ofstream(dir.Path() / "lits.pas", std::ios::binary) << program;
     const fs::path log = dir.Path() / "build.log";
-    ASSERT_EQ(RunTool({fpc, "-FE" + dir.Path().string(), (dir.Path() / "lits.pas").string()}, log), 0)
+    ASSERT_EQ(RunTool({fpc, "-FE" + dir.Path().string(), (dir.Path() / "lits.pas").string()}, log),
+              0)
         << ReadFile(log);
     const fs::path out = dir.Path() / "out.txt";
     ASSERT_EQ(RunTool({(dir.Path() / "lits").string()}, out), 0);
@@ -153,7 +155,9 @@ TEST(VScannerInterop, PascalLiteralsDecodeAsFpcCompilesThem) {
     for (size_t i = 0; i < expected.size(); ++i) {
         const UnicodeString text = PascalLiterals[i];
         const TVToken token = ScanLiteral(ssPascal, text);
-        EXPECT_TRUE(token.TokType == ttString || token.TokType == ttChar) << rtl::UnicodeToUtf8(text);
+        const bool loneCode = text.find(u'\'') == UnicodeString::npos &&
+                              std::count(text.begin(), text.end(), u'#') == 1;
+        EXPECT_EQ(token.TokType, loneCode ? ttChar : ttString) << rtl::UnicodeToUtf8(text);
         EXPECT_EQ(Show(token.RealStr), Show(expected[i])) << rtl::UnicodeToUtf8(text);
     }
 }
@@ -174,7 +178,8 @@ const CLiteral CLiterals[] = {
     {R"("\a\b\f\n\r\t\v")", R"(u"\a\b\f\n\r\t\v")", ttString},
     {R"("\?\'\"\\")", R"(u"\?\'\"\\")", ttString},
     {R"("it's // no /* comment */")", R"(u"it's // no /* comment */")", ttString},
-    {"\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"", "u\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"", ttString},
+    {"\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"", "u\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"",
+     ttString},
     {R"("")", R"(u"")", ttString},
     {R"(L"wide\x20AC\n")", R"(u"wide\x20AC\n")", ttWideString},
     {R"('a')", R"(u'a')", ttChar},
@@ -201,13 +206,14 @@ TEST(VScannerInterop, CLiteralsDecodeAsGppCompilesThem) {
         "  std::printf(\"\\n\");\n}\n"
         "void P(char16_t c) { std::printf(\"%u \\n\", unsigned(c)); }\n"
         "int main() {\n";
-    for (const CLiteral& literal : CLiterals) program += std::string("  P(") + literal.compiled + ");\n";
+    for (const CLiteral& literal : CLiterals)
+        program += std::string("  P(") + literal.compiled + ");\n";
     program += "}\n";
     std::ofstream(dir.Path() / "lits.cpp", std::ios::binary) << program;
     const fs::path log = dir.Path() / "build.log";
-    ASSERT_EQ(RunTool({gpp, "-std=c++17", "-finput-charset=UTF-8", "-o", (dir.Path() / "lits").string(),
-                   (dir.Path() / "lits.cpp").string()},
-                  log),
+    ASSERT_EQ(RunTool({gpp, "-std=c++17", "-finput-charset=UTF-8", "-o",
+                       (dir.Path() / "lits").string(), (dir.Path() / "lits.cpp").string()},
+                      log),
               0)
         << ReadFile(log);
     const fs::path out = dir.Path() / "out.txt";
@@ -248,7 +254,8 @@ public:
     explicit TokenChecker(const rtl::TStringList& lines) : lines_(lines) {
         lineOffsets_.assign(size_t(lines.Count()) + 1, 0);
         for (int i = 0; i < lines.Count(); ++i)
-            lineOffsets_[size_t(i) + 1] = lineOffsets_[size_t(i)] + int64_t(lines.Ref(i).size()) + 2;
+            lineOffsets_[size_t(i) + 1] =
+                lineOffsets_[size_t(i)] + int64_t(lines.Ref(i).size()) + 2;
     }
     const std::string& Problem() const { return problem_; }
     size_t Literals() const { return literals_; }
@@ -282,8 +289,8 @@ private:
             ++literals_;
             if (!literalStart) return "literal without quote or code";
             // A "#" without digits is no code to the string routines; compare what they read.
-            if (text.find(u"#'") != UnicodeString::npos || text.find(u"##") != UnicodeString::npos ||
-                text.back() == u'#')
+            if (text.find(u"#'") != UnicodeString::npos ||
+                text.find(u"##") != UnicodeString::npos || text.back() == u'#')
                 return {};
             if (UnquotedString(text, u'\'') != t.RealStr)
                 return "decoded text differs: " + rtl::UnicodeToUtf8(text);

@@ -56,7 +56,8 @@ std::vector<TVToken> ScanAll(TVScanner& scanner, const std::vector<UnicodeString
 
 std::vector<Tok> Brief(const std::vector<TVToken>& tokens) {
     std::vector<Tok> brief;
-    for (const TVToken& t : tokens) brief.push_back({t.TokType, t.RealStr, t.StartPos, t.EndPos, t.Line});
+    for (const TVToken& t : tokens)
+        brief.push_back({t.TokType, t.RealStr, t.StartPos, t.EndPos, t.Line});
     return brief;
 }
 
@@ -81,7 +82,8 @@ const ScanCase ScanCases[] = {
     {"PascalCodes", ssPascal, {u"#65 #$41#66 # #$ #$20ac'x' #0065"},
      {{ttChar, u"A", 1, 4}, {ttString, u"AB", 5, 12}, {ttChar, Nul, 13, 14},
       {ttChar, Nul, 15, 17}, {ttString, u"\u20acx", 18, 27}, {ttChar, u"A", 28, 33}}},
-    {"PascalBlankEndsTheRun", ssPascal, {u"'a' #13"}, {{ttString, u"a", 1, 4}, {ttChar, u"\r", 5, 8}}},
+    {"PascalBlankEndsTheRun", ssPascal, {u"'a' #13"},
+     {{ttString, u"a", 1, 4}, {ttChar, u"\r", 5, 8}}},
     {"PascalQuotesOnly", ssPascal, {u"'' '''' ''''''"},
      {{ttString, u"", 1, 3}, {ttString, u"'", 4, 8}, {ttString, u"''", 9, 15}}},
     {"PascalUnterminatedIsUnknown", ssPascal, {u"s := 'abc", u"#1'x"},
@@ -209,15 +211,18 @@ const LocalizeCase LocalizeCases[] = {
     {"OffAndOn", ssPascal, {u"a", u"// LOCALIZE OFF", u"b c", u"// LOCALIZE ON", u"d"},
      {true, false, false, true}},
     {"SecondBlankDefeatsIt", ssPascal, {u"//  LOCALIZE OFF", u"a"}, {true}},
-    {"NoBlankAndLowerCaseWork", ssPascal, {u"//localize off", u"a", u"b // Localize On extra", u"c"},
+    {"NoBlankAndLowerCaseWork", ssPascal,
+     {u"//localize off", u"a", u"b // Localize On extra", u"c"},
      {false, false, true}},
     {"ThirteenCharactersAreExamined", ssPascal,
      {u"// LOCALIZE OFFICE", u"a", u"// LOCALIZE ONE", u"b", u"// LOCALIZE ON x", u"c"},
      {false, false, true}},
     {"SwitchAfterCodeOnTheLine", ssPascal, {u"a // LOCALIZE OFF", u"b"}, {true, false}},
-    {"BlockCommentsDoNotSwitch", ssPascal, {u"{ LOCALIZE OFF } a (* LOCALIZE OFF *) b"}, {true, true}},
+    {"BlockCommentsDoNotSwitch", ssPascal, {u"{ LOCALIZE OFF } a (* LOCALIZE OFF *) b"},
+     {true, true}},
     {"InsideAStringIsText", ssPascal, {u"'// LOCALIZE OFF' a"}, {true, true}},
-    {"HashMarker", ssHashCommented, {u"# LOCALIZE OFF", u"a", u"#LOCALIZE ON", u"b"}, {false, true}},
+    {"HashMarker", ssHashCommented, {u"# LOCALIZE OFF", u"a", u"#LOCALIZE ON", u"b"},
+     {false, true}},
 };
 
 class LocalizeTable : public ::testing::TestWithParam<LocalizeCase> {};
