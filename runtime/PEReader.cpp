@@ -3,10 +3,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
-#if __has_include("vprocs/vcompress.h")
 #include "vprocs/vcompress.h"
-#define IDIOMATIX_HAVE_VCOMPRESS 1
-#endif
 
 namespace idiomatix {
 
@@ -28,44 +25,39 @@ std::unique_ptr<TPEResourceItem> CreatePlainItem(TPEResourceList& list,
 // Brings an image into memory: a compressed native image is decompressed, anything else is
 // copied as it is.
 void LoadImageStream(rtl::TStream& source, rtl::TMemoryStream& memory) {
-#ifdef IDIOMATIX_HAVE_VCOMPRESS
-    if (vprocs::IsLZVCompressedStream(source)) {
-        vprocs::LZVDecompressStream(source, memory, nullptr);
-        return;
-    }
-#else
-    // Until the compressed-stream unit is present a compressed image cannot be read.
-    static const char magic[5] = {'L', 'Z', 'V', '0', '0'};
-    int64_t start = source.Position();
-    char head[5] = {};
-    int64_t got = source.Read(head, 5);
-    source.SetPosition(start);
-    if (got == 5 && std::equal(head, head + 5, magic))
-        throw rtl::EReadError(u"Compressed images are not supported");
-#endif
-    memory.CopyFrom(source, source.Size() - source.Position());
+    if (vprocs::IsLZVCompressedStream(&source))
+        vprocs::LZVDecompressStream(&source, &memory);
+    else
+        memory.CopyFrom(source, source.Size() - source.Position());
 }
 
 } // namespace
 
-void ExeError(const UnicodeString& message) { throw EExeError(message); }
+void ExeError(const UnicodeString& message) {
+    throw EExeError(message);
+}
 
 void RaiseExeError(const win::EPEImage& fault) {
     switch (fault.Fault()) {
-    case win::pfNotPE: ExeError(SNotAPEFile);
-    case win::pfNoResources: ExeError(SNoResourcesInFile);
-    case win::pfUnrecognized: break;
+    case win::pfNotPE:
+        ExeError(SNotAPEFile);
+    case win::pfNoResources:
+        ExeError(SNoResourcesInFile);
+    case win::pfUnrecognized:
+        break;
     }
     ExeError(SUnrecognizedFileFormat);
 }
 
 UnicodeString WideCharToWideStr(const uint8_t* data, size_t size, int length) {
     rtl::TByteCursor c(data, size, [](const char*) { ExeError(SUnrecognizedFileFormat); });
-    if (length > 0) return c.Utf16(size_t(length));
+    if (length > 0)
+        return c.Utf16(size_t(length));
     UnicodeString text;
     while (c.Remaining() >= 2) {
         char16_t unit = char16_t(c.U16());
-        if (unit == 0) break;
+        if (unit == 0)
+            break;
         text += unit;
     }
     return text;
@@ -111,7 +103,8 @@ TPEReader::~TPEReader() {
 }
 
 void TPEReader::Open(const uint8_t* base, size_t size) {
-    if (size == 0) ExeError(SMapViewOfFileFailed);
+    if (size == 0)
+        ExeError(SMapViewOfFileFailed);
     base_ = base;
     size_ = size;
     image_ = Guarded([&] { return std::make_unique<win::TPEImage>(base, size); });
@@ -119,20 +112,22 @@ void TPEReader::Open(const uint8_t* base, size_t size) {
 
 bool TPEReader::GetSectionHdr(std::string_view sectionName, V_IMAGE_SECTION_HEADER& header) const {
     int index = image_->FindSection(sectionName);
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     header = image_->Sections()[size_t(index)];
     return true;
 }
 
 const win::TPEResourceWalker& TPEReader::Walker() {
     if (!walker_) {
-        if (!GetSectionHdr(".rsrc", resourceSection_)) ExeError(SNoResourcesInFile);
+        if (!GetSectionHdr(".rsrc", resourceSection_))
+            ExeError(SNoResourcesInFile);
         win::TPEResourceSpace space;
         space.Data = base_;
         space.Size = size_;
         space.DirOffset = resourceSection_.PointerToRawData;
-        space.RvaBias = int64_t(resourceSection_.VirtualAddress) -
-                        int64_t(resourceSection_.PointerToRawData);
+        space.RvaBias =
+            int64_t(resourceSection_.VirtualAddress) - int64_t(resourceSection_.PointerToRawData);
         walker_ = Guarded([&] { return std::make_unique<win::TPEResourceWalker>(space); });
     }
     return *walker_;
@@ -164,11 +159,14 @@ TPEResourceList::TPEResourceList(TPEReader& reader, rtl::TObject* owner, uint32_
     : reader_(reader), owner_(owner), resourceType_(resourceType), depth_(depth) {
     // The format has three levels; a deeper list can only come from a directory that points
     // back into itself.
-    if (depth >= win::MaxResourceDepth) ExeError(SUnrecognizedFileFormat);
+    if (depth >= win::MaxResourceDepth)
+        ExeError(SUnrecognizedFileFormat);
     directory_ = Guarded([&] { return reader.Walker().Directory(directoryOffset); });
 }
 
-TPEResourceClass TPEResourceList::GetResourceClass(uint32_t) { return CreatePlainItem; }
+TPEResourceClass TPEResourceList::GetResourceClass(uint32_t) {
+    return CreatePlainItem;
+}
 
 const std::vector<std::unique_ptr<TPEResourceItem>>& TPEResourceList::List() {
     if (!built_) {
@@ -184,11 +182,14 @@ const std::vector<std::unique_ptr<TPEResourceItem>>& TPEResourceList::List() {
     return items_;
 }
 
-int TPEResourceList::Count() { return int(List().size()); }
+int TPEResourceList::Count() {
+    return int(List().size());
+}
 
 TPEResourceItem* TPEResourceList::GetResourceItem(int index) {
     const auto& items = List();
-    if (index < 0 || size_t(index) >= items.size()) rtl::RaiseListIndexError(index);
+    if (index < 0 || size_t(index) >= items.size())
+        rtl::RaiseListIndexError(index);
     return items[size_t(index)].get();
 }
 
@@ -198,11 +199,13 @@ TPEResourceItem::TPEResourceItem(TPEResourceList& owner, const win::TPEResEntry&
     : owner_(owner), entry_(entry) {}
 
 bool TPEResourceItem::FirstChildDirEntry(win::TPEResEntry& child) {
-    if (!entry_.IsDirectory()) return false;
+    if (!entry_.IsDirectory())
+        return false;
     return Guarded([&] {
         const auto& walker = FPEReader().Walker();
         win::TPEResDirectory sub = walker.Directory(entry_.Target());
-        if (sub.Count() == 0) return false;
+        if (sub.Count() == 0)
+            return false;
         child = walker.Entry(sub, 0);
         return true;
     });
@@ -211,14 +214,17 @@ bool TPEResourceItem::FirstChildDirEntry(win::TPEResEntry& child) {
 bool TPEResourceItem::IsList() {
     // A type item's children are name directories; a name item's children are languages,
     // which point to data. An empty subdirectory counts as an empty list.
-    if (!entry_.IsDirectory()) return false;
+    if (!entry_.IsDirectory())
+        return false;
     win::TPEResEntry child;
-    if (!FirstChildDirEntry(child)) return true;
+    if (!FirstChildDirEntry(child))
+        return true;
     return child.IsDirectory();
 }
 
 TPEResourceList* TPEResourceItem::GetResourceList() {
-    if (!IsList()) ExeError(SResourceItemNotAList);
+    if (!IsList())
+        ExeError(SResourceItemNotAList);
     if (!list_) {
         uint32_t type = owner_.Owner() == &FPEReader() ? entry_.Name : owner_.ResourceType();
         list_ = std::make_unique<TPEResourceList>(FPEReader(), this, entry_.Target(), type,
@@ -228,29 +234,35 @@ TPEResourceList* TPEResourceItem::GetResourceList() {
 }
 
 win::TPEResData TPEResourceItem::DataEntry() {
-    if (IsList()) ExeError(SResourceItemNotAList);
+    if (IsList())
+        ExeError(SResourceItemNotAList);
     // A leaf names its languages' directory; it yields the first language's data. An entry
     // that points straight to data yields that.
     uint32_t dataOffset = entry_.Target();
     if (entry_.IsDirectory()) {
         win::TPEResEntry child;
-        if (!FirstChildDirEntry(child)) ExeError(SUnrecognizedFileFormat);
+        if (!FirstChildDirEntry(child))
+            ExeError(SUnrecognizedFileFormat);
         dataOffset = child.Target();
     }
     return Guarded([&] { return FPEReader().Walker().DataAt(dataOffset); });
 }
 
 uint32_t TPEResourceItem::Offset() {
-    if (IsList()) return entry_.Target();
+    if (IsList())
+        return entry_.Target();
     return DataEntry().Entry.OffsetToData;
 }
 
 uint32_t TPEResourceItem::Size() {
-    if (IsList()) return 0;
+    if (IsList())
+        return 0;
     return DataEntry().Entry.Size;
 }
 
-const uint8_t* TPEResourceItem::RawData() { return DataEntry().Bytes; }
+const uint8_t* TPEResourceItem::RawData() {
+    return DataEntry().Bytes;
+}
 
 UnicodeString TPEResourceItem::GetName() {
     bool topLevel = owner_.Owner() == &FPEReader();
@@ -268,7 +280,8 @@ TVResourceType TPEResourceItem::ResType() const {
 
 UnicodeString TPEResourceItem::ResTypeStr() const {
     uint32_t type = owner_.ResourceType();
-    if (type <= HighestResourceType) return ResourceTypeName(TVResourceType(type));
+    if (type <= HighestResourceType)
+        return ResourceTypeName(TVResourceType(type));
     if (HighBitSet(type))
         return Guarded([&] { return FPEReader().Walker().NameAt(StripHighBit(type)); });
     return rtl::UIntToStr(type);

@@ -34,10 +34,10 @@ class TPEResourceItem;
 
 // The class of the items a list creates: a factory, given the list and the item's entry.
 using TPEResourceClass = std::unique_ptr<TPEResourceItem> (*)(TPEResourceList& list,
-                                                               const win::TPEResEntry& entry);
+                                                              const win::TPEResEntry& entry);
 
 class TPEResourceList : public rtl::TObject {
-public:
+  public:
     // Owner is the reader for the root list, else the item whose subdirectory it shows.
     TPEResourceList(TPEReader& reader, rtl::TObject* owner, uint32_t directoryOffset,
                     uint32_t resourceType, int depth);
@@ -56,7 +56,7 @@ public:
     uint32_t ResourceType() const { return resourceType_; }
     int Depth() const { return depth_; }
 
-private:
+  private:
     TPEReader& reader_;
     rtl::TObject* owner_;
     win::TPEResDirectory directory_;
@@ -67,7 +67,7 @@ private:
 };
 
 class TPEResourceItem : public rtl::TObject {
-public:
+  public:
     TPEResourceItem(TPEResourceList& owner, const win::TPEResEntry& entry);
 
     virtual UnicodeString GetName();
@@ -98,14 +98,14 @@ public:
     // The data entry of a leaf: the first language's.
     win::TPEResData DataEntry();
 
-private:
+  private:
     TPEResourceList& owner_;
     win::TPEResEntry entry_;
     std::unique_ptr<TPEResourceList> list_;
 };
 
 class TPEReader : public rtl::TObject {
-public:
+  public:
     // Reads the file (decompressing a compressed native image) and checks its headers.
     static std::unique_ptr<TPEReader> CreateImage(const UnicodeString& fileName);
     // Reads an image from a stream, from its position to its end, the same way.
@@ -129,7 +129,7 @@ public:
     uint32_t ResourceRVA();
     const win::TPEResourceWalker& Walker();
 
-private:
+  private:
     TPEReader() = default;
     void Open(const uint8_t* base, size_t size);
 
@@ -146,8 +146,12 @@ private:
 // The text of Length UTF-16 units at Data, or up to the first zero unit when Length is 0 or
 // less (never past Size bytes).
 UnicodeString WideCharToWideStr(const uint8_t* data, size_t size, int length);
-inline bool HighBitSet(uint32_t value) { return (value & 0x80000000u) != 0; }
-inline uint32_t StripHighBit(uint32_t value) { return value & 0x7FFFFFFFu; }
+inline bool HighBitSet(uint32_t value) {
+    return (value & 0x80000000u) != 0;
+}
+inline uint32_t StripHighBit(uint32_t value) {
+    return value & 0x7FFFFFFFu;
+}
 [[noreturn]] void ExeError(const UnicodeString& message);
 // Raises the EExeError that stands for a fault of the image walker.
 [[noreturn]] void RaiseExeError(const win::EPEImage& fault);

@@ -55,7 +55,9 @@ void WriteZeros(rtl::TStream& s, uint64_t count) {
     }
 }
 
-void PadToFour(rtl::TStream& s) { WriteZeros(s, (4 - uint64_t(s.Position()) % 4) % 4); }
+void PadToFour(rtl::TStream& s) {
+    WriteZeros(s, (4 - uint64_t(s.Position()) % 4) % 4);
+}
 
 // The header of a resource-file entry up to its type and name, which the caller writes.
 void WriteResEntryStart(rtl::TStream& s, uint32_t dataSize, uint32_t headerSize) {
@@ -85,12 +87,17 @@ void WriteLengthCounted(rtl::TStream& s, const UnicodeString& text) {
 // so a name that is not a number ends the load with the conversion error.
 uint32_t StringBlockNumber(const UnicodeString& name, void (*fail)()) {
     int64_t n = rtl::StrToInt(name);
-    if (n < 1 || n > int64_t(MaxStringBlock)) fail();
+    if (n < 1 || n > int64_t(MaxStringBlock))
+        fail();
     return uint32_t(n);
 }
 
-[[noreturn]] void FailImage() { throw EExeError(SUnrecognizedFileFormat); }
-[[noreturn]] void FailResFile() { throw EResError(SInvalidFileFormat); }
+[[noreturn]] void FailImage() {
+    throw EExeError(SUnrecognizedFileFormat);
+}
+[[noreturn]] void FailResFile() {
+    throw EResError(SInvalidFileFormat);
+}
 
 std::vector<UnicodeString> SlotsOrFail(const uint8_t* data, size_t size, void (*fail)()) {
     try {
@@ -106,9 +113,11 @@ std::vector<UnicodeString> ModuleSlots(const uint8_t* data, size_t size) {
     std::vector<UnicodeString> slots(16);
     rtl::TByteCursor c(data, size);
     for (auto& slot : slots) {
-        if (c.Remaining() < 2) break;
+        if (c.Remaining() < 2)
+            break;
         uint16_t length = c.U16();
-        if (size_t(length) * 2 > c.Remaining()) break;
+        if (size_t(length) * 2 > c.Remaining())
+            break;
         slot = c.Utf16(length);
     }
     return slots;
@@ -138,7 +147,9 @@ uint32_t TResBlock::TimeStamp() const {
     return parent_ ? parent_->TimeStamp() : GetTimeDateStamp(LocalNowSeconds());
 }
 
-uint32_t TResBlock::SectionRVA() const { return parent_ ? parent_->SectionRVA() : DLLSectionRVA; }
+uint32_t TResBlock::SectionRVA() const {
+    return parent_ ? parent_->SectionRVA() : DLLSectionRVA;
+}
 
 // --- string groups
 
@@ -148,14 +159,16 @@ TResStringGroup::TResStringGroup(TResString* parent, int32_t groupId)
 }
 
 int TResStringGroup::Count() const {
-    return int(std::count_if(std::begin(slots_), std::end(slots_), [](int32_t id) { return id >= 0; }));
+    return int(
+        std::count_if(std::begin(slots_), std::end(slots_), [](int32_t id) { return id >= 0; }));
 }
 
 uint32_t TResStringGroup::GetSize() const {
     uint32_t size = 0;
     for (int32_t id : slots_) {
         size += 2;
-        if (id >= 0) size += uint32_t(2 * parent_->ItemById(id)->Data().size());
+        if (id >= 0)
+            size += uint32_t(2 * parent_->ItemById(id)->Data().size());
     }
     return size;
 }
@@ -171,11 +184,14 @@ void TResStringGroup::WriteData(rtl::TStream& stream) const {
 
 // --- string block
 
-uint32_t TResString::GetDirSize() { return DirHeaderSize + PerItemDirSize * uint32_t(groups_.size()); }
+uint32_t TResString::GetDirSize() {
+    return DirHeaderSize + PerItemDirSize * uint32_t(groups_.size());
+}
 
 uint32_t TResString::GetSize() {
     uint32_t size = GetDirSize();
-    for (const auto& g : groups_) size += g->GetSize();
+    for (const auto& g : groups_)
+        size += g->GetSize();
     return size;
 }
 
@@ -187,7 +203,9 @@ void TResString::SaveBufToStream(rtl::TStream& stream, uint32_t offset) {
                       HighBit + offset + DirHeaderSize + DirEntrySize * g + LangDirSize * i);
     for (uint32_t i = 0; i < g; ++i) {
         WriteDirHeader(stream, TimeStamp(), 0, 1);
-        WriteDirEntry(stream, 0, offset + DirHeaderSize + (DirEntrySize + LangDirSize) * g + DataEntrySize * i);
+        WriteDirEntry(stream, 0,
+                      offset + DirHeaderSize + (DirEntrySize + LangDirSize) * g +
+                          DataEntrySize * i);
     }
     uint32_t data = offset + GetDirSize();
     for (const auto& group : groups_) {
@@ -195,7 +213,8 @@ void TResString::SaveBufToStream(rtl::TStream& stream, uint32_t offset) {
         WriteDataEntry(stream, SectionRVA() + data, size);
         data += size;
     }
-    for (const auto& group : groups_) group->WriteData(stream);
+    for (const auto& group : groups_)
+        group->WriteData(stream);
 }
 
 void TResString::SaveToResStream(rtl::TStream& stream) {
@@ -211,7 +230,8 @@ void TResString::SaveToResStream(rtl::TStream& stream) {
 
 void TResString::AddBlockSlots(uint32_t blockNumber, const std::vector<UnicodeString>& slots) {
     for (size_t i = 0; i < slots.size() && i < 16; ++i)
-        if (!slots[i].empty()) Add(int32_t((blockNumber - 1) * 16 + i), slots[i]);
+        if (!slots[i].empty())
+            Add(int32_t((blockNumber - 1) * 16 + i), slots[i]);
 }
 
 void TResString::GetFromPEReader(TPEResourceList& list) {
@@ -227,7 +247,8 @@ void TResString::GetFromResReader(TResReader& reader) {
     Clear();
     for (int i = 0; i < reader.EntryCount(); ++i) {
         TResEntry* e = reader.GetEntry(i);
-        if (!e->ResType.IsOrdinal || e->ResType.Ordinal != rtString) continue;
+        if (!e->ResType.IsOrdinal || e->ResType.Ordinal != rtString)
+            continue;
         uint32_t block = StringBlockNumber(e->ResName.Text(), FailResFile);
         AddBlockSlots(block, SlotsOrFail(e->DataPointer, e->DataSize, FailResFile));
     }
@@ -239,10 +260,12 @@ void TResString::Clear() {
 }
 
 int TResString::Add(int32_t id, const UnicodeString& data) {
-    if (id < 0 || id > 0xFFFF) return -1;
+    if (id < 0 || id > 0xFFFF)
+        return -1;
     auto at = std::lower_bound(items_.begin(), items_.end(), id,
                                [](const auto& item, int32_t v) { return item->Id() < v; });
-    if (at != items_.end() && (*at)->Id() == id) return -1;
+    if (at != items_.end() && (*at)->Id() == id)
+        return -1;
     int32_t groupId = id / 16 + 1;
     auto g = std::lower_bound(groups_.begin(), groups_.end(), groupId,
                               [](const auto& group, int32_t v) { return group->GroupId() < v; });
@@ -255,25 +278,29 @@ int TResString::Add(int32_t id, const UnicodeString& data) {
 }
 
 void TResString::Delete(int index) {
-    if (index < 0 || size_t(index) >= items_.size()) rtl::RaiseListIndexError(index);
+    if (index < 0 || size_t(index) >= items_.size())
+        rtl::RaiseListIndexError(index);
     int32_t id = items_[size_t(index)]->Id();
     int g = IndexOfGroupID(id / 16 + 1);
     if (g >= 0) {
         TResStringGroup* group = groups_[size_t(g)].get();
         group->SetSlot(id - (group->GroupId() - 1) * 16, -1);
-        if (group->Count() == 0) groups_.erase(groups_.begin() + g);
+        if (group->Count() == 0)
+            groups_.erase(groups_.begin() + g);
     }
     items_.erase(items_.begin() + index);
 }
 
 void TResString::DeleteByID(int32_t id) {
     int index = IndexOfID(id);
-    if (index >= 0) Delete(index);
+    if (index >= 0)
+        Delete(index);
 }
 
 int TResString::IndexOfData(const UnicodeString& data) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->Data() == data) return int(i);
+        if (items_[i]->Data() == data)
+            return int(i);
     return -1;
 }
 
@@ -297,8 +324,12 @@ TResStringGroup* TResString::Groups(int index) const {
     return index >= 0 && size_t(index) < groups_.size() ? groups_[size_t(index)].get() : nullptr;
 }
 
-TResStringItem* TResString::ItemById(int32_t id) const { return Items(IndexOfID(id)); }
-TResStringGroup* TResString::GroupById(int32_t groupId) const { return Groups(IndexOfGroupID(groupId)); }
+TResStringItem* TResString::ItemById(int32_t id) const {
+    return Items(IndexOfID(id));
+}
+TResStringGroup* TResString::GroupById(int32_t groupId) const {
+    return Groups(IndexOfGroupID(groupId));
+}
 
 // --- RCDATA items
 
@@ -318,16 +349,23 @@ void TResRCDataItem::SaveToStream(rtl::TStream& dest) {
     dest.WriteBuffer(data_.Memory(), data_.Size());
 }
 
-void TResRCDataItem::LoadFromFile(const UnicodeString& fileName) { data_.LoadFromFile(fileName); }
-void TResRCDataItem::SaveToFile(const UnicodeString& fileName) { data_.SaveToFile(fileName); }
+void TResRCDataItem::LoadFromFile(const UnicodeString& fileName) {
+    data_.LoadFromFile(fileName);
+}
+void TResRCDataItem::SaveToFile(const UnicodeString& fileName) {
+    data_.SaveToFile(fileName);
+}
 
 // --- RCDATA block
 
-uint32_t TResRCData::GetDirSize() { return DirHeaderSize + PerItemDirSize * uint32_t(items_.size()); }
+uint32_t TResRCData::GetDirSize() {
+    return DirHeaderSize + PerItemDirSize * uint32_t(items_.size());
+}
 
 uint32_t TResRCData::GetSize() {
     uint32_t size = GetDirSize();
-    for (const auto& item : items_) size += item->GetNameSize() + item->GetSize();
+    for (const auto& item : items_)
+        size += item->GetNameSize() + item->GetSize();
     return size;
 }
 
@@ -353,17 +391,22 @@ void TResRCData::SaveBufToStream(rtl::TStream& stream, uint32_t offset) {
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const auto& x = items_[a];
         const auto& y = items_[b];
-        if (x->IsNumber() != y->IsNumber()) return !x->IsNumber();
-        if (x->IsNumber()) return nameField[a] < nameField[b];
+        if (x->IsNumber() != y->IsNumber())
+            return !x->IsNumber();
+        if (x->IsNumber())
+            return nameField[a] < nameField[b];
         return win::CompareResourceNames(x->Name(), y->Name()) < 0;
     });
 
     WriteDirHeader(stream, TimeStamp(), uint16_t(c - numbered), uint16_t(numbered));
     for (uint32_t i : order)
-        WriteDirEntry(stream, nameField[i], HighBit + offset + DirHeaderSize + DirEntrySize * c + LangDirSize * i);
+        WriteDirEntry(stream, nameField[i],
+                      HighBit + offset + DirHeaderSize + DirEntrySize * c + LangDirSize * i);
     for (uint32_t i = 0; i < c; ++i) {
         WriteDirHeader(stream, TimeStamp(), 0, 1);
-        WriteDirEntry(stream, 0, offset + DirHeaderSize + (DirEntrySize + LangDirSize) * c + DataEntrySize * i);
+        WriteDirEntry(stream, 0,
+                      offset + DirHeaderSize + (DirEntrySize + LangDirSize) * c +
+                          DataEntrySize * i);
     }
     uint32_t data = offset + dirSize + names;
     for (const auto& item : items_) {
@@ -371,8 +414,10 @@ void TResRCData::SaveBufToStream(rtl::TStream& stream, uint32_t offset) {
         data += item->GetSize();
     }
     for (const auto& item : items_)
-        if (!item->IsNumber()) WriteLengthCounted(stream, item->Name());
-    for (const auto& item : items_) item->SaveBufToStream(stream);
+        if (!item->IsNumber())
+            WriteLengthCounted(stream, item->Name());
+    for (const auto& item : items_)
+        item->SaveBufToStream(stream);
 }
 
 void TResRCData::SaveToResStream(rtl::TStream& stream) {
@@ -410,7 +455,8 @@ void TResRCData::GetFromResReader(TResReader& reader) {
     Clear();
     for (int i = 0; i < reader.EntryCount(); ++i) {
         TResEntry* e = reader.GetEntry(i);
-        if (!e->ResType.IsOrdinal || e->ResType.Ordinal != rtRCData) continue;
+        if (!e->ResType.IsOrdinal || e->ResType.Ordinal != rtRCData)
+            continue;
         // An ordinal name stays a number, so that writing the set again keeps it.
         TResRCDataItem* item = Add(e->ResName.Text(), e->ResName.IsOrdinal);
         item->Data().WriteBuffer(e->DataPointer, e->DataSize);
@@ -423,22 +469,27 @@ TResRCDataItem* TResRCData::Add(const UnicodeString& name, bool isNumber) {
 }
 
 void TResRCData::Delete(int index) {
-    if (index < 0 || size_t(index) >= items_.size()) rtl::RaiseListIndexError(index);
+    if (index < 0 || size_t(index) >= items_.size())
+        rtl::RaiseListIndexError(index);
     items_.erase(items_.begin() + index);
 }
 
 void TResRCData::DeleteByName(const UnicodeString& name) {
     int index = IndexOfName(name);
-    if (index >= 0) Delete(index);
+    if (index >= 0)
+        Delete(index);
 }
 
 int TResRCData::IndexOfName(const UnicodeString& name) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (rtl::SameText(items_[i]->Name(), name)) return int(i);
+        if (rtl::SameText(items_[i]->Name(), name))
+            return int(i);
     return -1;
 }
 
-TResRCDataItem* TResRCData::ItemByName(const UnicodeString& name) const { return Items(IndexOfName(name)); }
+TResRCDataItem* TResRCData::ItemByName(const UnicodeString& name) const {
+    return Items(IndexOfName(name));
+}
 
 TResRCDataItem* TResRCData::Items(int index) const {
     return index >= 0 && size_t(index) < items_.size() ? items_[size_t(index)].get() : nullptr;
@@ -452,7 +503,8 @@ TResBlock* TResProcessor::Items(int index) const {
 
 TResBlock* TResProcessor::GetItemByType(TVResourceType type) const {
     for (const auto& block : blocks_)
-        if (block->GetResourceType() == type) return block.get();
+        if (block->GetResourceType() == type)
+            return block.get();
     return nullptr;
 }
 
@@ -463,19 +515,22 @@ TResBlock* TResProcessor::AddBlock(std::unique_ptr<TResBlock> block) {
 }
 
 void TResProcessor::DeleteBlock(int index) {
-    if (index < 0 || size_t(index) >= blocks_.size()) rtl::RaiseListIndexError(index);
+    if (index < 0 || size_t(index) >= blocks_.size())
+        rtl::RaiseListIndexError(index);
     blocks_.erase(blocks_.begin() + index);
 }
 
 uint32_t TResProcessor::GetSectionSize() {
     uint32_t size = DirHeaderSize + DirEntrySize * uint32_t(blocks_.size());
-    for (const auto& block : blocks_) size += block->GetSize();
+    for (const auto& block : blocks_)
+        size += block->GetSize();
     return size;
 }
 
 void TResProcessor::ReplaceBlocks(std::vector<std::unique_ptr<TResBlock>> blocks) {
     blocks_.clear();
-    for (auto& block : blocks) AddBlock(std::move(block));
+    for (auto& block : blocks)
+        AddBlock(std::move(block));
 }
 
 void TResProcessor::LoadFromReader(TPEReader& reader) {
@@ -516,31 +571,40 @@ void TResProcessor::LoadResFile(const UnicodeString& fileName) {
     strings->GetFromResReader(*reader);
     auto data = std::make_unique<TResRCData>(this);
     data->GetFromResReader(*reader);
-    if (strings->GetCount() > 0) blocks.push_back(std::move(strings));
-    if (data->GetCount() > 0) blocks.push_back(std::move(data));
+    if (strings->GetCount() > 0)
+        blocks.push_back(std::move(strings));
+    if (data->GetCount() > 0)
+        blocks.push_back(std::move(data));
     ReplaceBlocks(std::move(blocks));
 }
 
 bool EnumResourceNamesCallback(win::HMODULE module, const TResId& type, const TResId& name,
                                TResBlock* block) {
     win::HRSRC found = win::FindResource(module, name, type);
-    if (!found) return true;
+    if (!found)
+        return true;
     win::HGLOBAL loaded = win::LoadResource(module, found);
-    if (!loaded) return true;
+    if (!loaded)
+        return true;
     const auto* bytes = static_cast<const uint8_t*>(win::LockResource(loaded));
-    if (!bytes) return true;
+    if (!bytes)
+        return true;
     uint32_t size = win::SizeofResource(module, found);
     if (auto* strings = dynamic_cast<TResString*>(block)) {
-        if (!name.IsOrdinal || name.Ordinal < 1 || name.Ordinal > MaxStringBlock) return true;
+        if (!name.IsOrdinal || name.Ordinal < 1 || name.Ordinal > MaxStringBlock)
+            return true;
         strings->AddBlockSlots(name.Ordinal, ModuleSlots(bytes, size));
     } else if (auto* data = dynamic_cast<TResRCData*>(block)) {
-        if (name.IsOrdinal) return true; // only resources named by text are taken
+        if (name.IsOrdinal)
+            return true; // only resources named by text are taken
         data->Add(name.Name, false)->Data().WriteBuffer(bytes, size);
     }
     return true;
 }
 
-bool TestEnumProc(win::HMODULE, const char*, const char*, intptr_t) { return true; }
+bool TestEnumProc(win::HMODULE, const char*, const char*, intptr_t) {
+    return true;
+}
 
 void TResProcessor::LoadFromModule(win::HMODULE module) {
     win::HMODULE resources = win::FindResourceHInstance(module);
@@ -552,10 +616,13 @@ void TResProcessor::LoadFromModule(win::HMODULE module) {
             return EnumResourceNamesCallback(m, type, name, block);
         };
     };
-    win::EnumResourceNames(resources, TResId::Of(win::V_RT_STRING_ORDINAL), callback(strings.get()));
+    win::EnumResourceNames(resources, TResId::Of(win::V_RT_STRING_ORDINAL),
+                           callback(strings.get()));
     win::EnumResourceNames(resources, TResId::Of(win::V_RT_RCDATA_ORDINAL), callback(data.get()));
-    if (strings->GetCount() > 0) blocks.push_back(std::move(strings));
-    if (data->GetCount() > 0) blocks.push_back(std::move(data));
+    if (strings->GetCount() > 0)
+        blocks.push_back(std::move(strings));
+    if (data->GetCount() > 0)
+        blocks.push_back(std::move(data));
     is64Bit_ = sizeof(void*) == 8;
     ReplaceBlocks(std::move(blocks));
 }
@@ -565,7 +632,8 @@ void TResProcessor::SaveResStream(rtl::TStream& stream) {
     WriteResOrdinal(stream, 0);
     WriteResOrdinal(stream, 0);
     WriteZeros(stream, 16);
-    for (const auto& block : blocks_) block->SaveToResStream(stream);
+    for (const auto& block : blocks_)
+        block->SaveToResStream(stream);
 }
 
 void TResProcessor::CreateResFile(const UnicodeString& fileName) {
@@ -665,7 +733,8 @@ void TResProcessor::CreateDLLStream(rtl::TStream& stream, const TProgressFunc& p
     int step = 0;
     auto report = [&] {
         ++step;
-        if (progress) progress(step, total);
+        if (progress)
+            progress(step, total);
     };
     uint32_t sectionSize = GetSectionSize();
     sectionRVA_ = DLLSectionRVA;
@@ -699,9 +768,10 @@ void TResProcessor::CreateDLLStream(rtl::TStream& stream, const TProgressFunc& p
 
 void TResProcessor::UpdateResources(win::HMODULE module) {
     uint32_t dirSize = 0;
-    auto* dir = static_cast<uint8_t*>(
-        win::ImageDirectoryEntryToData(module, true, win::V_IMAGE_DIRECTORY_ENTRY_RESOURCE, dirSize));
-    if (!dir) return;
+    auto* dir = static_cast<uint8_t*>(win::ImageDirectoryEntryToData(
+        module, true, win::V_IMAGE_DIRECTORY_ENTRY_RESOURCE, dirSize));
+    if (!dir)
+        return;
     win::TPEResourceSpace space{dir, dirSize, 0, 0};
     win::TPEResourceWalker walker(space);
     win::TPEResDirectory root;
@@ -714,14 +784,17 @@ void TResProcessor::UpdateResources(win::HMODULE module) {
     // Only the numbered root entries can be the string or RCDATA types.
     for (int i = root.NamedCount; i < root.Count(); ++i) {
         win::TPEResEntry entry = walker.Entry(root, i); // inside the checked directory
-        if (entry.Name != rtString && entry.Name != rtRCData) continue;
+        if (entry.Name != rtString && entry.Name != rtRCData)
+            continue;
         TResBlock* block = GetItemByType(TVResourceType(entry.Name));
-        if (!block) continue;
+        if (!block)
+            continue;
         uint32_t size = block->GetSize();
         auto* buffer = static_cast<uint8_t*>(win::ModuleAlloc(module, size));
         // A region that cannot be placed above the directory within 31 bits leaves the module
         // unchanged.
-        if (!buffer || buffer < dir || uint64_t(buffer - dir) > 0x7FFFFFFFull) continue;
+        if (!buffer || buffer < dir || uint64_t(buffer - dir) > 0x7FFFFFFFull)
+            continue;
         uint32_t delta = uint32_t(buffer - dir);
         rtl::TMemoryStream region;
         // Data RVAs are made for the module's own resource RVA.

@@ -36,7 +36,7 @@ uint32_t GetTimeDateStamp(double localSeconds);
 double LocalNowSeconds();
 
 class TResBlock : public rtl::TObject {
-public:
+  public:
     virtual int GetCount() = 0;
     virtual uint32_t GetSize() = 0;
     virtual uint32_t GetDirSize() = 0;
@@ -52,22 +52,22 @@ public:
     TResProcessor* Parent() const { return parent_; }
     void SetParent(TResProcessor* parent) { parent_ = parent; }
 
-protected:
+  protected:
     uint32_t TimeStamp() const;
     uint32_t SectionRVA() const;
 
-private:
+  private:
     TResProcessor* parent_ = nullptr;
 };
 
 class TResStringItem : public rtl::TObject {
-public:
+  public:
     TResStringItem(int32_t id, UnicodeString data) : id_(id), data_(std::move(data)) {}
     int32_t Id() const { return id_; }
     const UnicodeString& Data() const { return data_; }
     void SetData(const UnicodeString& data) { data_ = data; }
 
-private:
+  private:
     int32_t id_;
     UnicodeString data_;
 };
@@ -75,7 +75,7 @@ private:
 class TResString;
 
 class TResStringGroup : public rtl::TObject {
-public:
+  public:
     TResStringGroup(TResString* parent, int32_t groupId);
     TResString* Parent() const { return parent_; }
     int32_t GroupId() const { return groupId_; }
@@ -87,14 +87,14 @@ public:
     uint32_t GetSize() const;
     void WriteData(rtl::TStream& stream) const;
 
-private:
+  private:
     TResString* parent_;
     int32_t groupId_;
     int32_t slots_[16];
 };
 
 class TResString : public TResBlock {
-public:
+  public:
     TResString() = default;
     explicit TResString(TResProcessor* parent) { SetParent(parent); }
 
@@ -124,13 +124,13 @@ public:
     // Adds the filled slots of a block numbered BlockNumber (1-4096).
     void AddBlockSlots(uint32_t blockNumber, const std::vector<UnicodeString>& slots);
 
-private:
+  private:
     std::vector<std::unique_ptr<TResStringItem>> items_;
     std::vector<std::unique_ptr<TResStringGroup>> groups_;
 };
 
 class TResRCDataItem : public rtl::TObject {
-public:
+  public:
     TResRCDataItem(UnicodeString name, bool isNumber)
         : name_(std::move(name)), isNumber_(isNumber) {}
     const UnicodeString& Name() const { return name_; }
@@ -149,14 +149,14 @@ public:
     void LoadFromFile(const UnicodeString& fileName);
     void SaveToFile(const UnicodeString& fileName);
 
-private:
+  private:
     UnicodeString name_;
     bool isNumber_;
     rtl::TMemoryStream data_;
 };
 
 class TResRCData : public TResBlock {
-public:
+  public:
     TResRCData() = default;
     explicit TResRCData(TResProcessor* parent) { SetParent(parent); }
 
@@ -177,12 +177,12 @@ public:
     TResRCDataItem* ItemByName(const UnicodeString& name) const;
     TResRCDataItem* Items(int index) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TResRCDataItem>> items_;
 };
 
 class TResProcessor : public rtl::TObject {
-public:
+  public:
     TResProcessor() = default;
 
     int BlockCount() const { return int(blocks_.size()); }
@@ -223,7 +223,7 @@ public:
     const V_IMAGE_NT_HEADERS64& NTHeaders64() const { return ntHeaders64_; }
     const V_IMAGE_SECTION_HEADER& SectionHeader() const { return sectionHeader_; }
 
-private:
+  private:
     void LoadFromReader(TPEReader& reader);
     void ReplaceBlocks(std::vector<std::unique_ptr<TResBlock>> blocks);
 

@@ -8,7 +8,9 @@ namespace idiomatix {
 
 namespace {
 
-[[noreturn]] void FailInvalid(const char*) { throw EResError(SInvalidFileFormat); }
+[[noreturn]] void FailInvalid(const char*) {
+    throw EResError(SInvalidFileFormat);
+}
 
 // A type or name of an entry header: 0xFFFF and an ordinal, or a zero-terminated UTF-16 text
 // padded to a multiple of 4 bytes.
@@ -19,7 +21,8 @@ TResId ReadId(rtl::TByteCursor& header) {
     }
     size_t start = header.Pos();
     TResId id{false, 0, {}};
-    for (char16_t unit; (unit = char16_t(header.U16("resource name"))) != 0;) id.Name += unit;
+    for (char16_t unit; (unit = char16_t(header.U16("resource name"))) != 0;)
+        id.Name += unit;
     size_t used = header.Pos() - start;
     size_t padded = (used + 3) / 4 * 4;
     header.Skip(padded - used, "resource name");
@@ -29,7 +32,8 @@ TResId ReadId(rtl::TByteCursor& header) {
 } // namespace
 
 uint32_t RoundUpTo(uint32_t value, uint32_t alignment) {
-    if (alignment == 0) return value;
+    if (alignment == 0)
+        return value;
     return (value + alignment - 1) / alignment * alignment;
 }
 
@@ -39,9 +43,11 @@ std::unique_ptr<TResReader> TResReader::CreateImage(const UnicodeString& fileNam
     try {
         rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         int64_t size = file.Size();
-        if (size < 0) throw EResError(rtl::Format(SCouldntOpen, {fileName}));
+        if (size < 0)
+            throw EResError(rtl::Format(SCouldntOpen, {fileName}));
         // An empty file cannot be mapped.
-        if (size == 0) throw EResError(SCreateFileMappingFailed);
+        if (size == 0)
+            throw EResError(SCreateFileMappingFailed);
         reader->data_ = file.ReadRest();
     } catch (const EResError&) {
         throw;
@@ -54,7 +60,8 @@ std::unique_ptr<TResReader> TResReader::CreateImage(const UnicodeString& fileNam
 
 std::unique_ptr<TResReader> TResReader::CreateFromBytes(rtl::TBytes bytes) {
     std::unique_ptr<TResReader> reader(new TResReader());
-    if (bytes.empty()) throw EResError(SCreateFileMappingFailed);
+    if (bytes.empty())
+        throw EResError(SCreateFileMappingFailed);
     reader->data_ = std::move(bytes);
     reader->ReadEntries();
     return reader;
@@ -68,7 +75,8 @@ void TResReader::ReadEntries() {
         auto entry = std::make_unique<TResEntry>();
         entry->DataSize = file.U32("DataSize");
         entry->HeaderSize = file.U32("HeaderSize");
-        if (entry->HeaderSize < 8) FailInvalid("HeaderSize");
+        if (entry->HeaderSize < 8)
+            FailInvalid("HeaderSize");
         file.Seek(start);
         rtl::TByteCursor header = file.Sub(entry->HeaderSize, "entry header");
         header.Skip(8);
@@ -80,13 +88,15 @@ void TResReader::ReadEntries() {
         uint64_t next = start + uint64_t(entry->HeaderSize) + entry->DataSize;
         next = (next + 3) / 4 * 4;
         entries_.push_back(std::move(entry));
-        if (next >= file.Size()) break;
+        if (next >= file.Size())
+            break;
         file.Seek(size_t(next), "entry");
     }
 }
 
 TResEntry* TResReader::GetEntry(int index) const {
-    if (index < 0 || size_t(index) >= entries_.size()) return nullptr;
+    if (index < 0 || size_t(index) >= entries_.size())
+        return nullptr;
     return entries_[size_t(index)].get();
 }
 

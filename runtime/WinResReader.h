@@ -26,7 +26,7 @@ inline constexpr const char16_t* SInvalidFileFormat = u"Invalid file format";
 inline constexpr uint32_t ResFileEmptyEntrySize = 32;
 
 class TResEntry : public rtl::TObject {
-public:
+  public:
     uint32_t DataSize = 0;
     uint32_t HeaderSize = 0;
     const uint8_t* DataPointer = nullptr; // DataSize bytes inside the reader's copy
@@ -35,7 +35,7 @@ public:
 };
 
 class TResReader : public rtl::TObject {
-public:
+  public:
     // Reads the file and its entries; raises EResError.
     static std::unique_ptr<TResReader> CreateImage(const UnicodeString& fileName);
     // Reads entries from bytes that stand for a file (copied).
@@ -46,7 +46,7 @@ public:
     // Null out of range.
     TResEntry* GetEntry(int index) const;
 
-private:
+  private:
     TResReader() = default;
     void ReadEntries();
 

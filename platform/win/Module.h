@@ -22,8 +22,8 @@ struct HINSTANCE__;
 using HMODULE = HINSTANCE__*; // the base address of the module's mapped image
 using HINSTANCE = HMODULE;
 struct HRSRC__;
-using HRSRC = HRSRC__*;       // the address of the resource's data entry
-using HGLOBAL = const void*;  // the address of the resource's bytes
+using HRSRC = HRSRC__*;      // the address of the resource's data entry
+using HGLOBAL = const void*; // the address of the resource's bytes
 
 inline constexpr uint32_t LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 
@@ -34,6 +34,7 @@ inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr uint32_t ERROR_BAD_FORMAT = 11;
 inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint32_t ERROR_PROC_NOT_FOUND = 127;
 inline constexpr uint32_t ERROR_INVALID_ADDRESS = 487;
 inline constexpr uint32_t ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 inline constexpr uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -54,11 +55,11 @@ uint32_t ModuleLastError();
 
 // Raised by callers that turn a module error into an exception (RaiseModuleError).
 class EModuleError : public rtl::Exception {
-public:
+  public:
     EModuleError(uint32_t code, UnicodeString message);
     uint32_t Code() const { return code_; }
 
-private:
+  private:
     uint32_t code_;
 };
 inline constexpr const char16_t* SModuleError = u"System Error.  Code: %d.\r\n%s";
@@ -95,8 +96,9 @@ const void* LockResource(HGLOBAL data);
 uint32_t SizeofResource(HMODULE module, HRSRC resource);
 // Calls Fn with each name of the type in directory order until it answers false. False when
 // the module is not one or the type is absent.
-bool EnumResourceNames(HMODULE module, const TResId& type,
-                       const std::function<bool(HMODULE, const TResId& type, const TResId& name)>& fn);
+bool EnumResourceNames(
+    HMODULE module, const TResId& type,
+    const std::function<bool(HMODULE, const TResId& type, const TResId& name)>& fn);
 // The string with the ID; empty when absent (ModuleLastError tells).
 UnicodeString LoadStr(HMODULE module, uint32_t id);
 // The platform's LoadString: copies at most BufferMax - 1 units and a terminator and answers
@@ -105,6 +107,10 @@ int LoadString(HMODULE module, uint32_t id, char16_t* buffer, int bufferMax);
 
 // The mapped directory of the data-directory Index and its size; null when the module has none.
 void* ImageDirectoryEntryToData(HMODULE module, bool mappedAsImage, int index, uint32_t& size);
+// The address of the entry exported under Name, inside the mapped image (a module loaded as
+// data runs no code, so the address is only an answer to "is it exported"); null when the
+// module does not export it or its export table is damaged.
+const void* GetProcAddress(HMODULE module, const char* name);
 // Memory from the module's reserved space above its image (zeroed, read-write); null when the
 // reserve is spent.
 void* ModuleAlloc(HMODULE module, size_t size);

@@ -45,6 +45,7 @@ struct V_IMAGE_DATA_DIRECTORY {
 };
 
 inline constexpr int V_IMAGE_NUMBEROF_DIRECTORY_ENTRIES = 16;
+inline constexpr int V_IMAGE_DIRECTORY_ENTRY_EXPORT = 0;
 inline constexpr int V_IMAGE_DIRECTORY_ENTRY_RESOURCE = 2;
 
 struct V_IMAGE_OPTIONAL_HEADER {
@@ -196,8 +197,8 @@ using PV_IMAGE_RESOURCE_DIRECTORY_ENTRY = V_IMAGE_RESOURCE_DIRECTORY_ENTRY*;
 using PV_IMAGE_RESOURCE_DATA_ENTRY = V_IMAGE_RESOURCE_DATA_ENTRY*;
 using PV_IMAGE_RESOURCE_DIR_STRING_U = V_IMAGE_RESOURCE_DIR_STRING_U*;
 
-inline constexpr uint16_t V_IMAGE_DOS_SIGNATURE = 0x5A4D;      // "MZ"
-inline constexpr uint32_t V_IMAGE_NT_SIGNATURE = 0x00004550;   // "PE\0\0"
+inline constexpr uint16_t V_IMAGE_DOS_SIGNATURE = 0x5A4D;    // "MZ"
+inline constexpr uint32_t V_IMAGE_NT_SIGNATURE = 0x00004550; // "PE\0\0"
 inline constexpr uint16_t V_IMAGE_NT_OPTIONAL_HDR32_MAGIC = 0x10B;
 inline constexpr uint16_t V_IMAGE_NT_OPTIONAL_HDR64_MAGIC = 0x20B;
 // Bit 31 of a directory entry's Name (a name string follows) or OffsetToData (a subdirectory).

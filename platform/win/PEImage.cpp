@@ -18,12 +18,18 @@ constexpr uint32_t OptionalHeaderAt = FileHeaderAt + sizeof(V_IMAGE_FILE_HEADER)
 constexpr uint32_t OptionalFixed32 = offsetof(V_IMAGE_OPTIONAL_HEADER, DataDirectory);
 constexpr uint32_t OptionalFixed64 = offsetof(V_IMAGE_OPTIONAL_HEADER64, DataDirectory);
 
-[[noreturn]] void FailUnrecognized(const char* what) { throw EPEImage(pfUnrecognized, what); }
-[[noreturn]] void FailNotPE(const char* what) { throw EPEImage(pfNotPE, what); }
+[[noreturn]] void FailUnrecognized(const char* what) {
+    throw EPEImage(pfUnrecognized, what);
+}
+[[noreturn]] void FailNotPE(const char* what) {
+    throw EPEImage(pfNotPE, what);
+}
 
 char16_t UpperUnit(char16_t c) {
-    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-    if (c >= 0xD800 && c <= 0xDFFF) return c; // a surrogate stays as it is
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c; // a surrogate stays as it is
     UChar32 u = u_toupper(UChar32(c));
     return u <= 0xFFFF ? char16_t(u) : c;
 }
@@ -36,14 +42,17 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
     rtl::TByteCursor file(data, size, FailUnrecognized);
     V_IMAGE_DOS_HEADER dos;
     file.Read(&dos, sizeof dos, "DOS header");
-    if (dos.e_magic != V_IMAGE_DOS_SIGNATURE) FailUnrecognized("DOS signature");
-    if (dos.e_lfanew < 0 || size_t(dos.e_lfanew) > size - 4) FailUnrecognized("e_lfanew");
+    if (dos.e_magic != V_IMAGE_DOS_SIGNATURE)
+        FailUnrecognized("DOS signature");
+    if (dos.e_lfanew < 0 || size_t(dos.e_lfanew) > size - 4)
+        FailUnrecognized("e_lfanew");
     ntOffset_ = uint32_t(dos.e_lfanew);
 
     // The NT headers of the standard size must be there and carry the signature.
     rtl::TByteCursor nt = file.SubAt(ntOffset_, size - ntOffset_, "NT headers");
     rtl::TByteCursor ntHeaders(nt.Data(), nt.Size(), FailNotPE);
-    if (ntHeaders.U32("signature") != V_IMAGE_NT_SIGNATURE) FailNotPE("signature");
+    if (ntHeaders.U32("signature") != V_IMAGE_NT_SIGNATURE)
+        FailNotPE("signature");
     ntHeaders.Read(&fileHeader_, sizeof fileHeader_, "file header");
     uint16_t magic = ntHeaders.U16("magic");
     if (magic != V_IMAGE_NT_OPTIONAL_HDR32_MAGIC && magic != V_IMAGE_NT_OPTIONAL_HDR64_MAGIC)
@@ -56,7 +65,8 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
     // From here on every fault is an offset, size or count that leaves the data.
     uint32_t optionalSize = fileHeader_.SizeOfOptionalHeader;
     uint32_t fixed = is64Bit_ ? OptionalFixed64 : OptionalFixed32;
-    if (optionalSize < fixed) FailUnrecognized("SizeOfOptionalHeader");
+    if (optionalSize < fixed)
+        FailUnrecognized("SizeOfOptionalHeader");
     rtl::TByteCursor optional = nt.SubAt(OptionalHeaderAt, optionalSize, "optional header");
     uint32_t rvaCount;
     if (is64Bit_) {
@@ -79,8 +89,8 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
                   "data directories");
 
     uint32_t tableAt = ntOffset_ + OptionalHeaderAt + optionalSize;
-    rtl::TByteCursor table = file.SubAt(tableAt, size - std::min<size_t>(tableAt, size),
-                                        "section table");
+    rtl::TByteCursor table =
+        file.SubAt(tableAt, size - std::min<size_t>(tableAt, size), "section table");
     table.RequireCount(fileHeader_.NumberOfSections, sizeof(V_IMAGE_SECTION_HEADER),
                        "NumberOfSections");
     sections_.resize(fileHeader_.NumberOfSections);
@@ -92,7 +102,8 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
 }
 
 V_IMAGE_DATA_DIRECTORY TPEImage::DataDirectory(int index) const {
-    if (index < 0 || size_t(index) >= dataDirectories_.size()) return {};
+    if (index < 0 || size_t(index) >= dataDirectories_.size())
+        return {};
     return dataDirectories_[size_t(index)];
 }
 
@@ -105,9 +116,11 @@ int TPEImage::FindSection(std::string_view name) const {
         for (size_t k = 0; k < V_IMAGE_SIZEOF_SHORT_NAME && same; ++k) {
             uint8_t w = k < wanted ? uint8_t(name[k]) : 0;
             same = fold(have[k]) == fold(w);
-            if (w == 0) break;
+            if (w == 0)
+                break;
         }
-        if (same) return int(i);
+        if (same)
+            return int(i);
     }
     return -1;
 }
@@ -116,7 +129,8 @@ int TPEImage::SectionOfRva(uint32_t rva) const {
     for (size_t i = 0; i < sections_.size(); ++i) {
         const auto& s = sections_[i];
         uint32_t extent = std::max(s.VirtualSize, s.SizeOfRawData);
-        if (rva >= s.VirtualAddress && rva - s.VirtualAddress < extent) return int(i);
+        if (rva >= s.VirtualAddress && rva - s.VirtualAddress < extent)
+            return int(i);
     }
     return -1;
 }
@@ -130,20 +144,25 @@ TResId TResId::Of(std::u16string_view name) {
     return TResId{false, 0, UnicodeString(name)};
 }
 
-UnicodeString TResId::Text() const { return IsOrdinal ? rtl::IntToStr(Ordinal) : Name; }
+UnicodeString TResId::Text() const {
+    return IsOrdinal ? rtl::IntToStr(Ordinal) : Name;
+}
 
 int CompareResourceNames(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         char16_t x = UpperUnit(a[i]), y = UpperUnit(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    if (a.size() == b.size()) return 0;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
 TPEResourceWalker::TPEResourceWalker(const TPEResourceSpace& space) : space_(space) {
-    if (space_.DirOffset > space_.Size) FailUnrecognized("resource directory");
+    if (space_.DirOffset > space_.Size)
+        FailUnrecognized("resource directory");
 }
 
 rtl::TByteCursor TPEResourceWalker::At(uint32_t offset, size_t size, const char* what) const {
@@ -165,7 +184,8 @@ TPEResDirectory TPEResourceWalker::Directory(uint32_t offset) const {
 }
 
 TPEResEntry TPEResourceWalker::Entry(const TPEResDirectory& dir, int index) const {
-    if (index < 0 || index >= dir.Count()) FailUnrecognized("resource entry index");
+    if (index < 0 || index >= dir.Count())
+        FailUnrecognized("resource entry index");
     uint32_t at = dir.Offset + uint32_t(sizeof(V_IMAGE_RESOURCE_DIRECTORY)) + uint32_t(index) * 8;
     rtl::TByteCursor c = At(at, 8, "resource directory entry");
     TPEResEntry e;
@@ -233,17 +253,22 @@ bool TPEResourceWalker::FindEntry(const TPEResDirectory& dir, const TResId& id,
 bool TPEResourceWalker::Find(const TResId& type, const TResId& name, uint16_t language,
                              TPEResData& data) const {
     TPEResEntry typeEntry, nameEntry, langEntry;
-    if (!FindEntry(Root(), type, typeEntry) || !typeEntry.IsDirectory()) return false;
+    if (!FindEntry(Root(), type, typeEntry) || !typeEntry.IsDirectory())
+        return false;
     TPEResDirectory names = SubDirectory(typeEntry);
-    if (!FindEntry(names, name, nameEntry) || !nameEntry.IsDirectory()) return false;
+    if (!FindEntry(names, name, nameEntry) || !nameEntry.IsDirectory())
+        return false;
     TPEResDirectory languages = SubDirectory(nameEntry);
     if (language != 0) {
-        if (!FindEntry(languages, TResId::Of(language), langEntry)) return false;
+        if (!FindEntry(languages, TResId::Of(language), langEntry))
+            return false;
     } else if (!FindEntry(languages, TResId::Of(0), langEntry)) {
-        if (languages.Count() == 0) return false;
+        if (languages.Count() == 0)
+            return false;
         langEntry = Entry(languages, 0);
     }
-    if (langEntry.IsDirectory()) return false;
+    if (langEntry.IsDirectory())
+        return false;
     data = DataAt(langEntry.Target());
     return true;
 }
@@ -251,24 +276,31 @@ bool TPEResourceWalker::Find(const TResId& type, const TResId& name, uint16_t la
 bool TPEResourceWalker::EnumNames(const TResId& type,
                                   const std::function<bool(const TResId&)>& fn) const {
     TPEResEntry typeEntry;
-    if (!FindEntry(Root(), type, typeEntry) || !typeEntry.IsDirectory()) return false;
+    if (!FindEntry(Root(), type, typeEntry) || !typeEntry.IsDirectory())
+        return false;
     TPEResDirectory names = SubDirectory(typeEntry);
     for (int i = 0; i < names.Count(); ++i)
-        if (!fn(EntryId(Entry(names, i)))) break;
+        if (!fn(EntryId(Entry(names, i))))
+            break;
     return true;
 }
 
 bool TPEResourceWalker::LoadString(uint32_t id, UnicodeString& text) const {
-    if (id > 0xFFFF) return false;
+    if (id > 0xFFFF)
+        return false;
     TPEResData data;
-    if (!Find(TResId::Of(V_RT_STRING_ORDINAL), TResId::Of(uint16_t(id / 16 + 1)), 0, data)) return false;
+    if (!Find(TResId::Of(V_RT_STRING_ORDINAL), TResId::Of(uint16_t(id / 16 + 1)), 0, data))
+        return false;
     rtl::TByteCursor c(data.Bytes, data.Entry.Size, FailUnrecognized);
     for (uint32_t slot = 0;; ++slot) {
-        if (c.Remaining() < 2) return false;
+        if (c.Remaining() < 2)
+            return false;
         uint16_t length = c.U16();
-        if (size_t(length) * 2 > c.Remaining()) return false;
+        if (size_t(length) * 2 > c.Remaining())
+            return false;
         if (slot == id % 16) {
-            if (length == 0) return false;
+            if (length == 0)
+                return false;
             text = c.Utf16(length);
             return true;
         }
@@ -282,7 +314,8 @@ std::vector<UnicodeString> ReadStringBlockSlots(const uint8_t* data, size_t size
     for (auto& slot : slots) {
         // A block that ends at a slot boundary leaves the remaining slots empty, as the
         // platform's string look-up does.
-        if (c.AtEnd()) break;
+        if (c.AtEnd())
+            break;
         uint16_t length = c.U16("string slot");
         slot = c.Utf16(length, "string slot");
     }

@@ -25,11 +25,11 @@ enum TPEFault : uint8_t {
 };
 
 class EPEImage : public rtl::Exception {
-public:
+  public:
     EPEImage(TPEFault fault, const char* what);
     TPEFault Fault() const { return fault_; }
 
-private:
+  private:
     TPEFault fault_;
 };
 
@@ -37,7 +37,7 @@ private:
 // headers, the section table (found through SizeOfOptionalHeader) and that every section's raw
 // data lies inside the bytes given; it raises EPEImage otherwise.
 class TPEImage {
-public:
+  public:
     TPEImage(const uint8_t* data, size_t size);
 
     const uint8_t* Data() const { return data_; }
@@ -56,7 +56,7 @@ public:
     // The section whose virtual range holds the RVA; -1 when none does.
     int SectionOfRva(uint32_t rva) const;
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     bool is64Bit_ = false;
@@ -112,7 +112,7 @@ struct TPEResEntry {
 
 struct TPEResData {
     V_IMAGE_RESOURCE_DATA_ENTRY Entry{};
-    uint32_t EntryOffset = 0;      // of the data entry, from the root directory
+    uint32_t EntryOffset = 0;       // of the data entry, from the root directory
     const uint8_t* Bytes = nullptr; // Entry.Size bytes, checked to lie inside the range
 };
 
@@ -120,7 +120,7 @@ struct TPEResData {
 inline constexpr int MaxResourceDepth = 3;
 
 class TPEResourceWalker {
-public:
+  public:
     explicit TPEResourceWalker(const TPEResourceSpace& space);
 
     const TPEResourceSpace& Space() const { return space_; }
@@ -147,7 +147,7 @@ public:
     // is empty or the slots run past the block's size.
     bool LoadString(uint32_t id, UnicodeString& text) const;
 
-private:
+  private:
     rtl::TByteCursor At(uint32_t offset, size_t size, const char* what) const;
     TPEResDirectory SubDirectory(const TPEResEntry& entry) const;
 

@@ -14,19 +14,25 @@ using Bytes = std::vector<uint8_t>;
 
 struct Node {
     bool named = false;
-    uint32_t id = 0;        // the raw Name field for a numbered entry
+    uint32_t id = 0; // the raw Name field for a numbered entry
     std::u16string name;
     std::vector<Node> kids; // a directory when not a leaf
     bool leaf = false;
     Bytes data;
 };
 
-inline Node Dir(uint32_t id, std::vector<Node> kids) { return Node{false, id, {}, std::move(kids), false, {}}; }
+inline Node Dir(uint32_t id, std::vector<Node> kids) {
+    return Node{false, id, {}, std::move(kids), false, {}};
+}
 inline Node Dir(std::u16string name, std::vector<Node> kids) {
     return Node{true, 0, std::move(name), std::move(kids), false, {}};
 }
-inline Node Leaf(uint32_t lang, Bytes data) { return Node{false, lang, {}, {}, true, std::move(data)}; }
-inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Node Leaf(uint32_t lang, Bytes data) {
+    return Node{false, lang, {}, {}, true, std::move(data)};
+}
+inline Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 // A string-table block: 16 slots, each length-counted UTF-16 (slots past the list are empty).
 inline Bytes StringBlock(const std::vector<std::u16string>& slots) {
     Bytes b;
@@ -42,8 +48,12 @@ inline Bytes StringBlock(const std::vector<std::u16string>& slots) {
     return b;
 }
 
-inline void Put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-inline void Put16(Bytes& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+inline void Put32(Bytes& b, size_t at, uint32_t v) {
+    std::memcpy(b.data() + at, &v, 4);
+}
+inline void Put16(Bytes& b, size_t at, uint16_t v) {
+    std::memcpy(b.data() + at, &v, 2);
+}
 inline uint32_t Get32(const Bytes& b, size_t at) {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
@@ -58,14 +68,18 @@ inline uint16_t Get16(const Bytes& b, size_t at) {
 // The bytes of a resource section at SectionRva: directories (breadth first), names, data
 // entries, then data. Entries are written in the order of Kids.
 inline Bytes BuildResources(const Node& root, uint32_t sectionRva) {
-    struct Pending { const Node* node; size_t at; };
+    struct Pending {
+        const Node* node;
+        size_t at;
+    };
     std::vector<const Node*> dirs, leaves, named;
     std::vector<const Node*> queue{&root};
     for (size_t i = 0; i < queue.size(); ++i) {
         const Node* n = queue[i];
         dirs.push_back(n);
         for (const auto& k : n->kids) {
-            if (k.named) named.push_back(&k);
+            if (k.named)
+                named.push_back(&k);
             if (k.leaf)
                 leaves.push_back(&k);
             else
@@ -96,19 +110,22 @@ inline Bytes BuildResources(const Node& root, uint32_t sectionRva) {
     Bytes out(at, 0);
     auto indexOf = [](const std::vector<const Node*>& v, const Node* n) {
         for (size_t i = 0; i < v.size(); ++i)
-            if (v[i] == n) return i;
+            if (v[i] == n)
+                return i;
         return size_t(0);
     };
     for (size_t d = 0; d < dirs.size(); ++d) {
         const Node* n = dirs[d];
         uint16_t namedCount = 0;
-        for (const auto& k : n->kids) namedCount += k.named;
+        for (const auto& k : n->kids)
+            namedCount += k.named;
         Put16(out, dirAt[d] + 12, namedCount);
         Put16(out, dirAt[d] + 14, uint16_t(n->kids.size() - namedCount));
         for (size_t k = 0; k < n->kids.size(); ++k) {
             const Node* kid = &n->kids[k];
             size_t e = dirAt[d] + 16 + 8 * k;
-            Put32(out, e, kid->named ? 0x80000000u | uint32_t(nameAt[indexOf(named, kid)]) : kid->id);
+            Put32(out, e,
+                  kid->named ? 0x80000000u | uint32_t(nameAt[indexOf(named, kid)]) : kid->id);
             if (kid->leaf)
                 Put32(out, e + 4, uint32_t(entryAt[indexOf(leaves, kid)]));
             else
@@ -161,12 +178,12 @@ inline Bytes BuildImage(bool is64, const std::vector<Section>& sections) {
     Put16(out, ntAt + 22, 0x2102);
     size_t opt = ntAt + 24;
     Put16(out, opt, is64 ? 0x20B : 0x10B);
-    Put32(out, opt + 32, 0x1000);     // SectionAlignment
-    Put32(out, opt + 36, 0x200);      // FileAlignment
-    Put16(out, opt + 48, 4);          // subsystem version
-    Put32(out, opt + 56, imageEnd);   // SizeOfImage
-    Put32(out, opt + 60, headers);    // SizeOfHeaders
-    Put16(out, opt + 68, 2);          // Subsystem
+    Put32(out, opt + 32, 0x1000);   // SectionAlignment
+    Put32(out, opt + 36, 0x200);    // FileAlignment
+    Put16(out, opt + 48, 4);        // subsystem version
+    Put32(out, opt + 56, imageEnd); // SizeOfImage
+    Put32(out, opt + 60, headers);  // SizeOfHeaders
+    Put16(out, opt + 68, 2);        // Subsystem
     size_t rvaCountAt = opt + (is64 ? 108 : 92);
     Put32(out, rvaCountAt, 16);
     for (size_t i = 0; i < sections.size(); ++i) {
@@ -179,7 +196,8 @@ inline Bytes BuildImage(bool is64, const std::vector<Section>& sections) {
         Put32(out, h + 16, uint32_t((raw + 0x1FF) & ~uint64_t(0x1FF)));
         Put32(out, h + 20, uint32_t(rawAt[i]));
         Put32(out, h + 36, 0x40000040);
-        if (!s.raw.empty()) std::memcpy(out.data() + rawAt[i], s.raw.data(), s.raw.size());
+        if (!s.raw.empty())
+            std::memcpy(out.data() + rawAt[i], s.raw.data(), s.raw.size());
         if (s.name == ".rsrc") {
             Put32(out, rvaCountAt + 4 + 8 * 2, s.rva);
             Put32(out, rvaCountAt + 8 + 8 * 2, uint32_t(raw));

@@ -29,7 +29,9 @@ inline const std::map<int, std::u16string>& Strings() {
     return strings;
 }
 
-inline rtl::TBytes B(const std::string& s) { return rtl::TBytes(s.begin(), s.end()); }
+inline rtl::TBytes B(const std::string& s) {
+    return rtl::TBytes(s.begin(), s.end());
+}
 
 struct RCData {
     std::u16string name;
@@ -42,7 +44,10 @@ inline const std::vector<RCData>& RCDataItems() {
     static const std::vector<RCData> items = {
         {u"MULTI", false, B("german!")},
         {u"SETTINGS", false, B("settings\r\nline two\r\n")},
-        {u"TFORM1", false, B(std::string("TPF0\x06TForm1\x05" "Form1\x00\x00\xff\x01\x02", 22))},
+        {u"TFORM1", false,
+         B(std::string("TPF0\x06TForm1\x05"
+                       "Form1\x00\x00\xff\x01\x02",
+                       22))},
         {u"7", true, B("seven")},
         {u"300", true, rtl::TBytes{1, 0, 2, 0, 3, 0}},
     };

@@ -6,6 +6,7 @@
 #include "platform/rtl/UString.h"
 #include "runtime/PEBuilder_support.h"
 #include "runtime/PEFixtures_support.h"
+#include "vprocs/vcompress.h"
 
 using namespace idiomatix;
 using rtl::TBytes;
@@ -30,7 +31,8 @@ template <typename Fn> std::string ExeMessage(Fn fn) {
 
 TPEResourceItem* Child(TPEResourceList* list, std::u16string_view name) {
     for (int i = 0; i < list->Count(); ++i)
-        if (list->GetResourceItem(i)->Name() == name) return list->GetResourceItem(i);
+        if (list->GetResourceItem(i)->Name() == name)
+            return list->GetResourceItem(i);
     return nullptr;
 }
 
@@ -93,15 +95,24 @@ TEST(PEReader, HeaderAndFileFaults) {
     const Case cases[] = {
         {"no MZ", [](TBytes& b) { b[0] = 'X'; }, "Unrecognized file format"},
         {"shorter than a DOS header", [](TBytes& b) { b.resize(40); }, "Unrecognized file format"},
-        {"e_lfanew past the end", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x7FFFFFF0); }, "Unrecognized file format"},
-        {"e_lfanew negative", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x80000000); }, "Unrecognized file format"},
-        {"no PE signature", [&](TBytes& b) { b[nt + 1] = 'X'; }, "Not a PE (WIN32 Executable) file"},
-        {"NT headers cut", [&](TBytes& b) { b.resize(nt + 200); }, "Not a PE (WIN32 Executable) file"},
-        {"unknown magic", [&](TBytes& b) { pebuild::Put16(b, nt + 24, 0x107); }, "Not a PE (WIN32 Executable) file"},
-        {"SizeOfOptionalHeader past the end", [&](TBytes& b) { pebuild::Put16(b, nt + 20, 0xFFF0); }, "Unrecognized file format"},
-        {"SizeOfOptionalHeader too small", [&](TBytes& b) { pebuild::Put16(b, nt + 20, 16); }, "Unrecognized file format"},
-        {"NumberOfSections past the table", [&](TBytes& b) { pebuild::Put16(b, nt + 6, 0xFFFF); }, "Unrecognized file format"},
-        {"section data past the end", [&](TBytes& b) { b.resize(b.size() - 1); }, "Unrecognized file format"},
+        {"e_lfanew past the end", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x7FFFFFF0); },
+         "Unrecognized file format"},
+        {"e_lfanew negative", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x80000000); },
+         "Unrecognized file format"},
+        {"no PE signature", [&](TBytes& b) { b[nt + 1] = 'X'; },
+         "Not a PE (WIN32 Executable) file"},
+        {"NT headers cut", [&](TBytes& b) { b.resize(nt + 200); },
+         "Not a PE (WIN32 Executable) file"},
+        {"unknown magic", [&](TBytes& b) { pebuild::Put16(b, nt + 24, 0x107); },
+         "Not a PE (WIN32 Executable) file"},
+        {"SizeOfOptionalHeader past the end",
+         [&](TBytes& b) { pebuild::Put16(b, nt + 20, 0xFFF0); }, "Unrecognized file format"},
+        {"SizeOfOptionalHeader too small", [&](TBytes& b) { pebuild::Put16(b, nt + 20, 16); },
+         "Unrecognized file format"},
+        {"NumberOfSections past the table", [&](TBytes& b) { pebuild::Put16(b, nt + 6, 0xFFFF); },
+         "Unrecognized file format"},
+        {"section data past the end", [&](TBytes& b) { b.resize(b.size() - 1); },
+         "Unrecognized file format"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,7 +127,8 @@ TEST(PEReader, HeaderAndFileFaults) {
 
 TEST(PEReader, SectionTableFollowsSizeOfOptionalHeader) {
     // A larger optional header moves the section table; the reader must find it there.
-    TBytes small = pebuild::ResourceImage(pebuild::Dir(0, {pebuild::Dir(10, {pebuild::Dir(1, {pebuild::Leaf(0, pebuild::Text("x"))})})}));
+    TBytes small = pebuild::ResourceImage(pebuild::Dir(
+        0, {pebuild::Dir(10, {pebuild::Dir(1, {pebuild::Leaf(0, pebuild::Text("x"))})})}));
     uint32_t nt = pebuild::Get32(small, 0x3C);
     uint32_t table = nt + 24 + 240;
     TBytes moved = small;
@@ -138,7 +150,8 @@ TEST(PEReader, NoResourcesAndCapitalSectionName) {
     TBytes app = rtl::ReadFileBytes(pefix::Path("app64.exe"));
     auto plain = FromBytes(app);
     ASSERT_TRUE(plain->GetSectionHdr(".rsrc", header));
-    size_t at = std::search(app.begin(), app.end(), std::begin(".rsrc"), std::end(".rsrc") - 1) - app.begin();
+    size_t at = std::search(app.begin(), app.end(), std::begin(".rsrc"), std::end(".rsrc") - 1) -
+                app.begin();
     std::memcpy(app.data() + at, ".RSRC", 5);
     auto capital = FromBytes(app);
     V_IMAGE_SECTION_HEADER found;
@@ -151,12 +164,14 @@ TEST(PEReader, NoResourcesAndCapitalSectionName) {
 
 TEST(PEReader, NamesOfTypesAndItems) {
     using namespace pebuild;
-    TBytes image = ResourceImage(Dir(0, {
-        Dir(u"MYTYPE", {Dir(1, {Leaf(0, Text("m"))})}),
-        Dir(6, {Dir(1, {Leaf(0, Text("s"))})}),
-        Dir(23, {Dir(u"HTML", {Leaf(0, Text("h"))}), Dir(5, {Leaf(0, Text("five"))})}),
-        Dir(10, {Dir(u"TRIPLE", {Leaf(1031, Text("de")), Leaf(1033, Text("en!")), Leaf(1036, Text("fr"))})}),
-    }));
+    TBytes image = ResourceImage(
+        Dir(0, {
+                   Dir(u"MYTYPE", {Dir(1, {Leaf(0, Text("m"))})}),
+                   Dir(6, {Dir(1, {Leaf(0, Text("s"))})}),
+                   Dir(23, {Dir(u"HTML", {Leaf(0, Text("h"))}), Dir(5, {Leaf(0, Text("five"))})}),
+                   Dir(10, {Dir(u"TRIPLE", {Leaf(1031, Text("de")), Leaf(1033, Text("en!")),
+                                            Leaf(1036, Text("fr"))})}),
+               }));
     auto reader = FromBytes(image);
     TPEResourceList* root = reader->Resources();
     ASSERT_EQ(root->Count(), 4);
@@ -209,7 +224,8 @@ TEST(PEReader, MalformedDirectoriesRaise) {
             Put16(bad, c.at, uint16_t(c.value));
         else
             Put32(bad, c.at, c.value);
-        EXPECT_EQ(ExeMessage([&] { WalkAll(FromBytes(bad)->Resources()); }), "Unrecognized file format");
+        EXPECT_EQ(ExeMessage([&] { WalkAll(FromBytes(bad)->Resources()); }),
+                  "Unrecognized file format");
     }
     EXPECT_EQ(ExeMessage([&] { WalkAll(FromBytes(good)->Resources()); }), "");
 }
@@ -223,6 +239,43 @@ TEST(PEReader, EveryTruncationRaises) {
             EXPECT_THROW(WalkAll(FromBytes(cut)->Resources()), EExeError) << n;
         }
     }
+}
+
+// Names, sizes and bytes of every leaf, in tree order.
+std::vector<std::string> Leaves(TPEResourceList* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->Count(); ++i) {
+        TPEResourceItem* item = list->GetResourceItem(i);
+        if (item->IsList()) {
+            for (auto& leaf : Leaves(item->List()))
+                out.push_back(rtl::UnicodeToUtf8(item->Name()) + "/" + leaf);
+        } else {
+            out.push_back(
+                rtl::UnicodeToUtf8(item->Name()) + ":" +
+                std::string(reinterpret_cast<const char*>(item->RawData()), item->Size()));
+        }
+    }
+    return out;
+}
+
+TEST(PEReader, CompressedNativeImageGivesTheSameTree) {
+    rtl::TMemoryStream plain(rtl::ReadFileBytes(pefix::Path("lib64.dll")));
+    rtl::TMemoryStream packed;
+    vprocs::LZVCompressFullStream(plain, packed);
+    UnicodeString ntv =
+        rtl::IncludeTrailingPathDelimiter(rtl::GetTempDirectory()) + u"pe_reader_test.NTV";
+    rtl::WriteFileAtomic(ntv, packed.Bytes());
+    auto compressed = TPEReader::CreateImage(ntv);
+    auto uncompressed = TPEReader::CreateImage(pefix::Path("lib64.dll"));
+    EXPECT_TRUE(compressed->Is64Bit());
+    EXPECT_EQ(Leaves(compressed->Resources()), Leaves(uncompressed->Resources()));
+    EXPECT_EQ(Leaves(compressed->Resources()).size(), 11u); // 5 string blocks, 5 RCDATA, a version
+    // A compressed image cut short is not an image.
+    TBytes cut = packed.Bytes();
+    cut.resize(cut.size() / 2);
+    rtl::WriteFileAtomic(ntv, cut);
+    EXPECT_THROW(TPEReader::CreateImage(ntv)->Resources(), EExeError);
+    rtl::DeleteFile(ntv);
 }
 
 TEST(PEReader, UnitRoutines) {

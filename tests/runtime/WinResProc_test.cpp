@@ -33,7 +33,8 @@ TBytes DllImage(TResProcessor& set) {
 std::map<int, std::u16string> StringsOf(TResProcessor& set) {
     std::map<int, std::u16string> out;
     if (auto* s = dynamic_cast<TResString*>(set.GetItemByType(rtString)))
-        for (int i = 0; i < s->GetCount(); ++i) out[s->Items(i)->Id()] = s->Items(i)->Data();
+        for (int i = 0; i < s->GetCount(); ++i)
+            out[s->Items(i)->Id()] = s->Items(i)->Data();
     return out;
 }
 
@@ -41,7 +42,8 @@ std::vector<pefix::RCData> RCDataOf(TResProcessor& set) {
     std::vector<pefix::RCData> out;
     if (auto* d = dynamic_cast<TResRCData*>(set.GetItemByType(rtRCData)))
         for (int i = 0; i < d->GetCount(); ++i)
-            out.push_back({d->Items(i)->Name(), d->Items(i)->IsNumber(), d->Items(i)->Data().Bytes()});
+            out.push_back(
+                {d->Items(i)->Name(), d->Items(i)->IsNumber(), d->Items(i)->Data().Bytes()});
     return out;
 }
 
@@ -92,9 +94,13 @@ TEST(WinResProc, LoadsTheResourceFile) {
     // The file holds every language of MULTI (windres orders them by language); ordinal names
     // stay numbers.
     const auto& items = pefix::RCDataItems();
-    std::vector<pefix::RCData> want = {
-        items[0], {u"MULTI", false, pefix::B("english")}, {u"MULTI", false, pefix::B("francais")},
-        items[1], items[2], items[3], items[4]};
+    std::vector<pefix::RCData> want = {items[0],
+                                       {u"MULTI", false, pefix::B("english")},
+                                       {u"MULTI", false, pefix::B("francais")},
+                                       items[1],
+                                       items[2],
+                                       items[3],
+                                       items[4]};
     ExpectSameRCData(RCDataOf(*set), want);
 }
 
@@ -129,29 +135,58 @@ TEST(WinResProc, HeaderFields) {
             uint64_t value;
         };
         std::vector<Field> fields = {
-            {0x000, 2, 0x5A4D}, {0x002, 2, 0x50}, {0x004, 2, 2}, {0x008, 2, 4}, {0x00A, 2, 0xF},
-            {0x00C, 2, 0xFFFF}, {0x010, 2, 0xB8}, {0x018, 2, 0x40}, {0x01A, 2, 0x1A},
-            {0x03C, 4, 0x100}, {0x040, 4, 0x0E0010BA}, {0x100, 4, 0x4550}, {0x104, 2, 0x14C},
-            {0x106, 2, 1}, {0x108, 4, stamp}, {0x114, 2, is64 ? 0xF0u : 0xE0u}, {0x116, 2, 0xA18E},
-            {opt, 2, is64 ? 0x20Bu : 0x10Bu}, {opt + 2, 1, 1}, {opt + 32, 4, 0x1000},
-            {opt + 36, 4, 0x200}, {opt + 40, 2, 1}, {opt + 44, 2, 1}, {opt + 48, 2, 4},
+            {0x000, 2, 0x5A4D},
+            {0x002, 2, 0x50},
+            {0x004, 2, 2},
+            {0x008, 2, 4},
+            {0x00A, 2, 0xF},
+            {0x00C, 2, 0xFFFF},
+            {0x010, 2, 0xB8},
+            {0x018, 2, 0x40},
+            {0x01A, 2, 0x1A},
+            {0x03C, 4, 0x100},
+            {0x040, 4, 0x0E0010BA},
+            {0x100, 4, 0x4550},
+            {0x104, 2, 0x14C},
+            {0x106, 2, 1},
+            {0x108, 4, stamp},
+            {0x114, 2, is64 ? 0xF0u : 0xE0u},
+            {0x116, 2, 0xA18E},
+            {opt, 2, is64 ? 0x20Bu : 0x10Bu},
+            {opt + 2, 1, 1},
+            {opt + 32, 4, 0x1000},
+            {opt + 36, 4, 0x200},
+            {opt + 40, 2, 1},
+            {opt + 44, 2, 1},
+            {opt + 48, 2, 4},
             // The image reaches to the end of the resource section at 0x2000.
-            {opt + 56, 4, (0x2000 + s + 0xFFF) & ~0xFFFu}, {opt + 60, 4, 0x400},
-            {opt + 68, 2, 2}, {opt + 70, 2, 1},
-            {dirs - 4, 4, 16}, {dirs + 16, 4, 0x2000}, {dirs + 20, 4, (s + 0x1FF) & ~0x1FFu},
-            {sec + 8, 4, s}, {sec + 12, 4, 0x2000}, {sec + 16, 4, (s + 0x1FF) & ~0x1FFu},
-            {sec + 20, 4, 0x400}, {sec + 36, 4, 0x40000000},
+            {opt + 56, 4, (0x2000 + s + 0xFFF) & ~0xFFFu},
+            {opt + 60, 4, 0x400},
+            {opt + 68, 2, 2},
+            {opt + 70, 2, 1},
+            {dirs - 4, 4, 16},
+            {dirs + 16, 4, 0x2000},
+            {dirs + 20, 4, (s + 0x1FF) & ~0x1FFu},
+            {sec + 8, 4, s},
+            {sec + 12, 4, 0x2000},
+            {sec + 16, 4, (s + 0x1FF) & ~0x1FFu},
+            {sec + 20, 4, 0x400},
+            {sec + 36, 4, 0x40000000},
         };
         if (is64)
             fields.push_back({opt + 24, 4, 0x400000});
         else
             fields.push_back({opt + 28, 4, 0x400000});
         for (const auto& f : fields) {
-            uint64_t have = f.size == 1 ? image[f.at] : f.size == 2 ? pebuild::Get16(image, f.at) : pebuild::Get32(image, f.at);
+            uint64_t have = f.size == 1   ? image[f.at]
+                            : f.size == 2 ? pebuild::Get16(image, f.at)
+                                          : pebuild::Get32(image, f.at);
             EXPECT_EQ(have, f.value) << std::hex << "at 0x" << f.at;
         }
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[0x50]), 36), "This program must be run under Win32");
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[sec]), 8), std::string(".rsrc\0\0\0", 8));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[0x50]), 36),
+                  "This program must be run under Win32");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[sec]), 8),
+                  std::string(".rsrc\0\0\0", 8));
         EXPECT_EQ(image.size(), 0x400u + ((s + 0x1FF) & ~0x1FFu));
         EXPECT_EQ(image, DllImage(*set)); // same set and clock: same bytes
     }
@@ -238,7 +273,8 @@ TEST(WinResProc, ProgressSteps) {
     rtl::TMemoryStream stream;
     set->CreateDLLStream(stream, [&](int step, int total) { calls.emplace_back(step, total); });
     ASSERT_EQ(calls.size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(calls[size_t(i)], std::make_pair(i + 1, 6));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(calls[size_t(i)], std::make_pair(i + 1, 6));
 }
 
 TEST(WinResProc, ResourceFileRoundTrip) {
@@ -277,10 +313,23 @@ TEST(WinResProc, ResourceFileFaults) {
     const Case cases[] = {
         {"empty", [](TBytes& b) { b.clear(); }, "CreateFileMapping failed"},
         {"short of the empty entry", [](TBytes& b) { b.resize(20); }, "Invalid file format"},
-        {"data size past the end", [](TBytes& b) { pebuild::Put32(b, 32, 0x7FFFFFFF); }, "Invalid file format"},
-        {"header size past the end", [](TBytes& b) { pebuild::Put32(b, 36, 0x7FFFFFFF); }, "Invalid file format"},
-        {"header size that does not advance", [](TBytes& b) { pebuild::Put32(b, 32, 0); pebuild::Put32(b, 36, 0); }, "Invalid file format"},
-        {"unterminated name", [](TBytes& b) { pebuild::Put32(b, 36, 12); pebuild::Put16(b, 40, 'A'); pebuild::Put16(b, 42, 'B'); }, "Invalid file format"},
+        {"data size past the end", [](TBytes& b) { pebuild::Put32(b, 32, 0x7FFFFFFF); },
+         "Invalid file format"},
+        {"header size past the end", [](TBytes& b) { pebuild::Put32(b, 36, 0x7FFFFFFF); },
+         "Invalid file format"},
+        {"header size that does not advance",
+         [](TBytes& b) {
+             pebuild::Put32(b, 32, 0);
+             pebuild::Put32(b, 36, 0);
+         },
+         "Invalid file format"},
+        {"unterminated name",
+         [](TBytes& b) {
+             pebuild::Put32(b, 36, 12);
+             pebuild::Put16(b, 40, 'A');
+             pebuild::Put16(b, 42, 'B');
+         },
+         "Invalid file format"},
         {"as it is", [](TBytes&) {}, ""},
     };
     for (const auto& c : cases) {
@@ -312,7 +361,8 @@ TEST(WinResProc, EveryTruncationOfTheResourceFile) {
         try {
             auto reader = TResReader::CreateFromBytes(cut);
             int whole = 0;
-            while (whole < int(ends.size()) && ends[size_t(whole)] <= n) ++whole;
+            while (whole < int(ends.size()) && ends[size_t(whole)] <= n)
+                ++whole;
             EXPECT_EQ(reader->EntryCount(), whole) << n;
         } catch (const EResError&) {
         }
@@ -323,15 +373,19 @@ TEST(WinResProc, StringSlotsStayInsideTheBlock) {
     using namespace pebuild;
     Bytes block = StringBlock({u"", u"ok"});
     Bytes overrun = block;
-    overrun[0] = 0x40; // slot 0 claims 64 units
+    overrun[0] = 0x40;                       // slot 0 claims 64 units
     Bytes shortBlock = {0, 0, 1, 0, 'k', 0}; // ends after slot 1
-    auto load = [](const Bytes& data) { return ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(1, {Leaf(0, data)})})}))); };
+    auto load = [](const Bytes& data) {
+        return ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(1, {Leaf(0, data)})})})));
+    };
     EXPECT_EQ(StringsOf(*load(block)), (std::map<int, std::u16string>{{1, u"ok"}}));
     EXPECT_EQ(StringsOf(*load(shortBlock)), (std::map<int, std::u16string>{{1, u"k"}}));
     EXPECT_THROW(load(overrun), EExeError);
     // Block 0 would give negative IDs; a named block is not a number.
-    EXPECT_THROW(ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(0u, {Leaf(0, block)})})}))), EExeError);
-    EXPECT_THROW(ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(u"ONE", {Leaf(0, block)})})}))), rtl::EConvertError);
+    EXPECT_THROW(ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(0u, {Leaf(0, block)})})}))),
+                 EExeError);
+    EXPECT_THROW(ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(u"ONE", {Leaf(0, block)})})}))),
+                 rtl::EConvertError);
 
     // The same in a resource file: the first entry's slot 0 runs past its data.
     TBytes res = rtl::ReadFileBytes(pefix::Path("strings.res"));
@@ -368,13 +422,16 @@ TEST(WinResProc, DllImageRoundTripAndModuleLookUps) {
 
         win::HMODULE module = win::LoadModuleFromImage(u"lang.dll", image.data(), image.size());
         ASSERT_NE(module, nullptr);
-        for (const auto& [id, text] : pefix::Strings()) EXPECT_EQ(win::LoadStr(module, uint32_t(id)), text) << id;
+        for (const auto& [id, text] : pefix::Strings())
+            EXPECT_EQ(win::LoadStr(module, uint32_t(id)), text) << id;
         EXPECT_EQ(win::LoadStr(module, 3), u"");
         for (const auto& item : pefix::RCDataItems()) {
-            win::HRSRC found = win::FindResource(module, win::TResId::Of(item.isNumber ? u"#" + item.name : item.name),
-                                                 win::TResId::Of(win::V_RT_RCDATA_ORDINAL));
+            win::HRSRC found = win::FindResource(
+                module, win::TResId::Of(item.isNumber ? u"#" + item.name : item.name),
+                win::TResId::Of(win::V_RT_RCDATA_ORDINAL));
             ASSERT_NE(found, nullptr);
-            auto* bytes = static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, found)));
+            auto* bytes =
+                static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, found)));
             EXPECT_EQ(TBytes(bytes, bytes + win::SizeofResource(module, found)), item.data);
         }
         auto fromModule = NewSet();
@@ -390,7 +447,8 @@ TEST(WinResProc, DllImageRoundTripAndModuleLookUps) {
 }
 
 TEST(WinResProc, LoadFromModuleUsesItsResourceModule) {
-    win::HMODULE app = win::LoadLibraryEx(pefix::Path("app64.exe"), nullptr, win::LOAD_LIBRARY_AS_DATAFILE);
+    win::HMODULE app =
+        win::LoadLibraryEx(pefix::Path("app64.exe"), nullptr, win::LOAD_LIBRARY_AS_DATAFILE);
     auto set = NewSet();
     auto* strings = static_cast<TResString*>(set->AddBlock(std::make_unique<TResString>()));
     strings->Add(1, u"translated");
@@ -427,10 +485,12 @@ TEST(WinResProc, UpdateResourcesPatchesALoadedModule) {
         EXPECT_EQ(win::LoadStr(module, 1), u"Erste");
         EXPECT_EQ(win::LoadStr(module, 77), u"Neu");
         EXPECT_EQ(win::LoadStr(module, 2), u""); // the old table is no longer reached
-        win::HRSRC found = win::FindResource(module, win::TResId::Of(u"TFORM1"), win::TResId::Of(10));
+        win::HRSRC found =
+            win::FindResource(module, win::TResId::Of(u"TFORM1"), win::TResId::Of(10));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(win::SizeofResource(module, found), 7u);
-        EXPECT_EQ(std::string(static_cast<const char*>(win::LoadResource(module, found)), 7), "patched");
+        EXPECT_EQ(std::string(static_cast<const char*>(win::LoadResource(module, found)), 7),
+                  "patched");
         // Other types are left as they were.
         if (image == &linked)
             EXPECT_NE(win::FindResource(module, win::TResId::Of(1), win::TResId::Of(16)), nullptr);

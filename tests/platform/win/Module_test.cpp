@@ -21,9 +21,11 @@ std::string DataOf(HMODULE module, HRSRC found) {
 // Loads an image as a module for the life of a test.
 struct Loaded {
     HMODULE module;
-    explicit Loaded(const TBytes& image) : module(LoadModuleFromImage(u"test.dll", image.data(), image.size())) {}
+    explicit Loaded(const TBytes& image)
+        : module(LoadModuleFromImage(u"test.dll", image.data(), image.size())) {}
     ~Loaded() {
-        if (module) FreeLibrary(module);
+        if (module)
+            FreeLibrary(module);
     }
 };
 
@@ -32,12 +34,14 @@ struct Loaded {
 TEST(Module, LoadsAFileAsData) {
     for (const auto& fixture : pefix::Images()) {
         SCOPED_TRACE(fixture.file);
-        HMODULE module = LoadLibraryEx(pefix::Path(fixture.file), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        HMODULE module =
+            LoadLibraryEx(pefix::Path(fixture.file), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module, nullptr);
         EXPECT_TRUE(IsModule(module));
         EXPECT_EQ(GetModuleFileName(module), pefix::Path(fixture.file));
         EXPECT_EQ(GetModuleHandle(rtl::U(fixture.file).c_str()), module);
-        for (const auto& [id, text] : pefix::Strings()) EXPECT_EQ(LoadStr(module, uint32_t(id)), text) << id;
+        for (const auto& [id, text] : pefix::Strings())
+            EXPECT_EQ(LoadStr(module, uint32_t(id)), text) << id;
         for (uint32_t empty : {0u, 3u, 17u, 4000u, 65534u}) {
             EXPECT_EQ(LoadStr(module, empty), u"") << empty;
             EXPECT_EQ(ModuleLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -53,21 +57,25 @@ TEST(Module, LoadsAFileAsData) {
         }
         // Names are looked up without case; a language can be asked for.
         EXPECT_EQ(DataOf(module, FindResource(module, TResId::Of(u"tform1"), RCData)).size(), 22u);
-        EXPECT_EQ(DataOf(module, FindResourceEx(module, RCData, TResId::Of(u"MULTI"), 1033)), "english");
+        EXPECT_EQ(DataOf(module, FindResourceEx(module, RCData, TResId::Of(u"MULTI"), 1033)),
+                  "english");
         EXPECT_EQ(FindResourceEx(module, RCData, TResId::Of(u"MULTI"), 1049), nullptr);
         EXPECT_EQ(FindResource(module, TResId::Of(u"ABSENT"), RCData), nullptr);
         EXPECT_EQ(ModuleLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
         EXPECT_NE(FindResource(module, TResId::Of(1), TResId::Of(V_RT_VERSION_ORDINAL)), nullptr);
 
         std::vector<std::u16string> names;
-        EXPECT_TRUE(EnumResourceNames(module, RCData, [&](HMODULE m, const TResId& type, const TResId& name) {
-            EXPECT_EQ(m, module);
-            EXPECT_EQ(type.Ordinal, V_RT_RCDATA_ORDINAL);
-            names.push_back(name.Text());
-            return true;
-        }));
-        EXPECT_EQ(names, (std::vector<std::u16string>{u"MULTI", u"SETTINGS", u"TFORM1", u"7", u"300"}));
-        EXPECT_FALSE(EnumResourceNames(module, TResId::Of(5), [](HMODULE, const TResId&, const TResId&) { return true; }));
+        EXPECT_TRUE(EnumResourceNames(module, RCData,
+                                      [&](HMODULE m, const TResId& type, const TResId& name) {
+                                          EXPECT_EQ(m, module);
+                                          EXPECT_EQ(type.Ordinal, V_RT_RCDATA_ORDINAL);
+                                          names.push_back(name.Text());
+                                          return true;
+                                      }));
+        EXPECT_EQ(names,
+                  (std::vector<std::u16string>{u"MULTI", u"SETTINGS", u"TFORM1", u"7", u"300"}));
+        EXPECT_FALSE(EnumResourceNames(module, TResId::Of(5),
+                                       [](HMODULE, const TResId&, const TResId&) { return true; }));
         EXPECT_EQ(ModuleLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
         EXPECT_TRUE(FreeLibrary(module));
         EXPECT_FALSE(IsModule(module));
@@ -98,7 +106,8 @@ TEST(Module, FailuresSetTheLastError) {
     EXPECT_EQ(FindResource(none, TResId::Of(1), RCData), nullptr);
     EXPECT_EQ(LoadStr(none, 1), u"");
     uint32_t size = 1;
-    EXPECT_EQ(ImageDirectoryEntryToData(none, true, V_IMAGE_DIRECTORY_ENTRY_RESOURCE, size), nullptr);
+    EXPECT_EQ(ImageDirectoryEntryToData(none, true, V_IMAGE_DIRECTORY_ENTRY_RESOURCE, size),
+              nullptr);
     EXPECT_EQ(size, 0u);
     FreeLibrary(none);
 }
@@ -117,22 +126,28 @@ TEST(Module, LookUpsSearchSortedDirectories) {
         return ResourceImage(Dir(0, {Dir(6, std::move(blocks)), Dir(10, std::move(names))}));
     };
     auto leaf = [](const char* text) { return std::vector<Node>{Leaf(0, Text(text))}; };
-    Loaded sorted(image({Dir(u"ALPHA", leaf("a")), Dir(u"BETA", leaf("b")), Dir(u"GAMMA", leaf("g")), Dir(3, leaf("3")), Dir(9, leaf("9"))},
-                        {Dir(1, {Leaf(0, StringBlock({u"s0"}))}), Dir(2, {Leaf(0, StringBlock({u"s16"}))})}));
+    Loaded sorted(
+        image({Dir(u"ALPHA", leaf("a")), Dir(u"BETA", leaf("b")), Dir(u"GAMMA", leaf("g")),
+               Dir(3, leaf("3")), Dir(9, leaf("9"))},
+              {Dir(1, {Leaf(0, StringBlock({u"s0"}))}), Dir(2, {Leaf(0, StringBlock({u"s16"}))})}));
     // The same entries out of order: a binary search misses some of them.
-    Loaded unsorted(image({Dir(u"GAMMA", leaf("g")), Dir(u"ALPHA", leaf("a")), Dir(u"BETA", leaf("b")), Dir(9, leaf("9")), Dir(3, leaf("3"))},
-                          {Dir(2, {Leaf(0, StringBlock({u"s16"}))}), Dir(1, {Leaf(0, StringBlock({u"s0"}))})}));
+    Loaded unsorted(
+        image({Dir(u"GAMMA", leaf("g")), Dir(u"ALPHA", leaf("a")), Dir(u"BETA", leaf("b")),
+               Dir(9, leaf("9")), Dir(3, leaf("3"))},
+              {Dir(2, {Leaf(0, StringBlock({u"s16"}))}), Dir(1, {Leaf(0, StringBlock({u"s0"}))})}));
     ASSERT_NE(sorted.module, nullptr);
     ASSERT_NE(unsorted.module, nullptr);
     for (const char16_t* name : {u"ALPHA", u"BETA", u"GAMMA", u"#3", u"#9"})
-        EXPECT_NE(FindResource(sorted.module, TResId::Of(name), RCData), nullptr) << rtl::UnicodeToUtf8(name);
+        EXPECT_NE(FindResource(sorted.module, TResId::Of(name), RCData), nullptr)
+            << rtl::UnicodeToUtf8(name);
     EXPECT_EQ(LoadStr(sorted.module, 0), u"s0");
     EXPECT_EQ(LoadStr(sorted.module, 16), u"s16");
     EXPECT_EQ(FindResource(unsorted.module, TResId::Of(u"GAMMA"), RCData), nullptr);
     EXPECT_EQ(FindResource(unsorted.module, TResId::Of(u"#3"), RCData), nullptr);
     EXPECT_EQ(LoadStr(unsorted.module, 0), u"");
     int listed = 0;
-    EnumResourceNames(unsorted.module, RCData, [&](HMODULE, const TResId&, const TResId&) { return ++listed < 100; });
+    EnumResourceNames(unsorted.module, RCData,
+                      [&](HMODULE, const TResId&, const TResId&) { return ++listed < 100; });
     EXPECT_EQ(listed, 5);
 }
 
@@ -186,7 +201,8 @@ TEST(Module, ProgramResourcesAndResourceModules) {
 TEST(Module, ImagePagesAreReadOnlyUntilProtectionChanges) {
     HMODULE module = LoadLibraryEx(pefix::Path("lib64.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     uint32_t size = 0;
-    auto* dir = static_cast<uint8_t*>(ImageDirectoryEntryToData(module, true, V_IMAGE_DIRECTORY_ENTRY_RESOURCE, size));
+    auto* dir = static_cast<uint8_t*>(
+        ImageDirectoryEntryToData(module, true, V_IMAGE_DIRECTORY_ENTRY_RESOURCE, size));
     ASSERT_NE(dir, nullptr);
     EXPECT_GT(size, 16u);
     EXPECT_DEATH(dir[0] = 1, "");
