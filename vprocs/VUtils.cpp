@@ -304,8 +304,9 @@ void LoadControlProp(TVPropertyControl& control, std::u16string_view propName,
         return;
     switch (control.PropKind(propName)) {
     case pkInteger: {
-        int64_t value = 0;
-        if (rtl::TryStrToInt64(text, value))
+        // An integer property holds 32 bits; a larger number would arrive cut short.
+        int32_t value = 0;
+        if (rtl::TryStrToInt(text, value))
             control.SetOrdProp(propName, value);
         break;
     }

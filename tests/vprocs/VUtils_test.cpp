@@ -245,6 +245,12 @@ TEST_F(ControlProps, TextsThatDoNotFitThePropertyChangeNothing) {
     EXPECT_EQ(c.itemIndex, -1);
     EXPECT_FALSE(c.checked);
     EXPECT_EQ(c.text, u"keep");
+    // An integer property holds 32 bits: a larger number is no value of it.
+    for (const char16_t* text : {u"4294967297", u"-2147483649", u"1.5"}) {
+        Store(u"cbSample.ItemIndex", text);
+        LoadControlProp(c, u"ItemIndex", Key);
+        EXPECT_EQ(c.itemIndex, -1) << rtl::UnicodeToUtf8(text);
+    }
 }
 
 TEST(FontStyles, BitsAndSets) {
