@@ -383,6 +383,16 @@ end
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->MainValue()->Value(), u"Total");
 
+    // Memo IDs follow the external items already stored, not the property counter.
+    Fixture ids;
+    ids.storage.AddExternalItem(40, u"Other", u"Item");
+    ids.Collect(Binary(text));
+    TLocExtItem* numbered = ids.storage.FindExtItem(u"FRFORM:MainForm:Report", u"Memo1.Text");
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(numbered->ID(), 41);
+    EXPECT_EQ(ids.storage.MaxExtItemID(), 41);
+    EXPECT_EQ(ids.proc.MaxPropID, 2); // the two DisplayLabel properties only
+
     // A form outside the project, read for another language, only marks what it finds.
     Fixture other;
     other.proc.PrjForms().Clear();
