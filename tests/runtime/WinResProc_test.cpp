@@ -220,6 +220,21 @@ TEST(WinResProc, StringBlocks) {
     EXPECT_EQ(strings.GetCount(), 1);
 }
 
+TEST(WinResProc, TypesNamedByTextAreNotTheStandardOnes) {
+    using namespace pebuild;
+    TBytes image = ResourceImage(
+        Dir(0, {
+                   Dir(u"RCData", {Dir(u"CUSTOM", {Leaf(0, Text("custom"))})}),
+                   Dir(u"String", {Dir(u"NOTANUMBER", {Leaf(0, Text("text"))})}),
+                   Dir(6, {Dir(1, {Leaf(0, StringBlock({u"", u"one"}))})}),
+                   Dir(10, {Dir(u"FORM", {Leaf(0, Text("form"))})}),
+               }));
+    auto set = ReadImage(image);
+    EXPECT_EQ(set->BlockCount(), 2);
+    EXPECT_EQ(StringsOf(*set), (std::map<int, std::u16string>{{1, u"one"}}));
+    ExpectSameRCData(RCDataOf(*set), {{u"FORM", false, pefix::B("form")}});
+}
+
 TEST(WinResProc, DeletedGroupLeavesTheImage) {
     auto set = NewSet();
     auto* strings = static_cast<TResString*>(set->AddBlock(std::make_unique<TResString>()));
