@@ -497,3 +497,29 @@ TEST(LocFormProc, CollectingIntoALanguageColumnRefreshesOnlyStoredProperties) {
     EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"Label2", u"Caption"), nullptr);
     EXPECT_EQ(f.proc.MaxPropID, ids);
 }
+
+TEST(LocFormProc, FilesOfEveryStreamTypeAndTheNamePattern) {
+    const std::string text = "object MainForm: TMainForm\n  Caption = 'Main'\nend\n";
+    const rtl::TBytes binary = Binary(text);
+    vcl::TFormResourceHeader header;
+    header.Name = "TMAINFORM";
+    rtl::TBytes headed = vcl::FormResourceHeaderBytes(header, uint32_t(binary.size()));
+    headed.insert(headed.end(), binary.begin(), binary.end());
+    const std::pair<const char*, rtl::TBytes> files[] = {
+        {"text", rtl::TBytes(text.begin(), text.end())}, {"binary", binary}, {"headed", headed}};
+    const std::string path = (std::filesystem::temp_directory_path() / "locformproc_kinds").string();
+    for (const auto& [kind, bytes] : files) {
+        SCOPED_TRACE(kind);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Fixture f;
+        f.proc.BaseLocale = f.proc.LangLocale; // forms outside the project are read in full
+        f.proc.LoadFromFileEx(rtl::U(path), u"Copy of ${FormName}", 0x0C);
+        TLocForm* form = f.storage.Forms().FindByName(u"Copy of MainForm");
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Attributes(), 0x0C) << "not a project form under that name";
+        EXPECT_EQ(f.storage.FindProperty(u"Copy of MainForm", u"", u"Caption")->MainValue()->Value(),
+                  u"Main");
+    }
+    std::remove(path.c_str());
+}
