@@ -11,6 +11,11 @@ command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVP_SANITIZE=ON "${LAUNCHER[@]}"
 cmake --build "$BUILD" -j "$(nproc)"
 
+# The memory index's build thread, once more under ThreadSanitizer.
+if [ $# -eq 0 ]; then
+  TSAN_JOBS="$(nproc)" tools/tsan.sh
+fi
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen

@@ -1,30 +1,22 @@
 #include "runtime/LocStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "vprocs/VStrings.h"
 
 namespace idiomatix {
 
-// ---- routines of the utility library and the common unit (stand-ins until they land) ----
+// ---- locale and compact-string routines (stand-ins until their units land) ----
 namespace {
 
 constexpr uint16_t kDefaultLangID = 0x0409;
 
 uint16_t UserDefaultLangID() { return kDefaultLangID; }
-
-int32_t ZStrToInt(const UnicodeString& s) {
-    int32_t v = 0;
-    return rtl::TryStrToInt(rtl::Trim(s), v) ? v : 0;
-}
-
-double ZStrToFloat(const UnicodeString& s) {
-    double v = 0;
-    return rtl::TryStrToFloat(rtl::Trim(s), v) ? v : 0;
-}
 
 constexpr int CP_UTF8 = 65001;
 
@@ -128,8 +120,7 @@ AnsiString TLocVariant::AsAnsiText() const {
 // ---- TLocValue ----
 
 TLocValue::TLocValue(TLocValueList* AValueList)
-    : FValueList(AValueList), FLangID(UserDefaultLangID()),
-      FStrings(std::make_unique<rtl::TStringList>()) {}
+    : FValueList(AValueList), FLangID(UserDefaultLangID()) {}
 
 TLocValueType TLocValue::ValueType() const { return FValueList->ValueType(); }
 
@@ -244,14 +235,16 @@ AnsiString TLocValue::AsAnsiString() const { return WideToStrByLocale(FValue, FL
 void TLocValue::SetAsAnsiString(const AnsiString& S) { FValue = StrToWideByLocale(S, FLangID); }
 AnsiString TLocValue::AsUtf8() const { return WideToStrByCodePage(FValue, CP_UTF8); }
 void TLocValue::SetAsUtf8(const AnsiString& S) { FValue = StrToWideByCodePage(S, CP_UTF8); }
-int32_t TLocValue::AsInteger() const { return ZStrToInt(FValue); }
+int32_t TLocValue::AsInteger() const { return vprocs::ZStrToInt(FValue); }
 void TLocValue::SetAsInteger(int32_t V) { FValue = rtl::IntToStr(V); }
-double TLocValue::AsFloat() const { return ZStrToFloat(FValue); }
+double TLocValue::AsFloat() const { return vprocs::ZStrToFloat(FValue); }
 void TLocValue::SetAsFloat(double V) { FValue = rtl::FloatToStr(V); }
 int64_t TLocValue::AsBigInt() const { return rtl::StrToInt64(FValue); }
 void TLocValue::SetAsBigInt(int64_t V) { FValue = rtl::IntToStr(V); }
 
 TStrings& TLocValue::AsStrings() {
+    // Made on first use: most values are never split, and a storage holds millions of them.
+    if (!FStrings) FStrings = std::make_unique<rtl::TStringList>();
     FStrings->SetText(FValue);
     return *FStrings;
 }
@@ -272,7 +265,7 @@ bool TNamedItemList::BinarySearch(const UnicodeString& AName, int& Index) const 
     int lo = 0, hi = Count() - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const int c = CompareNames(AName, Items(mid)->Name());
+        const int c = CompareNames(AName, static_cast<TNamedItem*>(Slots()[size_t(mid)])->Name());
         if (c < 0)
             hi = mid - 1;
         else if (c > 0)
@@ -323,6 +316,17 @@ void TLocItem::AddValues() {
     for (int i = 1; i < FLocStorage->LangCount(); ++i)
         AddValue(UnicodeString(), FLocStorage->Locales().Items(i));
 }
+
+namespace {
+std::atomic<uint64_t> gIDGeneration{0};
+} // namespace
+
+void TLocItem::SetID(int AID) {
+    FID = AID;
+    gIDGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t TLocItem::IDGeneration() { return gIDGeneration.load(std::memory_order_relaxed); }
 
 int TLocItem::AddValue(const UnicodeString& AValue, uint16_t ALangID) {
     auto value = std::make_unique<TLocValue>(FValues.get());
@@ -395,32 +399,42 @@ TLocItem* TLinearList::GetLocItem(int Index) const {
 void TLinearList::SetLocItem(int Index, TLocItem* AItem) {
     if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = AItem;
+    FSortedIDsValid = false;
 }
 
-int TLinearList::IndexByID(int AID) const {
-    if (FSorted) return BinSearch(*this, AID, 0, Count() - 1);
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)]->ID() == AID) return i;
-    return -1;
+void TLinearList::AddLocItem(TLocItem* AItem) {
+    FItems.push_back(AItem);
+    FSortedIDsValid = false;
 }
 
-void TLinearList::SortByID() {
-    std::sort(FItems.begin(), FItems.end(),
-              [](const TLocItem* a, const TLocItem* b) { return a->ID() < b->ID(); });
-    FSorted = true;
+void TLinearList::AssignItems(const TLinearList& AList) {
+    FItems = AList.FItems;
+    FSortedIDsValid = false;
 }
 
-int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {
+void TLinearList::Clear() {
+    FItems.clear();
+    FSortedIDsValid = false;
+}
+
+void TLinearList::SetSorted(bool ASorted) {
+    FSorted = ASorted;
+    FSortedIDsValid = false;
+}
+
+namespace {
+// The search of a list sorted by ascending ID, over any way of reading the ID at an index.
+template <class IDAt> int SearchSortedIDs(IDAt idAt, int count, int AID, int Lo, int Hi) {
     Lo = std::max(Lo, 0);
-    Hi = std::min(Hi, AList.Count() - 1);
+    Hi = std::min(Hi, count - 1);
     while (Lo <= Hi) {
         const int mid = Lo + (Hi - Lo) / 2;
-        const int id = AList.IDAt(mid);
         if (mid == Lo || mid == Hi) {
-            if (AList.IDAt(Lo) == AID) return Lo;
-            if (AList.IDAt(Hi) == AID) return Hi;
+            if (idAt(Lo) == AID) return Lo;
+            if (idAt(Hi) == AID) return Hi;
             return -1;
         }
+        const int id = idAt(mid);
         if (id == AID) return mid;
         if (id >= AID)
             Hi = mid - 1;
@@ -428,6 +442,36 @@ int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {
             Lo = mid + 1;
     }
     return -1;
+}
+} // namespace
+
+int TLinearList::IndexByID(int AID) const {
+    if (!FSorted) {
+        for (int i = 0; i < Count(); ++i)
+            if (FItems[size_t(i)]->ID() == AID) return i;
+        return -1;
+    }
+    const uint64_t generation = TLocItem::IDGeneration();
+    if (!FSortedIDsValid || FSortedIDsGeneration != generation) {
+        FSortedIDs.resize(FItems.size());
+        for (size_t i = 0; i < FItems.size(); ++i) FSortedIDs[i] = FItems[i]->ID();
+        FSortedIDsValid = true;
+        FSortedIDsGeneration = generation;
+    }
+    return SearchSortedIDs([&](int k) { return FSortedIDs[size_t(k)]; }, Count(), AID, 0,
+                           Count() - 1);
+}
+
+void TLinearList::SortByID() {
+    std::sort(FItems.begin(), FItems.end(),
+              [](const TLocItem* a, const TLocItem* b) { return a->ID() < b->ID(); });
+    FSorted = true;
+    FSortedIDsValid = false;
+}
+
+int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {
+    return SearchSortedIDs([&](int k) { return AList.FItems[size_t(k)]->ID(); }, AList.Count(),
+                           AID, Lo, Hi);
 }
 
 namespace {
@@ -608,7 +652,9 @@ void TLocForm::FillLinearList(TLinearPropertyList* AList, bool Sorted) const {
     FinishLinearList(AList, Sorted);
 }
 
-int TLocForm::TotalPropCount() const { return Properties().Count() + FComponents->TotalPropCount(); }
+int TLocForm::TotalPropCount() const {
+    return Properties().Count() + FComponents->TotalPropCount();
+}
 
 TLocForm* TLocFormList::Add(const UnicodeString& AName) {
     return static_cast<TLocForm*>(TNamedItemList::Add(AName));

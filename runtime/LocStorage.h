@@ -213,7 +213,9 @@ public:
              TLocValueType AValueType);
 
     int ID() const { return FID; }
-    void SetID(int AID) { FID = AID; }
+    void SetID(int AID);
+    // Moves on whenever any item's ID changes, so copies of IDs know when they are stale.
+    static uint64_t IDGeneration();
     TLocStorage* LocStorage() const { return FLocStorage; }
     TLocValueList& Values() const { return *FValues; }
     TLocValue* MainValue() const { return FValues->Items(0); }
@@ -258,22 +260,31 @@ class TLinearList : public TObject {
 public:
     int Count() const { return int(FItems.size()); }
     bool Sorted() const { return FSorted; }
-    void SetSorted(bool ASorted) { FSorted = ASorted; }
-    void Clear() { FItems.clear(); }
+    void SetSorted(bool ASorted);
+    void Clear();
+    // Binary search when sorted, else the first match of a linear scan; -1 when none.
     int IndexByID(int AID) const;
     // Sorts by ascending ID and sets the sorted flag.
     void SortByID();
     int IDAt(int Index) const { return GetLocItem(Index)->ID(); }
+    friend int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi);
 
 protected:
     friend class TLocItemList;
     TLocItem* GetLocItem(int Index) const;
     void SetLocItem(int Index, TLocItem* AItem);
-    void AddLocItem(TLocItem* AItem) { FItems.push_back(AItem); }
-    void AssignItems(const TLinearList& AList) { FItems = AList.FItems; }
+    void AddLocItem(TLocItem* AItem);
+    void AssignItems(const TLinearList& AList);
 
     std::vector<TLocItem*> FItems;
     bool FSorted = false;
+
+private:
+    // The IDs of a sorted list side by side, so a search reads one compact array instead of
+    // every item on its way. Rebuilt after any change of the list or of any item's ID.
+    mutable std::vector<int> FSortedIDs;
+    mutable bool FSortedIDsValid = false;
+    mutable uint64_t FSortedIDsGeneration = 0;
 };
 
 // Binary search of a list sorted by ascending ID between Lo and Hi; -1 when absent.

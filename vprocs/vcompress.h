@@ -33,6 +33,7 @@ enum TProcType : uint8_t { ptCompress = 0, ptDecompress = 1 };
 // Format constants.
 inline constexpr char LZVMagic[5] = {'L', 'Z', 'V', '0', '0'};
 inline constexpr int LZVHeaderSize = 9;
+static_assert(sizeof LZVMagic + 4 == LZVHeaderSize, "magic and a 32-bit version");
 inline constexpr int LZVWindowSize = 2048;   // history and look-ahead together
 inline constexpr int LZVLookAheadSize = 127; // also the longest literal run
 inline constexpr int LZVMinMatch = 3;

@@ -522,7 +522,7 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
         }
         WriteListEnd();
         break;
-    default: throw EFormStreamError(Format(SFormValueType, {int(v.Type), int64_t(0)}));
+    default: throw EFormStreamError(Format(SFormWrongValue, {u"of a known value type"}));
     }
 }
 
@@ -926,8 +926,9 @@ struct TToken {
 
 class TTextParser {
 public:
-    explicit TTextParser(std::string_view text) : s_(text) {
-        if (s_.size() >= 3 && s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    explicit TTextParser(std::string_view text)
+        : cur_(reinterpret_cast<const uint8_t*>(text.data()), text.size(), FailTruncated) {
+        if (Peek(0) == '\xEF' && Peek(1) == '\xBB' && Peek(2) == '\xBF') cur_.Skip(3);
         Next();
     }
 
@@ -947,12 +948,21 @@ private:
         if (depth > MaxFormNesting) throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
     }
 
+    // Character access, all through the cursor.
+    bool Has(size_t k = 0) const { return k < cur_.Remaining(); }
+    char Peek(size_t k = 0) const { return Has(k) ? char(cur_.SubAt(cur_.Pos() + k, 1).U8()) : '\0'; }
+    char Take() { return char(cur_.U8("text")); }
+    void Advance(size_t n = 1) { cur_.Skip(n, "text"); }
+    std::string Since(size_t start) const {
+        TByteCursor part = cur_.SubAt(start, cur_.Pos() - start, "text");
+        return std::string(reinterpret_cast<const char*>(part.Data()), part.Size());
+    }
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
     void SkipBlanks() {
-        while (pos_ < s_.size()) {
-            char c = s_[pos_];
-            if (c == '\n') ++line_;
-            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-            ++pos_;
+        while (Has() && IsBlank(Peek())) {
+            if (Peek() == '\n') ++line_;
+            Advance();
         }
     }
 
@@ -960,70 +970,62 @@ private:
         SkipBlanks();
         tok_ = TToken();
         tok_.Line = line_;
-        if (pos_ >= s_.size()) return;
-        char c = s_[pos_];
+        if (!Has()) return;
+        char c = Peek();
         if (IsIdentStart(c)) {
-            size_t start = pos_;
-            while (pos_ < s_.size() && IsIdentChar(s_[pos_])) ++pos_;
+            size_t start = cur_.Pos();
+            while (Has() && IsIdentChar(Peek())) Advance();
             tok_.Kind = tkIdent;
-            tok_.Text = std::string(s_.substr(start, pos_ - start));
+            tok_.Text = Since(start);
         } else if (c == '\'' || c == '#') {
             ReadString();
         } else if (IsDigit(c) || c == '$') {
             ReadNumber();
         } else {
-            ++pos_;
+            Advance();
             tok_.Kind = tkSymbol;
             tok_.Symbol = c;
         }
+    }
+
+    // Looks past blanks (and a "+" when Plus) for the next part of a string; stays put when
+    // there is none.
+    bool StringContinues() {
+        size_t save = cur_.Pos();
+        int saveLine = line_;
+        SkipBlanks();
+        if (Peek() == '+') {
+            Advance();
+            SkipBlanks();
+            if (Peek() == '\'' || Peek() == '#') return true;
+        }
+        cur_.Seek(save);
+        line_ = saveLine;
+        return false;
     }
 
     // A string: quoted runs and #codes, joined by "+" across blanks and lines.
     void ReadString() {
         tok_.Kind = tkString;
         for (;;) {
-            if (pos_ >= s_.size()) break;
-            char c = s_[pos_];
+            char c = Peek();
             if (c == '\'') {
-                ++pos_;
+                Advance();
                 std::string run;
                 for (;;) {
-                    if (pos_ >= s_.size() || s_[pos_] == '\n' || s_[pos_] == '\r')
-                        FailAt(line_, "unterminated string");
-                    if (s_[pos_] == '\'') {
-                        if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
-                            run.push_back('\'');
-                            pos_ += 2;
-                            continue;
-                        }
-                        ++pos_;
-                        break;
+                    if (!Has() || Peek() == '\n' || Peek() == '\r') FailAt(line_, "unterminated string");
+                    char q = Take();
+                    if (q == '\'') {
+                        if (Peek() != '\'') break;
+                        Advance();
                     }
-                    run.push_back(s_[pos_++]);
+                    run.push_back(q);
                 }
                 tok_.String += DecodeQuotedRun(run);
             } else if (c == '#') {
-                ++pos_;
+                Advance();
                 tok_.String.push_back(ReadCharCode());
-            } else if (c == '+') {
-                size_t save = pos_;
-                int saveLine = line_;
-                ++pos_;
-                SkipBlanks();
-                if (pos_ < s_.size() && (s_[pos_] == '\'' || s_[pos_] == '#')) continue;
-                pos_ = save;
-                line_ = saveLine;
-                break;
-            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                // Blanks end the string unless a "+" follows them.
-                size_t save = pos_;
-                int saveLine = line_;
-                SkipBlanks();
-                if (pos_ < s_.size() && s_[pos_] == '+') continue;
-                pos_ = save;
-                line_ = saveLine;
-                break;
-            } else {
+            } else if (!StringContinues()) {
                 break;
             }
         }
@@ -1032,58 +1034,52 @@ private:
     char16_t ReadCharCode() {
         uint32_t v = 0;
         bool any = false;
-        if (pos_ < s_.size() && s_[pos_] == '$') {
-            ++pos_;
-            while (pos_ < s_.size() && HexDigit(s_[pos_]) >= 0) {
-                v = v * 16 + uint32_t(HexDigit(s_[pos_++]));
-                any = true;
-                if (v > 0xFFFF) FailAt(line_, "character code out of range");
-            }
-        } else {
-            while (pos_ < s_.size() && IsDigit(s_[pos_])) {
-                v = v * 10 + uint32_t(s_[pos_++] - '0');
-                any = true;
-                if (v > 0xFFFF) FailAt(line_, "character code out of range");
-            }
+        bool hex = Peek() == '$';
+        if (hex) Advance();
+        while (Has() && (hex ? HexDigit(Peek()) >= 0 : IsDigit(Peek()))) {
+            v = v * (hex ? 16 : 10) + uint32_t(HexDigit(Take()));
+            any = true;
+            if (v > 0xFFFF) FailAt(line_, "character code out of range");
         }
         if (!any) FailAt(line_, "character code expected");
         return char16_t(v);
     }
 
+    void SkipDigits() {
+        while (Has() && IsDigit(Peek())) Advance();
+    }
+
     void ReadNumber() {
-        size_t start = pos_;
-        if (s_[pos_] == '$') {
-            ++pos_;
-            while (pos_ < s_.size() && HexDigit(s_[pos_]) >= 0) ++pos_;
-            tok_.Kind = tkInteger;
-            tok_.Text = std::string(s_.substr(start, pos_ - start));
+        size_t start = cur_.Pos();
+        tok_.Kind = tkInteger;
+        if (Peek() == '$') {
+            Advance();
+            while (Has() && HexDigit(Peek()) >= 0) Advance();
+            tok_.Text = Since(start);
             if (tok_.Text.size() == 1) FailAt(line_, "hexadecimal digits expected");
             return;
         }
-        tok_.Kind = tkInteger;
-        while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
-        if (pos_ < s_.size() && s_[pos_] == '.') {
+        SkipDigits();
+        if (Peek() == '.') {
             tok_.Kind = tkFloat;
-            ++pos_;
-            while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+            Advance();
+            SkipDigits();
         }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+        if (Peek() == 'e' || Peek() == 'E') {
             tok_.Kind = tkFloat;
-            ++pos_;
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-            if (pos_ >= s_.size() || !IsDigit(s_[pos_])) FailAt(line_, "exponent expected");
-            while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+            Advance();
+            if (Peek() == '+' || Peek() == '-') Advance();
+            if (!IsDigit(Peek())) FailAt(line_, "exponent expected");
+            SkipDigits();
         }
-        tok_.Text = std::string(s_.substr(start, pos_ - start));
-        if (pos_ < s_.size()) {
-            char c = char(s_[pos_] | 0x20);
-            if (c == 's' || c == 'c' || c == 'd') {
-                tok_.Kind = tkFloat;
-                tok_.FloatSuffix = c;
-                ++pos_;
-            }
+        tok_.Text = Since(start);
+        char suffix = char(Peek() | 0x20);
+        if (suffix == 's' || suffix == 'c' || suffix == 'd') {
+            tok_.Kind = tkFloat;
+            tok_.FloatSuffix = suffix;
+            Advance();
         }
-        if (pos_ < s_.size() && IsIdentChar(s_[pos_])) FailAt(line_, "invalid number");
+        if (Has() && IsIdentChar(Peek())) FailAt(line_, "invalid number");
     }
 
     bool IsSymbol(char c) const { return tok_.Kind == tkSymbol && tok_.Symbol == c; }
@@ -1143,7 +1139,7 @@ private:
             } else if (!o.Children.empty()) {
                 Fail("\"end\" expected");
             } else {
-                o.Properties.push_back(ParseProperty(depth + 1));
+                o.Properties.push_back(ParseProperty(depth));
             }
         }
         Next();
@@ -1340,7 +1336,7 @@ private:
                 item.Index = TFormValue::Integer(ParseInteger(INT32_MIN, INT32_MAX));
                 ExpectSymbol(']');
             }
-            while (!IsIdent("end")) item.Properties.push_back(ParseProperty(depth + 2));
+            while (!IsIdent("end")) item.Properties.push_back(ParseProperty(depth + 1));
             Next();
             v.Collection.push_back(std::move(item));
         }
@@ -1353,8 +1349,8 @@ private:
         TBytes data;
         int high = -1;
         for (;;) {
-            if (pos_ >= s_.size()) FailAt(line_, "\"}\" expected");
-            char c = s_[pos_++];
+            if (!Has()) FailAt(line_, "\"}\" expected");
+            char c = Take();
             if (c == '}') break;
             if (c == '\n') ++line_;
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -1373,8 +1369,7 @@ private:
         return TFormValue::Binary(std::move(data));
     }
 
-    std::string_view s_;
-    size_t pos_ = 0;
+    TByteCursor cur_;
     int line_ = 1;
     TToken tok_;
 };

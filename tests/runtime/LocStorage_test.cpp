@@ -48,9 +48,8 @@ TEST(LocNamedLists, CaseVariantNamesInNormalAndConstantLists) {
     };
     for (const Case& c : cases) {
         TLocStorage storage;
-        TNamedItemList* list = c.constants
-                                   ? static_cast<TNamedItemList*>(&storage.Units().Add(u"U")->Constants())
-                                   : static_cast<TNamedItemList*>(&storage.Forms());
+        TNamedItemList* list = &storage.Forms();
+        if (c.constants) list = &storage.Units().Add(u"U")->Constants();
         for (const UnicodeString& name : c.added) {
             if (c.constants)
                 storage.AddConstant(-1, u"U", name, 1);
@@ -457,6 +456,13 @@ TEST(LocLinearLists, FillAppendsInTreeOrderAndSortsByID) {
     EXPECT_EQ(list.Items(list.IndexByID(9))->ID(), 9);
     EXPECT_EQ(list.IndexByID(4), -1);
 
+    // An ID changed after sorting is seen by the next search.
+    TLocProperty* moved = list.Items(1);
+    moved->SetID(6);
+    EXPECT_EQ(list.IndexByID(5), -1);
+    EXPECT_EQ(list.IndexByID(6), 1);
+    moved->SetID(5);
+
     TLinearPropertyList copy;
     copy.Assign(list);
     EXPECT_EQ(copy.Count(), 5);
@@ -494,7 +500,8 @@ TEST(LocLinearLists, BinSearchOverSortedIDs) {
         TLocStorage s;
         TLinearPropertyList list;
         int n = 0;
-        for (int id : c.ids) list.Add(s.AddProperty(id, u"F", u"", rtl::U(std::to_string(n++)), ptString));
+        for (int id : c.ids)
+            list.Add(s.AddProperty(id, u"F", u"", rtl::U(std::to_string(n++)), ptString));
         list.SortByID();
         const int got = BinSearch(list, c.wanted, 0, list.Count() - 1);
         if (c.index == -2) {
@@ -673,7 +680,9 @@ TEST(LocValueStream, RoundTripsPerVersion) {
     const Case cases[] = {
         {ptInteger, u"123456", u"123456"}, {ptInteger, u" 7 ", u"7"},
         {ptFloat, u"0.1", u"0.1"},          {ptFloat, u"-2.5E-10", u"-2.5E-10"},
-        {ptString, u"", u""},               {ptString, u"\u041f\u0440\u0438\u0432\u0435\u0442", u"\u041f\u0440\u0438\u0432\u0435\u0442"},
+        {ptString, u"", u""},
+        {ptString, u"\u041f\u0440\u0438\u0432\u0435\u0442",
+         u"\u041f\u0440\u0438\u0432\u0435\u0442"},
         {ptString, UnicodeString(300, u'x'), UnicodeString(300, u'x')},
         {ptStringList, u"a\r\nb", u"a\r\nb"},
     };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -25,13 +26,19 @@ extern char** environ;
 
 namespace {
 
-// Runs a program with an argument vector (no shell); returns its exit status.
-int RunProgram(const std::vector<std::string>& args) {
+// Runs a program with an argument vector (no shell); returns its exit status. Quiet sends its
+// standard output to /dev/null.
+int RunProgram(const std::vector<std::string>& args, bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -44,7 +51,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         std::string src = std::string(VP_SOURCE_DIR) + "/tools/form_fixture_conv.pas";
-        ASSERT_EQ(RunProgram({"fpc", "-O1", "-v0", "-FE" + dir_, "-FU" + dir_, src}), 0)
+        ASSERT_EQ(RunProgram({"fpc", "-O1", "-v0", "-FE" + dir_, "-FU" + dir_, src}, true), 0)
             << "fpc could not build the reference converter";
         conv_ = dir_ + "/form_fixture_conv";
     }

@@ -283,8 +283,9 @@ TEST(FormStream, NestingIsLimited) {
         b.insert(b.end(), size_t(depth) + 2, 0);
         return b;
     };
-    // The object itself is one level.
-    EXPECT_NO_THROW(ReadBinaryForm(nestedLists(MaxFormNesting - 1)));
+    // The object itself is one level; the deepest stream also survives its text form.
+    TFormObject deepest = ReadBinaryForm(nestedLists(MaxFormNesting - 1));
+    EXPECT_EQ(FormObjectFromText(FormObjectToText(deepest)), deepest);
     EXPECT_EQ(ErrorOf([&] { ReadBinaryForm(nestedLists(MaxFormNesting)); }),
               "Form stream nested deeper than 128 levels");
 
@@ -297,6 +298,14 @@ TEST(FormStream, NestingIsLimited) {
     EXPECT_NO_THROW(FormObjectFromText(nestedText(MaxFormNesting)));
     EXPECT_EQ(ErrorOf([&] { FormObjectFromText(nestedText(MaxFormNesting + 1)); }),
               "Form stream nested deeper than 128 levels");
+
+    // Writers refuse trees too deep for a reader.
+    TFormObject tooDeep = deepest;
+    TFormValue* v = &tooDeep.Properties[0].Value;
+    while (!v->Items.empty()) v = &v->Items[0];
+    v->Items.push_back(TFormValue::List({}));
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(tooDeep); }), "Form stream nested deeper than 128 levels");
+    EXPECT_EQ(ErrorOf([&] { FormObjectToText(tooDeep); }), "Form stream nested deeper than 128 levels");
 }
 
 TEST(FormStream, MalformedTextRaisesWithItsLine) {
@@ -334,6 +343,8 @@ TEST(FormStream, WriterRefusesWhatTheStreamCannotHold) {
     bad.Int = 1000;
     root.Properties[0].Value = bad;
     EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not an integer of its width");
+    root.Properties[0].Value = TFormValue(TValueType(MaxValueType + 1));
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not of a known value type");
 }
 
 // No cut of a stream may read past its end, and no changed byte may crash the reader.
@@ -409,6 +420,14 @@ TEST(FormStream, ItemWiseCopyReplacesOnlyTheChosenValue) {
     ASSERT_NE(oldValueSize, 0u);
     EXPECT_EQ(ReadBinaryForm(out.Bytes()), expected);
     EXPECT_EQ(out.Bytes().size(), src.size() - oldValueSize + (1 + 1 + 5));
+}
+
+// Resources may pad the form data; the padding is kept so a rewrite loses nothing.
+TEST(FormStream, BytesAfterTheRootObjectAreKept) {
+    rtl::TBytes padded = Hex("54 50 46 30 02 54 41 00 00 00 00 00 00");
+    TFormDocument doc = ReadFormDocument(padded);
+    EXPECT_EQ(ToHex(doc.Trailing), "00 00 00");
+    EXPECT_EQ(WriteFormDocument(doc), padded);
 }
 
 TEST(FormStream, StreamConvertersWorkFromThePosition) {

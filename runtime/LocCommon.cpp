@@ -1,0 +1,269 @@
+#include "runtime/LocCommon.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/UString.h"
+#include "runtime/LocConst.h"
+#include "vprocs/VStrings.h"
+
+namespace idiomatix {
+
+bool AsciiDfmStrings = false;
+
+int Win32Platform = 0;
+int Win32MajorVersion = 0;
+int Win32MinorVersion = 0;
+int Win32BuildNumber = 0;
+UnicodeString Win32CSDVersion;
+
+// ---- TUTF8EncodingNoBOM
+
+TBytes TUTF8EncodingNoBOM::GetBytes(std::u16string_view text) const {
+    const std::string utf8 = rtl::UnicodeToUtf8(text);
+    return TBytes(utf8.begin(), utf8.end());
+}
+
+UnicodeString TUTF8EncodingNoBOM::GetString(const TBytes& bytes) const {
+    return rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// ---- Compact strings
+
+namespace {
+
+[[noreturn]] void RaiseInvalidFormat() { throw EIdiomatixError(ErrInvalidFileFormat); }
+
+// Raises unless Count units of UnitSize bytes are still in the stream.
+void CheckBytesLeft(TStream& stream, uint64_t count, uint64_t unitSize) {
+    const int64_t left = stream.Size() - stream.Position();
+    if (left < 0 || count > uint64_t(left) / unitSize) RaiseInvalidFormat();
+}
+
+} // namespace
+
+uint32_t ReadMyStrLength(TStream& Stream, uint16_t V) {
+    if (V <= 5) return Stream.ReadU16();
+    const uint8_t b1 = Stream.ReadU8();
+    if (!(b1 & 0x80)) return b1;
+    const uint8_t b2 = Stream.ReadU8();
+    if (!(b2 & 0x80)) return uint32_t(b1 & 0x7F) + (uint32_t(b2) << 7);
+    const uint16_t w = Stream.ReadU16();
+    return uint32_t(b1 & 0x7F) + (uint32_t(b2 & 0x7F) << 7) + (uint32_t(w) << 14);
+}
+
+void WriteMyStrLength(TStream& Stream, uint32_t Len, uint16_t V) {
+    if (Len > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
+    if (V <= 5) {
+        Stream.WriteU16(uint16_t(Len));
+    } else if (Len < 0x80) {
+        Stream.WriteU8(uint8_t(Len));
+    } else if (Len < 0x4000) {
+        const uint8_t b[2] = {uint8_t((Len & 0x7F) | 0x80), uint8_t(Len >> 7)};
+        Stream.WriteBuffer(b, 2);
+    } else {
+        const uint16_t w = uint16_t((Len >> 14) & 0xFFFF);
+        const uint8_t b[4] = {uint8_t((Len & 0x7F) | 0x80), uint8_t(((Len >> 7) & 0x7F) | 0x80),
+                              uint8_t(w & 0xFF), uint8_t(w >> 8)};
+        Stream.WriteBuffer(b, 4);
+    }
+}
+
+void LoadMyAnsiStrFromStream(TStream& Stream, AnsiString& S, uint16_t V) {
+    const uint32_t n = ReadMyStrLength(Stream, V);
+    CheckBytesLeft(Stream, n, 1);
+    AnsiString s(n, '\0');
+    Stream.ReadBuffer(s.data(), n);
+    S = std::move(s);
+}
+
+AnsiString ReadMyAnsiStrFromStream(TStream& Stream, uint16_t V) {
+    AnsiString s;
+    LoadMyAnsiStrFromStream(Stream, s, V);
+    return s;
+}
+
+void LoadMyWideStrFromStream(TStream& Stream, UnicodeString& S, uint16_t V) {
+    const uint32_t n = ReadMyStrLength(Stream, V);
+    CheckBytesLeft(Stream, n, 2);
+    UnicodeString s(n, u'\0');
+    Stream.ReadBuffer(s.data(), int64_t(n) * 2);
+    S = std::move(s);
+}
+
+UnicodeString ReadMyWideStrFromStream(TStream& Stream, uint16_t V) {
+    UnicodeString s;
+    LoadMyWideStrFromStream(Stream, s, V);
+    return s;
+}
+
+void SaveMyAnsiStrToStream(TStream& Stream, const AnsiString& S, uint16_t V) {
+    if (S.size() > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
+    WriteMyStrLength(Stream, uint32_t(S.size()), V);
+    Stream.WriteBuffer(S.data(), int64_t(S.size()));
+}
+
+void SaveMyWideStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V) {
+    if (S.size() > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
+    WriteMyStrLength(Stream, uint32_t(S.size()), V);
+    Stream.WriteBuffer(S.data(), int64_t(S.size()) * 2);
+}
+
+// ---- Text and file routines
+
+namespace {
+
+// The value Key of Section of an INI file ("" when missing); names compared without case.
+UnicodeString IniValue(const UnicodeString& fileName, std::u16string_view section, std::u16string_view key) {
+    rtl::TStringList lines;
+    lines.LoadFromFile(fileName);
+    bool inSection = false;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const UnicodeString line = rtl::Trim(lines.Ref(i));
+        if (line.empty() || line[0] == u';') continue;
+        if (line[0] == u'[') {
+            const size_t close = line.find(u']');
+            inSection = close != UnicodeString::npos && rtl::SameText(line.substr(1, close - 1), section);
+            continue;
+        }
+        const size_t eq = line.find(u'=');
+        if (inSection && eq != UnicodeString::npos && rtl::SameText(rtl::Trim(line.substr(0, eq)), key))
+            return rtl::Trim(line.substr(eq + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+UnicodeString GetLibDisplayName(const UnicodeString& Path) {
+    UnicodeString dir = rtl::ExtractFilePath(Path);
+    UnicodeString name;
+    const UnicodeString iniName = dir + u"lib.ini";
+    if (!dir.empty() && rtl::FileExists(iniName)) name = IniValue(iniName, u"Common", u"Name");
+    if (!name.empty()) return name;
+    if (!dir.empty() && rtl::IsPathDelimiter(dir.back())) dir.pop_back();
+    size_t last = dir.size();
+    while (last > 0 && !rtl::IsPathDelimiter(dir[last - 1])) --last;
+    return dir.substr(last);
+}
+
+UnicodeString GetCellValue(const UnicodeString& S) {
+    if (S.find(u"\r\n") == UnicodeString::npos) return S;
+    return vprocs::ReplaceStr(rtl::Copy(S, 1, 255), u"\r\n", u"; ");
+}
+
+int PowerOf2(int N) {
+    if (N < 0) return 0;
+    if (N > 30) throw rtl::ERangeError(SRangeError);
+    return 1 << N;
+}
+
+void LoadFileToMemoryStream(rtl::TMemoryStream& Stream, rtl::TFileStream& FileStream) {
+    const int64_t size = FileStream.Size();
+    Stream.SetSize(size);
+    FileStream.SetPosition(0);
+    int64_t done = 0;
+    while (done < size) {
+        errno = 0;
+        const int64_t n = FileStream.Read(Stream.Memory() + done, std::min(size - done, LoadFileChunkSize));
+        if (n <= 0) {
+            const int error = errno;
+            throw rtl::EReadError(error ? rtl::SysErrorMessage(error) : UnicodeString(rtl::SReadError));
+        }
+        done += n;
+    }
+    Stream.SetPosition(0);
+}
+
+void LoadDefaultPropRules(rtl::TStrings& Rules) {
+    Rules.Clear();
+    for (const char16_t* rule : {u"+.Caption", u"+.Hint", u"+.Header", u"+.DisplayLabel", u"+.ReportTitle",
+                                 u"+.Text", u"+.Title.Caption", u"+.Items.Strings", u"+.Lines.Strings",
+                                 u"+.Hints.Strings", u"+.EditLabel.Caption", u"+.Values"})
+        Rules.Add(rule);
+}
+
+void LoadDefaultSubstProps(rtl::TStrings& Props) {
+    Props.Clear();
+    Props.Add(u"T*Field:FieldName-DisplayLabel");
+    Props.Add(u"TDBGrid.Columns[*]:FieldName-Title.Caption");
+}
+
+// ---- System routines
+
+namespace {
+
+struct TOSVersionRecord {
+    int Platform, Major, Minor, Build;
+    const char16_t* CSDVersion;
+};
+
+// The system this library runs on presents itself as Windows NT 10.0 without a service pack.
+constexpr TOSVersionRecord kOSVersion = {2, 10, 0, 19045, u""};
+
+// Runs InitPlatformId once per process and clears the service-pack text at the end.
+struct TUnitLifetime {
+    TUnitLifetime() {
+        if (initCount++ == 0) InitPlatformId();
+    }
+    ~TUnitLifetime() {
+        if (--initCount == 0) Win32CSDVersion.clear();
+    }
+    static int initCount;
+};
+int TUnitLifetime::initCount = 0;
+TUnitLifetime unitLifetime;
+
+} // namespace
+
+void InitPlatformId() {
+    Win32Platform = kOSVersion.Platform;
+    Win32MajorVersion = kOSVersion.Major;
+    Win32MinorVersion = kOSVersion.Minor;
+    Win32BuildNumber = kOSVersion.Build;
+    Win32CSDVersion = kOSVersion.CSDVersion;
+}
+
+bool CheckWin32Version(int AMajor, int AMinor) {
+    return Win32MajorVersion > AMajor || (Win32MajorVersion == AMajor && Win32MinorVersion >= AMinor);
+}
+
+vcl::TQuestion BuildPiecesQuestion(const rtl::TStringList& Lines,
+                                   const std::vector<const vcl::TMsgFont*>& Fonts,
+                                   vcl::TMsgDlgType DlgType, vcl::TMsgDlgButtons Buttons) {
+    vcl::TQuestion q;
+    q.DlgType = DlgType;
+    q.Buttons = Buttons;
+    q.DefaultButton = vcl::DefaultButtonOf(Buttons);
+    for (int i = 0; i < Lines.Count(); ++i) {
+        q.Text += Lines.Ref(i);
+        vcl::TMsgPiece piece;
+        piece.Name = i == 0 ? UnicodeString(u"Message") : u"Message" + rtl::IntToStr(i);
+        piece.Text = Lines.Ref(i);
+        const vcl::TMsgFont* font = size_t(i) < Fonts.size() ? Fonts[size_t(i)] : nullptr;
+        if (i == 0) {
+            piece.HasFont = font != nullptr;
+            if (font) piece.Font = *font;
+        } else {
+            // Later pieces keep the first piece's font except its name and character set.
+            piece.HasFont = q.Pieces[0].HasFont || font;
+            piece.Font = q.Pieces[0].Font;
+            if (font) {
+                piece.Font.Name = font->Name;
+                piece.Font.Charset = font->Charset;
+            }
+        }
+        q.Pieces.push_back(std::move(piece));
+    }
+    return q;
+}
+
+void VShowMsgDlg(const rtl::TStringList& Lines, const std::vector<const vcl::TMsgFont*>& Fonts,
+                 const rtl::TObject* /*Unused*/, vcl::TMsgDlgType DlgType, vcl::TMsgDlgButtons Buttons) {
+    if (Lines.Count() == 0) return;
+    vcl::Ask(BuildPiecesQuestion(Lines, Fonts, DlgType, Buttons));
+}
+
+} // namespace idiomatix

@@ -1,0 +1,314 @@
+#include "runtime/LocCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/UString.h"
+#include "runtime/LocConst.h"
+
+using namespace idiomatix;
+using rtl::TMemoryStream;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rtl::Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TBytes Prefix(uint32_t len, uint16_t v) {
+    TMemoryStream s;
+    WriteMyStrLength(s, len, v);
+    return s.Bytes();
+}
+
+// A temporary folder removed at the end of the test.
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/loccommon_XXXXXX";
+        path = rtl::U(mkdtemp(tmpl));
+    }
+    ~TempDir() { std::system(("rm -rf '" + rtl::UnicodeToUtf8(path) + "'").c_str()); }
+    UnicodeString File(const char16_t* name) const { return path + u"/" + name; }
+    UnicodeString path;
+};
+
+void WriteText(const UnicodeString& fileName, const std::string& bytes) {
+    rtl::WriteFileAtomic(fileName, bytes.data(), bytes.size());
+}
+
+TEST(CompactStrings, PrefixBytesAtTheBoundaryLengths) {
+    struct Case {
+        uint32_t len;
+        uint16_t version;
+        TBytes bytes;
+    } cases[] = {
+        {0, 7, {0x00}},
+        {127, 7, {0x7F}},
+        {128, 7, {0x80, 0x01}},
+        {300, 7, {0xAC, 0x02}},
+        {16383, 7, {0xFF, 0x7F}},
+        {16384, 7, {0x80, 0x80, 0x01, 0x00}},
+        {20000, 7, {0xA0, 0x9C, 0x01, 0x00}},
+        {65536, 7, {0x80, 0x80, 0x04, 0x00}},
+        {(1u << 30) - 1, 7, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {100, 6, {0x64}},
+        {0, 5, {0x00, 0x00}},
+        {127, 5, {0x7F, 0x00}},
+        {128, 5, {0x80, 0x00}},
+        {300, 5, {0x2C, 0x01}},
+        {16384, 5, {0x00, 0x40}},
+        {65535, 5, {0xFF, 0xFF}},
+        {300, 0, {0x2C, 0x01}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.len << " version " << c.version);
+        EXPECT_EQ(Prefix(c.len, c.version), c.bytes);
+        TMemoryStream s(c.bytes);
+        EXPECT_EQ(ReadMyStrLength(s, c.version), c.len);
+        EXPECT_EQ(s.Position(), int64_t(c.bytes.size()));
+    }
+}
+
+TEST(CompactStrings, StringsRoundTripWithTheirPrefix) {
+    for (uint16_t v : {5, 7}) {
+        for (size_t n : {0, 1, 127, 128, 16383, 16384, 65535}) {
+            SCOPED_TRACE(testing::Message() << "version " << v << " length " << n);
+            const size_t prefix = Prefix(uint32_t(n), v).size();
+            AnsiString ansi(n, 'x');
+            for (size_t i = 0; i < n; ++i) ansi[i] = char(i * 31);
+            UnicodeString wide(n, u'x');
+            for (size_t i = 0; i < n; ++i) wide[i] = char16_t(0x400 + i * 7);
+
+            TMemoryStream s;
+            SaveMyAnsiStrToStream(s, ansi, v);
+            EXPECT_EQ(s.Size(), int64_t(prefix + n));
+            SaveMyWideStrToStream(s, wide, v);
+            EXPECT_EQ(s.Size(), int64_t(2 * prefix + 3 * n));
+            s.SetPosition(0);
+            EXPECT_EQ(ReadMyAnsiStrFromStream(s, v), ansi);
+            UnicodeString back = u"stale";
+            LoadMyWideStrFromStream(s, back, v);
+            EXPECT_EQ(back, wide);
+            EXPECT_EQ(s.Position(), s.Size());
+        }
+    }
+    // A UTF-16 string of 200 characters takes 2 + 400 bytes with version 7.
+    TMemoryStream s;
+    SaveMyWideStrToStream(s, UnicodeString(200, u'\u0416'), 7);
+    EXPECT_EQ(s.Size(), 402);
+    EXPECT_EQ(s.Bytes()[0], 0xC8);
+    EXPECT_EQ(s.Bytes()[1], 0x01);
+}
+
+TEST(CompactStrings, LengthBeyondTheStreamRaisesBeforeAllocating) {
+    struct Case {
+        const char* name;
+        TBytes bytes;
+        uint16_t version;
+        bool wide;
+    } cases[] = {
+        {"ansi one byte short", {0x03, 'a', 'b'}, 7, false},
+        {"wide odd byte short", {0x02, 'a', 0, 'b'}, 7, true},
+        {"wide counts code units", {0x02, 'a', 'b'}, 7, true},
+        {"huge length, nothing behind", {0xFF, 0xFF, 0xFF, 0xFF}, 7, false},
+        {"huge wide length", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, 7, true},
+        {"old version", {0xFF, 0xFF, 'a'}, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream s(c.bytes);
+        if (c.wide)
+            EXPECT_EQ(ErrorOf([&] { ReadMyWideStrFromStream(s, c.version); }), "Invalid file format");
+        else
+            EXPECT_EQ(ErrorOf([&] { ReadMyAnsiStrFromStream(s, c.version); }), "Invalid file format");
+    }
+    // A prefix cut short is the stream's own read error.
+    for (const TBytes& cut : {TBytes{}, TBytes{0x80}, TBytes{0x80, 0x80, 0x01}}) {
+        TMemoryStream s(cut);
+        EXPECT_THROW(ReadMyStrLength(s, 7), rtl::EReadError);
+    }
+}
+
+TEST(CompactStrings, LengthsTheVersionCannotHoldAreNotWritten) {
+    TMemoryStream s;
+    EXPECT_EQ(ErrorOf([&] { SaveMyWideStrToStream(s, UnicodeString(65536, u'a'), 5); }),
+              "String too long for the file format");
+    EXPECT_EQ(ErrorOf([&] { SaveMyAnsiStrToStream(s, AnsiString(65536, 'a'), 5); }),
+              "String too long for the file format");
+    EXPECT_EQ(ErrorOf([&] { WriteMyStrLength(s, 1u << 30, 7); }), "String too long for the file format");
+    EXPECT_EQ(s.Size(), 0);
+    SaveMyAnsiStrToStream(s, AnsiString(65536, 'a'), 6);
+    EXPECT_EQ(s.Size(), 4 + 65536);
+}
+
+TEST(LocCommon, GetCellValue) {
+    const UnicodeString longLine(300, u'w');
+    UnicodeString longLines;
+    for (int i = 0; i < 100; ++i) longLines += u"line\r\n";
+    // 255 characters are 42 whole lines and "lin".
+    UnicodeString cut;
+    for (int i = 0; i < 42; ++i) cut += u"line; ";
+    cut += u"lin";
+    struct Case {
+        UnicodeString in, out;
+    } cases[] = {
+        {u"", u""},
+        {u"plain", u"plain"},
+        {longLine, longLine},
+        {u"a\r\nb\r\n", u"a; b; "},
+        {u"lone\nline\rbreaks", u"lone\nline\rbreaks"},
+        {longLines, cut},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetCellValue(c.in), c.out) << rtl::UnicodeToUtf8(c.in);
+}
+
+TEST(LocCommon, PowerOf2IsExact) {
+    const std::pair<int, int> table[] = {{0, 1}, {1, 2}, {10, 1024}, {23, 8388608}, {29, 1 << 29}, {30, 1 << 30}, {-1, 0}, {-31, 0}};
+    for (const auto& [n, p] : table) EXPECT_EQ(PowerOf2(n), p) << n;
+    EXPECT_THROW(PowerOf2(31), rtl::ERangeError);
+    EXPECT_EQ(Min(3, -2), -2);
+    EXPECT_EQ(Max(3, -2), 3);
+}
+
+TEST(LocCommon, GetLibDisplayName) {
+    TempDir tmp;
+    const UnicodeString named = tmp.File(u"Named");
+    const UnicodeString plain = tmp.File(u"Plain Lib");
+    const UnicodeString noName = tmp.File(u"NoName");
+    for (const auto& d : {named, plain, noName}) rtl::ForceDirectories(d);
+    WriteText(named + u"/lib.ini", "[Other]\r\nName=Wrong\r\n[common]\r\nname = Office Library \r\n");
+    WriteText(noName + u"/lib.ini", "[Common]\r\nVersion=1\r\n");
+
+    struct Case {
+        UnicodeString path, expected;
+    } cases[] = {
+        {named + u"/project.lng", u"Office Library"},
+        {plain + u"/project.lng", u"Plain Lib"},
+        {noName + u"/x.lng", u"NoName"},
+        {u"C:\\Libs\\Mine\\file.lng", u"Mine"},
+        {u"Mine\\", u"Mine"},
+        {u"file.lng", u""},
+        {u"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetLibDisplayName(c.path), c.expected) << rtl::UnicodeToUtf8(c.path);
+}
+
+TEST(LocCommon, LoadFileToMemoryStreamReadsTheWholeFileInChunks) {
+    TempDir tmp;
+    for (size_t size : {size_t(0), size_t(5), size_t(LoadFileChunkSize) + 7}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 13 + i / 4096);
+        const UnicodeString name = tmp.File(u"data.bin");
+        WriteText(name, bytes);
+        rtl::TFileStream file(name, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        file.SetPosition(file.Size() / 2);
+        TMemoryStream mem(TBytes(3, 'x'));
+        LoadFileToMemoryStream(mem, file);
+        EXPECT_EQ(mem.Bytes(), TBytes(bytes.begin(), bytes.end()));
+        EXPECT_EQ(mem.Position(), 0);
+    }
+}
+
+TEST(LocCommon, DefaultRulesReplaceTheList) {
+    rtl::TStringList rules;
+    rules.Add(u"old");
+    LoadDefaultPropRules(rules);
+    EXPECT_EQ(rules.Text(),
+              u"+.Caption\r\n+.Hint\r\n+.Header\r\n+.DisplayLabel\r\n+.ReportTitle\r\n+.Text\r\n"
+              u"+.Title.Caption\r\n+.Items.Strings\r\n+.Lines.Strings\r\n+.Hints.Strings\r\n"
+              u"+.EditLabel.Caption\r\n+.Values\r\n");
+    rtl::TStringList props;
+    props.Add(u"old");
+    LoadDefaultSubstProps(props);
+    EXPECT_EQ(props.Text(), u"T*Field:FieldName-DisplayLabel\r\nTDBGrid.Columns[*]:FieldName-Title.Caption\r\n");
+}
+
+TEST(LocCommon, VersionRecordAndCheckWin32Version) {
+    // Filled once at load.
+    EXPECT_EQ(Win32Platform, 2);
+    EXPECT_TRUE(CheckWin32Version(5, 0));
+    const int major = Win32MajorVersion, minor = Win32MinorVersion;
+    Win32MajorVersion = 6;
+    Win32MinorVersion = 1;
+    struct Case {
+        int major, minor;
+        bool expected;
+    } cases[] = {{5, 0, true}, {5, 9, true}, {6, 0, true}, {6, 1, true}, {6, 2, false}, {7, 0, false}};
+    for (const auto& c : cases) EXPECT_EQ(CheckWin32Version(c.major, c.minor), c.expected) << c.major << "." << c.minor;
+    Win32MajorVersion = major;
+    Win32MinorVersion = minor;
+}
+
+TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
+    rtl::TStringList lines;
+    lines.Add(u"Search string \"");
+    lines.Add(u"\u0436\u0443\u043A");
+    lines.Add(u"\" not found");
+    const vcl::TMsgFont first{u"Tahoma", 0, 10};
+    const vcl::TMsgFont cyrillic{u"Arial", 204, 14};
+    vcl::TScriptedQuestionHandler script{vcl::mrCancel};
+    VShowMsgDlg(lines, {&first, &cyrillic}, nullptr, vcl::mtInformation, {vcl::mbOK});
+    ASSERT_EQ(script.Questions().size(), 1u);
+    const vcl::TQuestion& q = script.Questions()[0];
+    EXPECT_EQ(q.Text, u"Search string \"\u0436\u0443\u043A\" not found");
+    EXPECT_EQ(q.DlgType, vcl::mtInformation);
+    EXPECT_EQ(q.DefaultButton, vcl::mbOK);
+    ASSERT_EQ(q.Pieces.size(), 3u);
+    struct Expected {
+        const char16_t* name;
+        bool hasFont;
+        const char16_t* font;
+        int charset, size;
+    } expected[] = {
+        {u"Message", true, u"Tahoma", 0, 10},
+        {u"Message1", true, u"Arial", 204, 10}, // name and charset only
+        {u"Message2", true, u"Tahoma", 0, 10},  // no font of its own (the list is shorter)
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q.Pieces[i].Name, expected[i].name);
+        EXPECT_EQ(q.Pieces[i].Text, lines.Ref(int(i)));
+        EXPECT_EQ(q.Pieces[i].HasFont, expected[i].hasFont);
+        EXPECT_EQ(q.Pieces[i].Font.Name, expected[i].font);
+        EXPECT_EQ(q.Pieces[i].Font.Charset, expected[i].charset);
+        EXPECT_EQ(q.Pieces[i].Font.Size, expected[i].size);
+    }
+    // Nothing to show, nothing asked.
+    rtl::TStringList none;
+    VShowMsgDlg(none, {}, nullptr, vcl::mtError, {vcl::mbOK});
+    EXPECT_EQ(script.Questions().size(), 1u);
+}
+
+TEST(LocConst, MessagesAndTheirIDs) {
+    const auto all = LocConstStrings();
+    ASSERT_EQ(all.size(), 48u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].ID, 65488 + i) << all[i].Identifier;
+        EXPECT_EQ(LocConstText(all[i].ID), all[i].Text);
+    }
+    EXPECT_EQ(LocConstText(65487), nullptr);
+    struct Case {
+        uint16_t id;
+        const char16_t* text;
+    } cases[] = {
+        {ErrInvalidFileFormatID, u"Invalid file format"},
+        {SLibraryID, u"Library \"%s\""},
+        {ErrNativeExeMismatchID,
+         u"Native language file is NOT synchronized with main EXE(DLL)\r\nThe following two values are not equal:"},
+        {SSaveLngQuestID, u"The language \"%s\" has been modified.\r\nDo you want to save changes?"},
+        {ErrScanErrorID, u"\r\nLine#: %s\r\nForm: %s"},
+        {ErrMapViewFailedID, u"MapViewOfFile failed"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnicodeString(LocConstText(c.id)), c.text) << c.id;
+    EXPECT_STREQ(all[7].Identifier, "ErFileOpenedExclusively");
+}
+
+} // namespace

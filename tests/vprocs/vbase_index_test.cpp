@@ -1,0 +1,229 @@
+// Memory index: key order, candidates, failures of the build, and lookups while the build
+// thread reads the table that the owner changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/UString.h"
+#include "vbase_support.h"
+#include "vprocs/vbase.h"
+
+using namespace vprocs;
+using namespace vbase_test;
+using rtl::U;
+
+namespace {
+
+std::unique_ptr<TVTable> MakeIndexed(const TScratch& dir, TVDataType keyType, int keySize = 40) {
+    auto t = std::make_unique<TVTable>();
+    t->SetDatabaseName(dir.Dir());
+    t->SetTableName(u"idx");
+    t->Fields().NewField("ID", dtAutoInc, 0);
+    t->Fields().NewField("Key", keyType, keySize)->SetMemoryIndex(true);
+    t->Fields().NewField("Text", dtWideMemo, 0)->SetMemoryIndex(true);
+    t->CreateTable(1);
+    t->Open();
+    return t;
+}
+
+void AddRow(TVTable& t, const AnsiString& key, const UnicodeString& text) {
+    t.Append();
+    t.FieldByName("Key")->SetAsString(key);
+    t.FieldByName("Text")->SetAsWideString(text);
+    t.Post();
+}
+
+// Waits for the build; the owner polls as the editor does.
+void WaitBuilt(TVTable& t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!t.IsMemoryIndexBuilt()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "index build did not end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::vector<int> Locations(TVTable& t, const char* field, const TVariant& value, TVLocateOptions options = {}) {
+    rtl::TStringList list;
+    t.GetValueLocations(field, value, options, list);
+    std::vector<int> slots;
+    for (int i = 0; i < list.Count(); ++i) slots.push_back(int(reinterpret_cast<intptr_t>(list.Objects(i))));
+    return slots;
+}
+
+// The reference: a walk over the record chain with the plain value comparison.
+std::vector<int> Scan(TVTable& t, const char* field, const TVariant& value) {
+    std::vector<int> slots;
+    const int saved = t.Bookmark();
+    TVField* f = t.FieldByName(field);
+    if (t.RecordCount() > 0)
+        for (t.First(); !t.IsEOF(); t.Next())
+            if (CompareValues(f->DataType(), f->Locale(), f->AsVariant(), {}, 0, value) == 0)
+                slots.push_back(t.Bookmark());
+    t.SetBookmark(saved);
+    return slots;
+}
+
+std::vector<int> Sorted(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+TEST(VBaseIndex, CandidatesShareTheirFirstTwentyCharacters) {
+    TScratch dir;
+    auto t = MakeIndexed(dir, dtString);
+    const AnsiString prefix = "abcdefghijklmnopqrst";
+    AddRow(*t, prefix + "X", u"x");
+    AddRow(*t, prefix + "Y", u"y");
+    AddRow(*t, "other", u"z");
+    t->SetUseMemoryIndex(true);
+    WaitBuilt(*t);
+    ASSERT_TRUE(t->MemIndexActive());
+    TVIndexSearchParams sp;
+    std::set<int> candidates;
+    for (int s = t->MemoryIndex()->FindFirst("Key", TVariant(prefix + "Y"), {}, sp); s != 0;
+         s = t->MemoryIndex()->FindNext(sp))
+        candidates.insert(s);
+    EXPECT_EQ(candidates, (std::set<int>{1, 2}));
+    ASSERT_TRUE(t->LocateByValue("Key", TVariant(prefix + "Y"), {}));
+    EXPECT_EQ(t->Bookmark(), 2);
+    t->SetBookmark(3);
+    EXPECT_FALSE(t->LocateByValue("Key", TVariant(prefix + "Z"), {}));
+    EXPECT_EQ(t->Bookmark(), 3);
+    EXPECT_EQ(ExpectVBaseError([&] { t->LocateByValue("Nope", TVariant(1), {}); }), "Can not find field \"Nope\"");
+}
+
+TEST(VBaseIndex, EqualKeysAreListedMostRecentFirstAndKeysMove) {
+    TScratch dir;
+    auto t = MakeIndexed(dir, dtWideString, 30);
+    for (int i = 0; i < 3; ++i) AddRow(*t, "same", u"t");
+    t->SetUseMemoryIndex(true);
+    WaitBuilt(*t);
+    EXPECT_EQ(Locations(*t, "Key", TVariant(u"same")), (std::vector<int>{3, 2, 1}));
+    // Keys that move through the list on edits keep every lookup right.
+    const char* keys[] = {"a", "c", "e", "g", "i", "k"};
+    for (const char* k : keys) AddRow(*t, k, u"t");
+    t->SetBookmark(4);  // key "a", first in the list
+    t->Edit();
+    t->FieldByName("Key")->SetAsString("f");
+    t->Post();
+    t->SetBookmark(9);  // key "k", last in the list
+    t->Edit();
+    t->FieldByName("Key")->SetAsString("b");
+    t->Post();
+    for (const char* k : {"a", "b", "c", "e", "f", "g", "i", "k", "same"})
+        EXPECT_EQ(Sorted(Locations(*t, "Key", TVariant(U(k)))), Sorted(Scan(*t, "Key", TVariant(U(k))))) << k;
+    t->SetBookmark(5);
+    t->Delete();
+    EXPECT_TRUE(Locations(*t, "Key", TVariant(u"c")).empty());
+    EXPECT_EQ(t->MemoryIndex()->Fields().FindByName("Key")->Count(), 8);
+}
+
+TEST(VBaseIndex, AFailedBuildLeavesTheIndexInactiveWithItsError) {
+    TScratch dir;
+    TVTable t;
+    t.SetDatabaseName(dir.Dir());
+    t.SetTableName(u"float");
+    t.Fields().NewField("F", dtFloat, 0)->SetMemoryIndex(true);
+    t.CreateTable(1);
+    t.SetUseMemoryIndex(true);
+    t.Open();
+    t.Append();
+    t.FieldByName("F")->SetAsString("1.5");
+    t.Post();
+    EXPECT_TRUE(t.IsMemoryIndexBuilt());
+    EXPECT_FALSE(t.MemIndexActive());
+    EXPECT_EQ(t.MemoryIndexError(), u"Type 6 is not allowed for index field");
+    EXPECT_TRUE(t.LocateByValue("F", TVariant(1.5), {}));
+
+    // A build whose reader meets a damaged value ends the same way.
+    auto m = MakeIndexed(dir, dtString);
+    AddRow(*m, "k", u"a wide memo");
+    m->Close();
+    TBytes memo = ReadAll(dir.File("idx.mem"));
+    PutI32(memo, 61 + 6, 1 << 28);  // the value claims more bytes than the file holds
+    WriteAll(dir.File("idx.mem"), memo);
+    m->SetUseMemoryIndex(true);
+    m->Open();
+    WaitBuilt(*m);
+    EXPECT_FALSE(m->MemIndexActive());
+    EXPECT_EQ(m->MemoryIndex(), nullptr);
+    EXPECT_NE(m->MemoryIndexError().find(u"broken"), UnicodeString::npos);
+}
+
+TEST(VBaseIndex, ClosingDuringTheBuildEndsIt) {
+    TScratch dir;
+    auto t = MakeIndexed(dir, dtString);
+    for (int i = 0; i < 3000; ++i) AddRow(*t, "k" + std::to_string(i % 97), u"w");
+    t->Close();
+    t->SetUseMemoryIndex(true);
+    for (int round = 0; round < 3; ++round) {
+        t->Open();
+        EXPECT_FALSE(t->MemIndexActive());
+        t->Close();
+        EXPECT_FALSE(t->MemIndexActive());
+        EXPECT_EQ(t->MemoryIndex(), nullptr);
+    }
+    t->Open();
+    t->SetUseMemoryIndex(false);
+    EXPECT_TRUE(t->IsMemoryIndexBuilt());
+    EXPECT_EQ(t->MemoryIndex(), nullptr);
+}
+
+// Runs under ThreadSanitizer too (tools/tsan.sh).
+TEST(VBaseIndexConcurrency, LookupsMatchScansWhileRecordsChangeDuringTheBuild) {
+    TScratch dir;
+    auto t = MakeIndexed(dir, dtString);
+    std::mt19937 rng(12345);
+    auto keyOf = [](int n) { return "key" + std::to_string(n); };
+    constexpr int kRecords = 20000, kValues = 400;
+    for (int i = 0; i < kRecords; ++i) AddRow(*t, keyOf(int(rng() % kValues)), u"w" + rtl::IntToStr(i % 50));
+    t->Close();
+    t->SetUseMemoryIndex(true);
+    t->Open();
+    int changesDuringBuild = 0;
+    auto change = [&]() {
+        const int action = int(rng() % 3);
+        if (action == 0 || t->RecordCount() < 100) {
+            AddRow(*t, keyOf(int(rng() % (kValues + 50))), u"new");
+            return;
+        }
+        const int slot = 1 + int(rng() % uint32_t(t->TotalRecCount()));
+        t->SetBookmark(slot);
+        if (!t->CurrentIsLive()) return;
+        if (action == 1) {
+            t->Edit();
+            t->FieldByName("Key")->SetAsString(keyOf(int(rng() % (kValues + 50))));
+            t->FieldByName("Text")->SetAsWideString(u"edited");
+            t->Post();
+        } else {
+            t->Delete();
+        }
+    };
+    while (!t->IsMemoryIndexBuilt()) {
+        change();
+        ++changesDuringBuild;
+    }
+    EXPECT_GT(changesDuringBuild, 0);
+    RecordProperty("changesDuringBuild", changesDuringBuild);
+    ASSERT_TRUE(t->MemIndexActive()) << rtl::UnicodeToUtf8(t->MemoryIndexError());
+    for (int i = 0; i < 300; ++i) change();
+    for (int v = 0; v < kValues + 50; v += 7) {
+        const TVariant key(keyOf(v));
+        EXPECT_EQ(Sorted(Locations(*t, "Key", key)), Sorted(Scan(*t, "Key", key))) << keyOf(v);
+    }
+    for (const UnicodeString& text : {UnicodeString(u"new"), UnicodeString(u"edited"), UnicodeString(u"w7")})
+        EXPECT_EQ(Sorted(Locations(*t, "Text", TVariant(text))), Sorted(Scan(*t, "Text", TVariant(text))));
+    // Every slot is listed once per column, and only live ones.
+    const TVMemoryIndexField* column = t->MemoryIndex()->Fields().FindByName("Key");
+    EXPECT_EQ(column->Count(), t->RecordCount());
+    t->Close();
+    EXPECT_EQ(RunChecker(dir.File("idx.vdb")).exitCode, 0);
+}

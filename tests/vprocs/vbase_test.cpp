@@ -1,0 +1,641 @@
+// Table engine: file layouts, memo chains, field values, the table's operations, damaged files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/UString.h"
+#include "vbase_support.h"
+#include "vprocs/vbase.h"
+
+using namespace vprocs;
+using namespace vbase_test;
+using rtl::U;
+
+namespace {
+
+struct TFieldSpec {
+    const char* name;
+    TVDataType type;
+    int size;
+};
+
+// Creates a table with the given fields in a scratch folder and opens it.
+std::unique_ptr<TVTable> MakeTable(const TScratch& dir, const char* name, std::initializer_list<TFieldSpec> fields,
+                                   int blockSize = 256, bool open = true) {
+    auto t = std::make_unique<TVTable>();
+    t->SetDatabaseName(dir.Dir());
+    t->SetTableName(U(name));
+    t->SetMemoBlockSize(blockSize);
+    for (const TFieldSpec& f : fields) t->Fields().NewField(f.name, f.type, f.size);
+    t->CreateTable(1);
+    if (open) t->Open();
+    return t;
+}
+
+void AppendText(TVTable& t, const char* field, const AnsiString& value) {
+    t.Append();
+    t.FieldByName(field)->SetAsString(value);
+    t.Post();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- layouts
+
+TEST(VBaseFormat, NewRepositoryTableHasTheDocumentedSizes) {
+    TScratch dir;
+    auto t = MakeTable(dir, "default.lr", {{"WordID", dtAutoInc, 0}}, 40, false);
+    const TBytes table = ReadAll(dir.File("default.lr"));
+    const TBytes memo = ReadAll(dir.File("default.mem"));
+    EXPECT_EQ(table.size(), 266u);
+    EXPECT_EQ(memo.size(), 61u);
+    EXPECT_EQ(std::string(table.begin(), table.begin() + 3), "vtb");
+    EXPECT_EQ(GetU16(table, 3), 6);
+    EXPECT_EQ(GetU16(table, 82), 22);  // RecSize
+    EXPECT_EQ(GetU16(table, 84), 1);   // FieldCount
+    EXPECT_EQ(GetI32(table, 102), 1);  // DBVersion
+    EXPECT_EQ(GetI32(memo, 0), 1);
+    EXPECT_EQ(GetI32(memo, 12), 40);
+    const auto report = Checked(dir.File("default.lr"));
+    EXPECT_EQ(report["dataStart"], 244);
+}
+
+TEST(VBaseFormat, SlotOffsetsFollowTheDescriptors) {
+    TScratch dir;
+    auto t = MakeTable(dir, "pair", {{"ID", dtAutoInc, 0}, {"Text", dtWideMemo, 0}});
+    EXPECT_EQ(t->Header().RecSize, 26);
+    EXPECT_EQ(t->DataPosStart(), 353);
+    t->Append();
+    t->FieldByName("Text")->SetAsWideString(u"\u00e9t\u00e9");
+    t->Post();
+    t->Close();
+    const TBytes table = ReadAll(dir.File("pair.vdb"));
+    ASSERT_EQ(table.size(), 353u + 2 * 26);
+    EXPECT_EQ(GetI32(table, 379 + 18), 1);  // ID of record 1 at offset 379
+    const auto report = Checked(dir.File("pair.vdb"));
+    EXPECT_EQ(report["records"][0]["values"]["Text"], "\u00e9t\u00e9");
+}
+
+TEST(VBaseFormat, LongFieldNamesAreCutAndVersionThreeFilesOpen) {
+    TScratch dir;
+    const std::string longName(35, 'n');
+    auto t = MakeTable(dir, "old", {{longName.c_str(), dtInteger, 0}, {"K", dtString, 10}}, 256, false);
+    t->Fields()[1]->SetMemoryIndex(true);
+    // Rewrite as a version-3 file: memory-index flag set, lock counters present in the bytes.
+    TBytes raw = ReadAll(dir.File("old.vdb"));
+    PutU16(raw, 3, 3);
+    raw[135 + 109 + 103] = 1;
+    PutU16(raw, 131, 7);
+    PutU16(raw, 133, 9);
+    WriteAll(dir.File("old.vdb"), raw);
+    t->Open();
+    EXPECT_EQ(t->Fields()[0]->FieldName(), std::string(30, 'n'));
+    EXPECT_FALSE(t->Fields()[1]->MemoryIndex());
+    EXPECT_EQ(t->Header().ReadLocks, 0);
+    t->LockTable({ltRead});  // such files keep no counters
+    EXPECT_EQ(GetU16(ReadAll(dir.File("old.vdb")), 131), 7);
+    AppendText(*t, "K", "x");  // the first header write stores version 6
+    t->Close();
+    EXPECT_EQ(GetU16(ReadAll(dir.File("old.vdb")), 3), 6);
+}
+
+// ---------------------------------------------------------------- memo file
+
+TEST(VBaseMemo, ChainsAllocateFreeAndReuseBlocks) {
+    TScratch dir;
+    TVMemoFile m;
+    m.SetBlockSize(40);
+    m.CreateMemoFile(dir.Dir() + u"/m.mem");
+    m.Open(dir.Dir() + u"/m.mem");
+    std::vector<uint8_t> sixty(60);
+    for (size_t i = 0; i < sixty.size(); ++i) sixty[i] = uint8_t(i + 1);
+    EXPECT_EQ(m.AddMemo(sixty.data(), 60), 1);
+    EXPECT_EQ(m.Header().FirstBlock, 1);
+    EXPECT_EQ(m.Header().TotalBlockCount, 3);
+    const int expectedSizes[] = {60, 34, 8};
+    for (int b = 1; b <= 3; ++b) {
+        TVMemoBlockHeader h;
+        TBytes data;
+        m.GetBlockData(b, h, data);
+        EXPECT_EQ(h.DataSize, expectedSizes[b - 1]);
+        EXPECT_EQ(h.Next, b < 3 ? b + 1 : 0);
+    }
+    EXPECT_EQ(m.LoadMemo(1), TBytes(sixty.begin(), sixty.end()));
+    EXPECT_EQ(m.SaveMemo(1, sixty.data(), 10), 10);
+    EXPECT_EQ(m.Header().FirstEmpty, 2);
+    EXPECT_EQ(m.Header().LastEmpty, 3);
+    EXPECT_EQ(m.AddMemo(sixty.data(), 30), 2);  // reuses 2 and 3, in that order
+    TVMemoBlockHeader h;
+    TBytes data;
+    m.GetBlockData(2, h, data);
+    EXPECT_EQ(h.Next, 3);
+    EXPECT_EQ(m.Header().FirstEmpty, 0);
+    std::vector<uint8_t> hundred(100, 7);
+    m.SaveMemo(1, hundred.data(), 100);  // one block grows to four
+    EXPECT_EQ(m.LoadMemo(1), TBytes(hundred.begin(), hundred.end()));
+    EXPECT_EQ(m.Header().TotalBlockCount, 6);
+    m.DeleteMemo(2);
+    m.Close();
+    m.Open(dir.Dir() + u"/m.mem");
+    EXPECT_EQ(m.Header().FirstEmpty, 2);
+    EXPECT_EQ(m.Header().LastEmpty, 3);
+    EXPECT_NE(ExpectVBaseError([&] { m.GetMemoSize(0); }).find("Wrong memo block number"), std::string::npos);
+    EXPECT_NE(ExpectVBaseError([&] { m.GetMemoSize(7); }).find("Wrong memo block number: \"7\""),
+              std::string::npos);
+}
+
+TEST(VBaseMemo, TextsOfAnyLengthAreRead) {
+    TScratch dir;
+    TVMemoFile m;
+    m.CreateMemoFile(dir.Dir() + u"/t.mem");
+    m.Open(dir.Dir() + u"/t.mem");
+    for (size_t len : {size_t(0), size_t(5000), size_t(12000)}) {
+        const AnsiString text(len, 'q');
+        const int block = m.AddMemoAsString(text);
+        EXPECT_EQ(m.LoadMemoAsString(block), text) << len;
+        const UnicodeString wide(len, u'\u0416');
+        EXPECT_EQ(m.LoadMemoAsWideString(m.AddMemoAsWideString(wide)), wide) << len;
+    }
+    EXPECT_EQ(ExpectVBaseError([&] { m.CreateMemoFile(dir.Dir() + u"/u.mem"); }), "Memo file is already opened");
+}
+
+// ---------------------------------------------------------------- field values
+
+TEST(VBaseFields, ValuesByTypeReadAndWriteAsDocumented) {
+    TScratch dir;
+    auto t = MakeTable(dir, "values",
+                       {{"S", dtString, 10}, {"SI", dtSmallint, 0}, {"I", dtInteger, 0}, {"W", dtWord, 0},
+                        {"B", dtBoolean, 0}, {"F", dtFloat, 0}, {"C", dtCurrency, 0}, {"D", dtDate, 0},
+                        {"M", dtMemo, 0}, {"WS", dtWideString, 10}, {"WM", dtWideMemo, 0}, {"BL", dtBlob, 0}});
+    t->Append();
+    struct TCase {
+        const char* field;
+        AnsiString written, read;
+    } cases[] = {
+        {"S", "twelve chars", "twelve ch"}, {"SI", " 65537 ", "1"},     {"I", "-42", "-42"},
+        {"W", "65535", "65535"},            {"B", "257", "1"},          {"F", "2.5", "2.5"},
+        {"C", "1E20", "1E20"},              {"D", "2024-02-29", "2024-02-29"},
+        {"M", "memo text", "memo text"},    {"WS", "ten chars!", "ten chars"},
+        {"WM", "wide memo", "wide memo"},   {"BL", "ignored", ""},
+    };
+    for (const TCase& c : cases) t->FieldByName(c.field)->SetAsString(c.written);
+    t->Post();
+    t->Close();
+    t->Open();
+    for (const TCase& c : cases) EXPECT_EQ(t->FieldByName(c.field)->AsString(), c.read) << c.field;
+    EXPECT_EQ(t->FieldByName("F")->AsInteger(), 2);  // rounding half to even
+    EXPECT_EQ(t->FieldByName("SI")->AsInteger(), 1);
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("D")->AsInteger(); }), "Wrong field type");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("M")->AsInteger(); }), "Wrong field type");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("I")->SetAsString("1"); }),
+              "Tables is not in edit or insert mode");
+    t->Edit();
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("I")->SetAsDateTime(1.0); }), "Wrong field type");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("C")->SetAsDateTime(1.0); }), "Wrong field type");
+    t->Cancel();
+    const auto report = Checked(dir.File("values.vdb"));
+    const auto& v = report["records"][0]["values"];
+    EXPECT_EQ(v["S"], "twelve ch");
+    EXPECT_EQ(v["SI"], 1);
+    EXPECT_EQ(v["WS"], "ten chars");
+    EXPECT_EQ(v["M"], "memo text");
+    EXPECT_DOUBLE_EQ(v["D"].get<double>(), 45351.0);
+}
+
+TEST(VBaseFields, DescriptionsFollowTheirType) {
+    TVFieldList list;
+    TVField* wm = list.NewField("WM", dtWideMemo, 20);
+    EXPECT_EQ(wm->Size(), 0);
+    EXPECT_EQ(wm->DataSize(), 4);
+    TVField* ws = list.NewField("WS", dtWideString, 10);
+    EXPECT_EQ(ws->DataSize(), 20);
+    list.NewField("Fr", dtString, 5)->SetLocale(0x040C);
+    EXPECT_EQ(list.FindByLocale(0x0C, false)->FieldName(), "Fr");
+    EXPECT_EQ(list.FindByLocale(0x0C, true), nullptr);
+    EXPECT_EQ(list.IndexByName("WS"), 1);
+    EXPECT_EQ(list.IndexByName("ws"), -1);  // case-sensitive
+    TVFieldList copy;
+    copy.Assign(list);
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy[2]->Locale(), 0x040Cu);
+    ws->SetInternal(true);
+    EXPECT_EQ(ExpectVBaseError([&] { ws->SetSize(3); }), "Can't set size for internal field");
+    EXPECT_EQ(ExpectVBaseError([&] { ws->SetDataType(dtString); }), "Can't set type for internal field");
+}
+
+TEST(VBaseFields, MemoValuesArePendingUntilPost) {
+    TScratch dir;
+    auto t = MakeTable(dir, "memo", {{"K", dtInteger, 0}, {"WM", dtWideMemo, 0}, {"BL", dtBlob, 0}}, 40);
+    t->Append();
+    t->FieldByName("WM")->SetAsWideString(u"");  // empty text, no block: nothing to store
+    t->Post();
+    EXPECT_EQ(t->FieldByName("WM")->BlockNumber(), 0);
+    EXPECT_TRUE(t->FieldByName("WM")->Empty());
+    t->Edit();
+    t->FieldByName("WM")->SetAsWideString(u"a text that spans several blocks of forty bytes");
+    EXPECT_TRUE(t->FieldByName("WM")->Modified());
+    EXPECT_EQ(t->FieldByName("WM")->BlockNumber(), 0);
+    t->Post();
+    const int block = t->FieldByName("WM")->BlockNumber();
+    EXPECT_GT(block, 0);
+    t->Edit();
+    t->FieldByName("WM")->SetAsWideString(u"");  // keeps its first block with size 0
+    t->Post();
+    EXPECT_EQ(t->FieldByName("WM")->BlockNumber(), block);
+    EXPECT_TRUE(t->FieldByName("WM")->Empty());
+    t->Edit();
+    rtl::TMemoryStream in(TBytes{1, 2, 3, 0, 5});
+    t->FieldByName("BL")->LoadFromStream(in);
+    t->Post();
+    rtl::TMemoryStream out;
+    t->FieldByName("BL")->SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), (TBytes{1, 2, 3, 0, 5}));
+    rtl::TStringList lines;
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("K")->SaveToStrings(lines); }),
+              "Operation is allowed only for Blob & Memo fields");
+    t->Close();
+    const auto report = Checked(dir.File("memo.vdb"));
+    EXPECT_EQ(report["records"][0]["values"]["WM"], "");
+    EXPECT_EQ(report["records"][0]["values"]["BL"], "0102030005");
+}
+
+TEST(VBaseCompare, OptionsAndTypes) {
+    const TVLocateOptions none, amp{vloIgnoreAmpersand}, partial{vloPartialKey}, ci{vloCaseInsensitive};
+    struct TCase {
+        TVDataType type;
+        TVariant a;
+        TVLocateOptions options;
+        int maxLength;
+        TVariant b;
+        int sign;
+    } cases[] = {
+        {dtString, "&File", amp, 0, "File", 0},
+        {dtString, "A&&B", amp, 0, "&A&&B", 0},
+        {dtString, "A&&B", amp, 0, "AB", -1},  // "&" sorts before letters
+        {dtString, "Save&", amp, 0, "Save", 1},
+        {dtWideString, u"&File", amp, 0, u"File", 0},
+        {dtWideString, u"Save&", amp, 0, u"Save", 1},
+        {dtString, "Open", partial, 0, "Open file", 0},
+        {dtString, "Open", none, 0, "Open file", -1},
+        {dtWideMemo, u"abc", none, 0, u"ABC", -1},
+        {dtWideMemo, u"abc", ci, 0, u"ABC", 0},
+        {dtWideString, u"\u00c4rger", ci, 0, u"\u00e4RGER", 0},
+        {dtWideString, u"12345678901234567890X", none, 20, u"12345678901234567890Y", 0},
+        {dtInteger, int64_t(INT32_MIN), none, 0, int64_t(INT32_MAX), -1},
+        {dtInteger, int64_t(INT32_MAX), none, 0, int64_t(INT32_MIN), 1},
+        {dtFloat, 0.5, none, 0, 0.25, 1},
+        {dtBoolean, 1, none, 0, 1, 0},
+        {dtBlob, "x", none, 0, "x", 1},
+    };
+    for (const TCase& c : cases) {
+        const int r = CompareValues(c.type, 0, c.a, c.options, c.maxLength, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << int(c.type) << " " << VariantToAnsi(c.a, 0);
+    }
+    // Wide texts are compared in UTF-16: characters outside any ANSI code page stay distinct.
+    EXPECT_NE(CompareValues(dtWideString, 0, u"\u4e00", none, 0, u"\u4e8c"), 0);
+    // A locale's own collation: Swedish sorts \u00e4 after z, German does not.
+    EXPECT_GT(CompareValues(dtWideString, 0x041D, u"\u00e4", none, 0, u"z"), 0);
+    EXPECT_LT(CompareValues(dtWideString, 0x0407, u"\u00e4", none, 0, u"z"), 0);
+}
+
+// ---------------------------------------------------------------- table
+
+TEST(VBaseTable, FreedSlotsAreReusedInTheOrderTheyWereFreed) {
+    TScratch dir;
+    auto t = MakeTable(dir, "reuse", {{"ID", dtAutoInc, 0}, {"Name", dtString, 20}, {"Note", dtMemo, 0}}, 40);
+    for (const char* n : {"a", "b", "c", "d", "e"}) {
+        t->Append();
+        t->FieldByName("Name")->SetAsString(n);
+        t->FieldByName("Note")->SetAsString(std::string("note of ") + n + " long enough for two blocks");
+        t->Post();
+    }
+    for (int slot : {2, 4, 1}) {
+        t->SetBookmark(slot);
+        t->Delete();
+    }
+    EXPECT_EQ(t->Header().FirstEmpty, 2);
+    EXPECT_EQ(t->Header().LastEmpty, 1);
+    auto report = Checked(dir.File("reuse.vdb"));
+    EXPECT_EQ(report["free"], (std::vector<int>{2, 4, 1}));
+    EXPECT_EQ(RecordSlots(report), (std::vector<int>{3, 5}));
+    for (const char* n : {"f", "g", "h"}) AppendText(*t, "Name", n);
+    report = Checked(dir.File("reuse.vdb"));
+    EXPECT_EQ(RecordSlots(report), (std::vector<int>{3, 5, 2, 4, 1}));
+    EXPECT_TRUE(report["free"].empty());
+    // Autoincrement values never repeat: 1..5 were taken, the three new records get 6, 7, 8.
+    std::vector<int> ids;
+    for (const auto& r : report["records"]) ids.push_back(r["values"]["ID"].get<int>());
+    EXPECT_EQ(ids, (std::vector<int>{3, 5, 6, 7, 8}));
+    EXPECT_EQ(report["lastId"], 8);
+}
+
+TEST(VBaseTable, CursorAndEditStateRules) {
+    TScratch dir;
+    auto t = MakeTable(dir, "cursor", {{"N", dtInteger, 0}});
+    EXPECT_TRUE(t->IsBOF());
+    EXPECT_TRUE(t->IsEOF());
+    EXPECT_EQ(t->Bookmark(), 0);
+    t->First();
+    EXPECT_EQ(t->Bookmark(), 0);
+    // Nothing live to edit or delete: the defaults slot stays untouched.
+    EXPECT_EQ(ExpectVBaseError([&] { t->Edit(); }), "There is no current record");
+    EXPECT_EQ(ExpectVBaseError([&] { t->Delete(); }), "There is no current record");
+    for (int n : {10, 20, 30}) {
+        t->Append();
+        t->FieldByName("N")->SetAsInteger(n);
+        t->Post();
+    }
+    t->SetBookmark(2);
+    t->Append();
+    t->Cancel();
+    EXPECT_EQ(t->Bookmark(), 2);
+    t->Edit();
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetBookmark(1); }), "Can't change position in edit state");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetBookmark(2); }), "Can't change position in edit state");
+    t->FieldByName("N")->SetAsInteger(21);
+    t->Close();  // posts the edit
+    t->Open();
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetBookmark(4); }), "Wrong record number");
+    t->Last();
+    EXPECT_EQ(t->FieldByName("N")->AsInteger(), 30);
+    t->MoveBy(-1);
+    EXPECT_EQ(t->FieldByName("N")->AsInteger(), 21);
+    t->MoveBy(-5);
+    EXPECT_TRUE(t->IsBOF());
+    EXPECT_EQ(t->Bookmark(), 1);
+    // Deleting every record leaves no current record and no second free of the last slot.
+    for (int i = 0; i < 3; ++i) t->Delete();
+    EXPECT_TRUE(t->IsBOF());
+    EXPECT_TRUE(t->IsEOF());
+    EXPECT_EQ(t->Header().FirstRec, 0);
+    EXPECT_EQ(t->Header().LastRec, 0);
+    EXPECT_EQ(ExpectVBaseError([&] { t->Delete(); }), "There is no current record");
+    EXPECT_EQ(ExpectVBaseError([&] { t->Edit(); }), "There is no current record");
+    auto report = Checked(dir.File("cursor.vdb"));
+    EXPECT_EQ(report["free"].size(), 3u);
+    t->Append();
+    t->Post();
+    EXPECT_EQ(t->Bookmark(), 1);  // head of the free chain
+    Checked(dir.File("cursor.vdb"));
+}
+
+TEST(VBaseTable, DefaultsLiveInSlotZero) {
+    TScratch dir;
+    auto t = MakeTable(dir, "defaults", {{"ID", dtAutoInc, 0}, {"Lang", dtString, 8}, {"Memo", dtWideMemo, 0}});
+    t->EditDefaults();
+    t->FieldByName("Lang")->SetAsString("en");
+    t->FieldByName("Memo")->SetAsWideString(u"default memo");
+    t->Post();
+    t->Append();
+    EXPECT_EQ(t->FieldByName("Lang")->AsString(), "en");
+    EXPECT_EQ(t->FieldByName("Memo")->AsWideString(), u"default memo");
+    t->Post();
+    t->FieldByName("Lang")->SetDefValue(TVariant("de"));
+    t->Close();  // rewrites the defaults record
+    const auto report = Checked(dir.File("defaults.vdb"));
+    EXPECT_EQ(report["defaults"]["Lang"], "de");
+    EXPECT_EQ(report["defaults"]["Memo"], "default memo");
+    EXPECT_EQ(report["records"][0]["values"]["Memo"], "default memo");
+}
+
+TEST(VBaseTable, LockCountersAreKeptInTheHeader) {
+    TScratch dir;
+    auto t = MakeTable(dir, "locks", {{"N", dtInteger, 0}});
+    t->LockTable({ltRead, ltWrite});
+    TVTable other;
+    other.SetDatabaseName(dir.Dir());
+    other.SetTableName(u"locks");
+    other.SetReadOnly(true);
+    other.Open();  // a locked table opens as any other
+    t->LockTable({ltRead, ltWrite});
+    t->UnlockTable({ltWrite});
+    const TBytes raw = ReadAll(dir.File("locks.vdb"));
+    EXPECT_EQ(GetU16(raw, 131), 2);
+    EXPECT_EQ(GetU16(raw, 133), 1);
+    const auto report = Checked(dir.File("locks.vdb"));
+    EXPECT_EQ(report["readLocks"], 2);
+    EXPECT_EQ(report["writeLocks"], 1);
+}
+
+TEST(VBaseTable, RestructureKeepsEveryValue) {
+    TScratch dir;
+    auto t = MakeTable(dir, "words", {{"ID", dtAutoInc, 0}, {"Old", dtString, 20}, {"Text", dtWideMemo, 0}}, 40);
+    for (int i = 0; i < 6; ++i) {
+        t->Append();
+        t->FieldByName("Old")->SetAsString("v" + std::to_string(i));
+        t->FieldByName("Text")->SetAsWideString(u"\u0442\u0435\u043a\u0441\u0442 " + rtl::IntToStr(i) +
+                                                  u" long enough to need several blocks");
+        t->Post();
+    }
+    t->SetBookmark(2);
+    t->Delete();
+    t->SetInfoText(u"info \u2603");
+    t->Close();  // a closed table is opened before its fields are renamed
+    TVFieldList schema;
+    schema.NewField("ID", dtAutoInc, 0);
+    TVField* renamed = schema.NewField("New", dtString, 30);
+    renamed->SetOldFieldName("Old");
+    schema.NewField("Text", dtWideMemo, 0);
+    schema.NewField("Added", dtInteger, 0)->SetDefValue(TVariant(7));
+    t->Restructure(schema, 2);
+    EXPECT_FALSE(t->Active());
+    const auto report = Checked(dir.File("words.vdb"));
+    EXPECT_EQ(report["dbVersion"], 2);
+    EXPECT_EQ(report["infoText"], "info \u2603");
+    ASSERT_EQ(report["records"].size(), 5u);
+    int expectedId = 1;
+    for (const auto& r : report["records"]) {
+        const auto& v = r["values"];
+        EXPECT_EQ(v["ID"], expectedId++);
+        const std::string old = v["New"];
+        ASSERT_EQ(old.size(), 2u);
+        EXPECT_EQ(v["Text"], std::string("\u0442\u0435\u043a\u0441\u0442 ") + old[1] +
+                                 " long enough to need several blocks");
+        EXPECT_EQ(v["Added"], 7);
+    }
+    EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/__Temp.vdb"));
+    EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/__Temp.mem"));
+}
+
+TEST(VBaseTable, FileOperations) {
+    TScratch dir;
+    auto t = MakeTable(dir, "ops", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}});
+    AppendText(*t, "M", "one");
+    AppendText(*t, "M", "two");
+    t->SetTitle("title");
+    t->EmptyTable();
+    EXPECT_EQ(t->RecordCount(), 0);
+    EXPECT_EQ(t->Header().LastID, 2);
+    AppendText(*t, "M", "three");
+    EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 3);
+    auto report = Checked(dir.File("ops.vdb"));
+    EXPECT_EQ(report["title"], "title");
+    EXPECT_EQ(report["totalRecCount"], 1);
+    EXPECT_EQ(ExpectVBaseError([&] { t->DeleteTable(); }), "Can't delete opened table");
+    t->RenameTable(u"renamed");
+    EXPECT_TRUE(t->Active());
+    EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/ops.vdb"));
+    Checked(dir.File("renamed.vdb"));
+    auto copy = MakeTable(dir, "copy", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}, {"X", dtInteger, 0}});
+    AppendText(*copy, "M", "gone");
+    t->CopyTo(*copy, {cfCopy});
+    copy->Close();
+    report = Checked(dir.File("copy.vdb"));
+    ASSERT_EQ(report["records"].size(), 1u);
+    EXPECT_EQ(report["records"][0]["values"]["M"], "three");
+    t->Close();
+    t->DeleteTable();
+    EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/renamed.vdb"));
+    EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/renamed.mem"));
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetTitle("x"); }), "Table is not open");
+    EXPECT_EQ(ExpectVBaseError([&] { t->InfoText(); }), "Can't read info from closed table");
+    EXPECT_EQ(ExpectVBaseError([&] { t->Append(); }), "Table \"renamed\" is not opened");
+}
+
+TEST(VBaseTable, NamesThatMakeOneFileOfBothAreRefused) {
+    TScratch dir;
+    TVTable t;
+    t.SetDatabaseName(dir.Dir());
+    t.SetTableName(u"clash.mem");
+    t.Fields().NewField("N", dtInteger, 0);
+    EXPECT_NE(ExpectVBaseError([&] { t.CreateTable(1); }).find("would be the same file"), std::string::npos);
+    EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/clash.mem"));
+    EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }).find("would be the same file") != std::string::npos, true);
+    t.SetTableName(u"missing");
+    EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }), "Unknown table name \"missing\"");
+    EXPECT_FALSE(t.Active());
+}
+
+TEST(VBaseTable, InfoTextOfOldFilesIsAnsi) {
+    TScratch dir;
+    auto t = MakeTable(dir, "info", {{"N", dtInteger, 0}});
+    t->SetInfoText(u"x");
+    const int block = t->Header().InfoBlock;
+    t->MemoFile().SaveMemoAsString(block, "caf\xe9");
+    t->Close();
+    TBytes raw = ReadAll(dir.File("info.vdb"));
+    PutU16(raw, 3, 5);
+    WriteAll(dir.File("info.vdb"), raw);
+    t->SetOldInfoLocale(0x0409);
+    t->Open();
+    EXPECT_EQ(t->InfoText(), u"caf\u00e9");
+    t->SetInfoText(t->InfoText() + u"!");
+    t->Close();
+    EXPECT_EQ(Checked(dir.File("info.vdb"))["infoText"], "caf\u00e9!");
+}
+
+// ---------------------------------------------------------------- repair and damage
+
+TEST(VBaseRepair, RebuildsChainsFromSlotAttributes) {
+    TScratch dir;
+    auto t = MakeTable(dir, "broken", {{"ID", dtAutoInc, 0}, {"Name", dtString, 12}, {"Note", dtMemo, 0}}, 40);
+    for (int i = 1; i <= 6; ++i) {
+        t->Append();
+        t->FieldByName("Name")->SetAsString("r" + std::to_string(i));
+        t->FieldByName("Note")->SetAsString("note " + std::to_string(i) + " that fills more than one block");
+        t->Post();
+    }
+    t->SetBookmark(3);
+    t->Delete();
+    t->Close();
+    // Scripted damage: record 2 points back to 1 (a loop that skips 4..6), RecCount is off,
+    // the free chain is lost, and the memo chain of record 5 loops on its first block.
+    TBytes raw = ReadAll(dir.File("broken.vdb"));
+    const size_t start = 135 + 3 * 109, recSize = 18 + 4 + 12 + 4;
+    PutI32(raw, start + 2 * recSize + 14, 1);
+    PutI32(raw, 74, 2);
+    PutI32(raw, 94, 0);
+    PutI32(raw, 98, 0);
+    WriteAll(dir.File("broken.vdb"), raw);
+    const int noteBlock = GetI32(raw, start + 5 * recSize + 18 + 16);
+    TBytes memo = ReadAll(dir.File("broken.mem"));
+    PutI32(memo, 61 + 40 * (noteBlock - 1) + 10, noteBlock);
+    WriteAll(dir.File("broken.mem"), memo);
+    EXPECT_NE(RunChecker(dir.File("broken.vdb")).exitCode, 0);
+
+    t->Open();
+    int progressCalls = 0;
+    t->OnProgress = [&](rtl::TObject*, int, int, bool&) { ++progressCalls; };
+    t->Repair();
+    t->Close();
+    EXPECT_GT(progressCalls, 0);
+    const auto report = Checked(dir.File("broken.vdb"));
+    EXPECT_EQ(report["recCount"], 5);
+    EXPECT_EQ(RecordSlots(report), (std::vector<int>{1, 2, 4, 5, 6}));
+    EXPECT_EQ(report["free"], (std::vector<int>{3}));
+    for (const auto& r : report["records"]) {
+        const std::string name = r["values"]["Name"];
+        EXPECT_EQ(name, "r" + std::to_string(r["slot"].get<int>()));
+        if (r["slot"] != 5) {
+            EXPECT_EQ(r["values"]["Note"], "note " + name.substr(1) + " that fills more than one block");
+        }
+    }
+}
+
+namespace {
+
+// One damage per row: what is changed in a fresh, valid pair of files.
+struct TDamage {
+    const char* name;
+    std::function<void(TBytes& table, TBytes& memo)> apply;
+};
+
+} // namespace
+
+TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
+    const size_t start = 135 + 2 * 109, recSize = 18 + 4 + 4;
+    const TDamage damages[] = {
+        {"truncated header", [](TBytes& t, TBytes&) { t.resize(100); }},
+        {"signature", [](TBytes& t, TBytes&) { t[0] = 'x'; }},
+        {"future version", [](TBytes& t, TBytes&) { PutU16(t, 3, 7); }},
+        {"record size", [](TBytes& t, TBytes&) { PutU16(t, 82, 30); }},
+        {"field count", [](TBytes& t, TBytes&) { PutU16(t, 84, 400); }},
+        {"slot count beyond the file", [](TBytes& t, TBytes&) { PutI32(t, 78, 1000000); }},
+        {"chain end beyond the slots", [](TBytes& t, TBytes&) { PutI32(t, 90, 99); }},
+        {"record count above slot count", [](TBytes& t, TBytes&) { PutI32(t, 74, 5); }},
+        {"field type", [](TBytes& t, TBytes&) { t[135 + 33] = 99; }},
+        {"truncated slots", [](TBytes& t, TBytes&) { t.resize(t.size() - 3); }},
+        {"memo version", [](TBytes&, TBytes& m) { PutI32(m, 0, 2); }},
+        {"memo block size", [](TBytes&, TBytes& m) { PutI32(m, 12, 14); }},
+        {"memo block count", [](TBytes&, TBytes& m) { PutI32(m, 8, 1 << 30); }},
+        {"memo truncated", [](TBytes&, TBytes& m) { m.resize(m.size() - 1); }},
+        {"memo block number of the first record",
+         [=](TBytes& t, TBytes&) { PutI32(t, start + recSize + 18 + 4, 1 << 20); }},
+        {"memo chain loop", [](TBytes&, TBytes& m) { PutI32(m, 61 + 10, 1); }},
+        {"memo size beyond the file", [](TBytes&, TBytes& m) { PutI32(m, 61 + 6, INT32_MAX); }},
+        {"info block", [](TBytes& t, TBytes&) { PutI32(t, 106, 77); }},
+    };
+    for (const TDamage& d : damages) {
+        SCOPED_TRACE(d.name);
+        TScratch dir;
+        {
+            auto t = MakeTable(dir, "d", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}}, 40);
+            AppendText(*t, "M", "a memo of the first record, over several blocks");
+            AppendText(*t, "M", "second");
+        }
+        TBytes table = ReadAll(dir.File("d.vdb")), memo = ReadAll(dir.File("d.mem"));
+        d.apply(table, memo);
+        WriteAll(dir.File("d.vdb"), table);
+        WriteAll(dir.File("d.mem"), memo);
+        TVTable t;
+        t.SetDatabaseName(dir.Dir());
+        t.SetTableName(u"d");
+        bool raised = false;
+        try {
+            t.Open();
+            // Opened: the damage is in a value, so reading every value must raise.
+            for (t.First(); !t.IsEOF(); t.Next()) (void)t.FieldByName("M")->AsString();
+        } catch (const EVBaseError&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        if (!t.Active()) {
+            EXPECT_EQ(t.Fields().Count(), 0);
+        }
+    }
+}

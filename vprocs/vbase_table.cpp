@@ -1,0 +1,1178 @@
+// The table: header, descriptors and record slots, cursor, editing and structure changes.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "platform/rtl/ByteCursor.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/UString.h"
+#include "vprocs/vbase.h"
+#include "vprocs/vbase_internal.h"
+
+namespace vprocs {
+
+using namespace vbase_detail;
+using rtl::TBytes;
+
+namespace {
+
+void EncodeDescriptor(const TVField& f, uint8_t* p) {
+    std::memset(p, 0, kFieldDescSize);
+    const AnsiString& name = f.FieldName();
+    const size_t nameLen = std::min<size_t>(name.size(), kFieldNameCapacity);
+    p[0] = uint8_t(nameLen);
+    std::memcpy(p + 1, name.data(), nameLen);
+    const uint16_t size = uint16_t(f.Size());
+    std::memcpy(p + 31, &size, 2);
+    p[33] = f.DataType();
+    const AnsiString& desc = f.Description();
+    const size_t descLen = std::min<size_t>(desc.size(), kDescriptionCapacity);
+    p[34] = uint8_t(descLen);
+    std::memcpy(p + 35, desc.data(), descLen);
+    const uint32_t locale = f.Locale();
+    std::memcpy(p + 99, &locale, 4);
+    p[103] = f.MemoryIndex() ? 1 : 0;
+}
+
+bool IsMemoType(TVDataType t) { return t == dtMemo || t == dtWideMemo || t == dtBlob; }
+
+} // namespace
+
+TVTable::TVTable() : memoFile_(std::make_unique<TVMemoFile>()) {}
+
+TVTable::~TVTable() {
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; the files stay as the last successful write left them.
+        StopMemoryIndex();
+    }
+}
+
+void TVTable::DoProgress(int Position, int MaxValue, bool& Stop) {
+    if (OnProgress) OnProgress(this, Position, MaxValue, Stop);
+}
+
+// ---------------------------------------------------------------- names
+
+void TVTable::SetDatabaseName(const UnicodeString& v) {
+    if (active_) Fail(SVCantSetDatabaseName);
+    databaseName_ = v;
+    UpdateFileName();
+}
+
+void TVTable::SetTableName(const UnicodeString& v) {
+    if (active_) Fail(SVTableIsOpened);
+    tableName_ = v;
+    UpdateFileName();
+}
+
+void TVTable::SetReadOnly(bool v) {
+    if (active_) Fail(SVReadOnlyChange);
+    readOnly_ = v;
+}
+
+void TVTable::UpdateFileName() {
+    // An empty folder means the current one (rather than the root).
+    UnicodeString name = databaseName_.empty() ? UnicodeString() : rtl::IncludeTrailingPathDelimiter(databaseName_);
+    name += tableName_;
+    if (rtl::ExtractFileExt(tableName_).empty()) name += u".vdb";
+    fileName_ = name;
+}
+
+UnicodeString TVTable::MemoFileName() const { return rtl::ChangeFileExt(fileName_, u".mem"); }
+
+void TVTable::CheckFileNames() const {
+    if (rtl::SameFileName(fileName_, MemoFileName())) Fail(SVSameMemoFile, {tableName_});
+}
+
+bool TVTable::TableExists() const { return rtl::FileExists(fileName_); }
+
+// ---------------------------------------------------------------- header and slots
+
+void TVTable::ReadHeader() {
+    uint8_t raw[kTableHeaderSize];
+    if (!handle_->ReadAt(0, raw, sizeof raw)) Fail(SVHeaderRead);
+    TVTableHeader h = DecodeTableHeader(raw, sizeof raw);
+    if (h.Version < 2) h.DBVersion = 1;
+    if (h.Version < 3) h.InfoBlock = 0;
+    if (h.Version < 5) h.ReadLocks = h.WriteLocks = 0;
+    // What the header claims must be in the file, so that no later read runs past it and no
+    // count allocates more than the file holds.
+    const int64_t dataStart = kTableHeaderSize + int64_t(kFieldDescSize) * h.FieldCount;
+    auto inRange = [&](int32_t n) { return n >= 0 && n <= h.TotalRecCount; };
+    const bool ok = std::memcmp(h.Signature, "vtb", 3) == 0 && h.Version <= kTableVersion &&
+                    h.RecSize >= kRecHeaderSize && h.TotalRecCount >= 0 && h.RecCount >= 0 &&
+                    h.RecCount <= h.TotalRecCount &&
+                    dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size() &&
+                    inRange(h.FirstRec) && inRange(h.LastRec) && inRange(h.FirstEmpty) &&
+                    inRange(h.LastEmpty) && (h.FirstRec == 0) == (h.LastRec == 0) &&
+                    (h.FirstEmpty == 0) == (h.LastEmpty == 0) && (h.RecCount == 0) == (h.FirstRec == 0) &&
+                    h.InfoBlock >= 0;
+    if (!ok) Fail(SVHeaderRead);
+    if (active_ && (h.RecSize != header_.RecSize || h.FieldCount != header_.FieldCount)) Fail(SVHeaderRead);
+    header_ = h;
+    dataPosStart_ = int(dataStart);
+}
+
+void TVTable::WriteHeader() {
+    TVTableHeader h = header_;
+    h.Version = kTableVersion;
+    h.Signature[0] = 'v';
+    h.Signature[1] = 't';
+    h.Signature[2] = 'b';
+    const TBytes b = EncodeTableHeader(h);
+    if (!handle_ || readOnly_ || !handle_->WriteAt(0, b.data(), b.size())) Fail(SVHeaderWrite);
+    header_.Version = kTableVersion;
+}
+
+void TVTable::ReadStructure() {
+    const size_t size = size_t(kFieldDescSize) * header_.FieldCount;
+    TBytes raw(size);
+    if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size)) Fail(SVStructureRead);
+    fields_.Clear();
+    rtl::TByteCursor c(raw, [](const char*) { Fail(SVStructureRead); });
+    int64_t dataSize = 0;
+    for (int i = 0; i < header_.FieldCount; ++i) {
+        const uint8_t nameLen = std::min<uint8_t>(c.U8(), kFieldNameCapacity);
+        const uint8_t* name = c.Bytes(kFieldNameCapacity);
+        const uint16_t fieldSize = c.U16();
+        const uint8_t type = c.U8();
+        const uint8_t descLen = std::min<uint8_t>(c.U8(), kDescriptionCapacity);
+        const uint8_t* desc = c.Bytes(kDescriptionCapacity);
+        const uint32_t locale = c.U32();
+        const uint8_t memIndex = c.U8();
+        c.Skip(5);
+        if (type > kLastDataType) Fail(SVStructureRead);
+        auto f = std::make_unique<TVField>();
+        f->SetFieldName(AnsiString(reinterpret_cast<const char*>(name), nameLen));
+        f->SetOldFieldName(f->FieldName());
+        f->SetDescription(AnsiString(reinterpret_cast<const char*>(desc), descLen));
+        f->SetDataType(TVDataType(type));
+        f->SetSize(fieldSize);
+        f->SetLocale(locale);
+        f->SetMemoryIndex(header_.Version >= 4 && memIndex != 0);
+        f->SetInternal(true);
+        dataSize += f->DataSize();
+        fields_.Add(f.release());
+    }
+    if (kRecHeaderSize + dataSize != header_.RecSize) {
+        fields_.Clear();
+        Fail(SVStructureRead);
+    }
+    ComputeOffsets();
+}
+
+void TVTable::ComputeOffsets() {
+    int offset = 0;
+    for (int i = 0; i < fields_.Count(); ++i) {
+        fields_[i]->SetOffset(offset);
+        offset += fields_[i]->DataSize();
+    }
+}
+
+void TVTable::SaveStructure() {
+    CheckOpen();
+    int64_t dataSize = 0;
+    for (int i = 0; i < fields_.Count(); ++i) dataSize += fields_[i]->DataSize();
+    // The slots keep their layout: descriptors may change names and texts, not sizes.
+    if (fields_.Count() != header_.FieldCount || kRecHeaderSize + dataSize != header_.RecSize)
+        Fail(SVStructureWrite);
+    TBytes raw(size_t(kFieldDescSize) * fields_.Count());
+    for (int i = 0; i < fields_.Count(); ++i) EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
+    if (readOnly_ || (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size())))
+        Fail(SVStructureWrite);
+}
+
+int64_t TVTable::SlotPos(int slot) const { return dataPosStart_ + int64_t(header_.RecSize) * slot; }
+
+void TVTable::ReadSlot(int slot, uint8_t* buffer) const {
+    if (slot < 0 || slot > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    if (!handle_->ReadAt(SlotPos(slot), buffer, header_.RecSize)) Fail(SVWrongRecordNumber);
+}
+
+TVRecHeader TVTable::ReadSlotHeader(int slot) const {
+    if (slot < 1 || slot > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    uint8_t raw[kRecHeaderSize];
+    if (!handle_->ReadAt(SlotPos(slot), raw, sizeof raw)) Fail(SVWrongRecordNumber);
+    return DecodeRecHeader(raw, sizeof raw);
+}
+
+void TVTable::WriteSlotHeader(int slot, const TVRecHeader& h) {
+    uint8_t raw[kRecHeaderSize];
+    EncodeRecHeader(h, raw);
+    if (readOnly_ || !handle_->WriteAt(SlotPos(slot), raw, sizeof raw)) Fail(SVRecordWrite);
+}
+
+TVRecHeader TVTable::CurrentHeader() const { return DecodeRecHeader(recBuffer_.data(), recBuffer_.size()); }
+
+void TVTable::SetCurrentHeader(const TVRecHeader& h) { EncodeRecHeader(h, recBuffer_.data()); }
+
+void TVTable::StoreMemoFields() {
+    for (int i = 0; i < fields_.Count(); ++i) {
+        TVField* f = fields_[i];
+        if (!f->IsMemoLike() || !f->Modified()) continue;
+        const TBytes& value = f->PendingValue();
+        const int block = f->BlockNumber();
+        if (block == 0) {
+            if (!value.empty()) f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
+        } else {
+            memoFile_->SaveMemo(block, value.data(), int(value.size()));
+        }
+    }
+}
+
+void TVTable::WriteRecord(int slot) {
+    StoreMemoFields();
+    if (readOnly_) Fail(SVRecordWrite);
+    if (slot < 0) Fail(SVCantSeek);
+    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+}
+
+void TVTable::WriteDefaultsRecord() {
+    const TVTableState savedState = state_;
+    const int savedRecNo = recNo_;
+    std::fill(recBuffer_.begin(), recBuffer_.end(), 0);
+    // Memo chains of the old defaults are rewritten in place rather than left behind.
+    if (header_.TotalRecCount >= 0 && handle_ && handle_->Size() >= SlotPos(1)) {
+        TBytes old(recBuffer_.size());
+        if (handle_->ReadAt(SlotPos(0), old.data(), old.size()))
+            for (int i = 0; i < fields_.Count(); ++i) {
+                TVField* f = fields_[i];
+                if (!f->IsMemoLike()) continue;
+                int32_t block;
+                std::memcpy(&block, old.data() + kRecHeaderSize + f->Offset(), 4);
+                if (block >= 1 && block <= memoFile_->Header().TotalBlockCount) f->SetBlockNumber(block);
+            }
+    }
+    state_ = vtsEditDefaults;
+    recNo_ = 0;
+    try {
+        fields_.ResetModified();
+        for (int i = 0; i < fields_.Count(); ++i) {
+            TVField* f = fields_[i];
+            if (f->DataType() == dtAutoInc) continue;
+            if (f->DefValue().IsEmpty() && f->IsMemoLike()) {
+                if (f->BlockNumber() != 0) f->SetAsVariant(TVariant(AnsiString()));
+                continue;
+            }
+            f->SetAsVariant(f->DefValue());
+        }
+        WriteRecord(0);
+    } catch (...) {
+        fields_.ResetModified();
+        state_ = savedState;
+        recNo_ = savedRecNo;
+        throw;
+    }
+    fields_.ResetModified();
+    state_ = savedState;
+    recNo_ = savedRecNo;
+    if (active_) ReadSlot(recNo_, recBuffer_.data());
+    defaultsModified_ = false;
+}
+
+void TVTable::LoadDefaults() {
+    // Slot 0 gives every field its default value; taking it over marks nothing as changed.
+    for (int i = 0; i < fields_.Count(); ++i) {
+        TVField* f = fields_[i];
+        TVariant v = f->AsVariant();
+        f->SetDefValue(v);
+    }
+    defaultsModified_ = false;
+}
+
+// ---------------------------------------------------------------- create, open, close
+
+void TVTable::CreateTable(int ADBVersion) {
+    if (active_) Fail(SVTableIsOpened);
+    UpdateFileName();
+    CheckFileNames();
+    int64_t recSize = kRecHeaderSize;
+    for (int i = 0; i < fields_.Count(); ++i) recSize += fields_[i]->DataSize();
+    if (recSize > 0xFFFF || fields_.Count() > 0xFFFF) Fail(SVRecordTooLarge);
+    memoFile_->SetReadOnly(false);
+    memoFile_->CreateMemoFile(MemoFileName());
+    memoFile_->Open(MemoFileName());
+    const bool savedReadOnly = readOnly_;
+    readOnly_ = false;
+    try {
+        try {
+            handle_ = std::make_unique<TVFile>(fileName_, rtl::fmCreate);
+        } catch (const rtl::EStreamError&) {
+            Fail(SVCantCreateTable);
+        }
+        header_ = TVTableHeader();
+        header_.RecSize = uint16_t(recSize);
+        header_.FieldCount = uint16_t(fields_.Count());
+        header_.DBVersion = ADBVersion;
+        dataPosStart_ = kTableHeaderSize + kFieldDescSize * fields_.Count();
+        WriteHeader();
+        TBytes raw(size_t(kFieldDescSize) * fields_.Count());
+        for (int i = 0; i < fields_.Count(); ++i) EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
+        if (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size())) Fail(SVStructureWrite);
+        ComputeOffsets();
+        recBuffer_.assign(size_t(recSize), 0);
+        recNo_ = 0;
+        WriteDefaultsRecord();
+    } catch (...) {
+        readOnly_ = savedReadOnly;
+        recBuffer_.clear();
+        handle_.reset();
+        memoFile_->Close();
+        throw;
+    }
+    readOnly_ = savedReadOnly;
+    recBuffer_.clear();
+    handle_.reset();
+    memoFile_->Close();
+}
+
+void TVTable::Open() {
+    if (active_) return;
+    UpdateFileName();
+    CheckFileNames();
+    if (!rtl::FileExists(fileName_)) Fail(SVUnknownTable, {tableName_});
+    try {
+        handle_ = std::make_unique<TVFile>(fileName_, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
+                                                               : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
+    } catch (const rtl::EStreamError&) {
+        Fail(SVCantOpenFile, {fileName_});
+    }
+    try {
+        ReadHeader();
+        ReadStructure();
+        recBuffer_.assign(header_.RecSize, 0);
+        bof_ = header_.FirstRec == 0;
+        eof_ = header_.LastRec == 0;
+        state_ = vtsBrowsing;
+        prevPos_ = 0;
+        recNo_ = 0;
+        memoFile_->SetReadOnly(readOnly_);
+        memoFile_->Open(MemoFileName());
+        active_ = true;
+        LoadInfo();
+        ReadSlot(0, recBuffer_.data());
+        LoadDefaults();
+        if (header_.RecCount > 0) First();
+        if (useMemoryIndex_) StartMemoryIndex();
+    } catch (...) {
+        // A failed open leaves the table closed.
+        active_ = false;
+        memoFile_->Close();
+        handle_.reset();
+        recBuffer_.clear();
+        fields_.Clear();
+        infoText_.clear();
+        throw;
+    }
+}
+
+void TVTable::Close() {
+    if (!active_) return;
+    StopMemoryIndex();
+    if (state_ != vtsBrowsing) Post();
+    if (!readOnly_ && defaultsModified_) WriteDefaultsRecord();
+    memoFile_->Close();
+    recBuffer_.clear();
+    handle_.reset();
+    active_ = false;
+    state_ = vtsBrowsing;
+    bof_ = eof_ = true;
+    recNo_ = 0;
+}
+
+void TVTable::DeleteTable() {
+    if (active_) Fail(SVCantDeleteOpened);
+    UpdateFileName();
+    rtl::DeleteFile(fileName_);
+    if (rtl::FileExists(MemoFileName())) rtl::DeleteFile(MemoFileName());
+}
+
+void TVTable::RenameTable(const UnicodeString& NewName) {
+    const bool wasActive = active_;
+    Close();
+    TVTable target;
+    target.SetDatabaseName(databaseName_);
+    target.SetTableName(NewName);
+    target.CheckFileNames();
+    const UnicodeString newFile = target.FileName(), newMemo = target.MemoFileName();
+    const UnicodeString oldMemo = MemoFileName();
+    // rename() replaces the file of the new name in one step.
+    if (!rtl::RenameFile(fileName_, newFile)) Fail(SVCantRenameTable, {tableName_});
+    if (rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
+        rtl::RenameFile(newFile, fileName_);
+        Fail(SVCantRenameTable, {tableName_});
+    }
+    tableName_ = NewName;
+    UpdateFileName();
+    if (wasActive) Open();
+}
+
+void TVTable::EmptyTable() {
+    const bool wasActive = active_, wasIndex = useMemoryIndex_;
+    SetUseMemoryIndex(false);
+    if (!active_) Open();
+    try {
+        if (state_ != vtsBrowsing) Cancel();
+        header_.RecCount = header_.TotalRecCount = 0;
+        header_.FirstRec = header_.LastRec = header_.FirstEmpty = header_.LastEmpty = 0;
+        header_.InfoBlock = 0;
+        WriteHeader();
+        handle_->Truncate(SlotPos(1));
+        memoFile_->EmptyMemoFile();
+        infoText_.clear();
+        // The defaults record loses its memo chains with the memo file: write it afresh.
+        std::fill(recBuffer_.begin(), recBuffer_.end(), 0);
+        recNo_ = 0;
+        handle_->WriteAt(SlotPos(0), recBuffer_.data(), recBuffer_.size());
+        WriteDefaultsRecord();
+        ReadSlot(0, recBuffer_.data());
+        bof_ = eof_ = true;
+    } catch (...) {
+        useMemoryIndex_ = wasIndex;
+        throw;
+    }
+    useMemoryIndex_ = wasIndex;
+    if (!wasActive) Close();
+    else if (wasIndex) StartMemoryIndex();
+}
+
+// ---------------------------------------------------------------- info, title, version
+
+void TVTable::LoadInfo() {
+    infoText_.clear();
+    if (header_.InfoBlock == 0) return;
+    const TBytes b = memoFile_->LoadMemo(header_.InfoBlock);
+    if (header_.Version <= 5)
+        infoText_ = AnsiToWideByLocale(AnsiFromBytes(b.data(), b.size()), oldInfoLocale_);
+    else
+        infoText_ = WideFromBytes(b.data(), b.size());
+}
+
+void TVTable::SaveInfo() {
+    CheckOpen();
+    auto gate = BuildGate();
+    const int bytes = int(infoText_.size() * 2);
+    if (header_.InfoBlock != 0) memoFile_->SaveMemo(header_.InfoBlock, infoText_.data(), bytes);
+    else header_.InfoBlock = memoFile_->AddMemo(infoText_.data(), bytes);
+    // Always written: the header's version says how the info text is encoded.
+    WriteHeader();
+}
+
+const UnicodeString& TVTable::InfoText() const {
+    if (!active_) Fail(SVCantReadInfo);
+    return infoText_;
+}
+
+void TVTable::SetInfoText(const UnicodeString& v) {
+    if (!active_) Fail(SVCantWriteInfo);
+    infoText_ = v;
+    SaveInfo();
+}
+
+void TVTable::SetTitle(const AnsiString& v) {
+    header_.Title = v.substr(0, kTitleCapacity);
+    if (!active_) Fail(SVTableNotOpen);
+    auto gate = BuildGate();
+    WriteHeader();
+}
+
+void TVTable::SetDBVersion(int v) {
+    header_.DBVersion = v;
+    if (!active_) Fail(SVTableNotOpen);
+    auto gate = BuildGate();
+    WriteHeader();
+}
+
+// ---------------------------------------------------------------- fields
+
+TVField* TVTable::FieldByName(const AnsiString& FieldName) const {
+    TVField* f = fields_.FindByName(FieldName);
+    if (!f) Fail(SVCantFindField, {Latin1ToWide(FieldName)});
+    return f;
+}
+
+TVField* TVTable::FieldByLocale(uint32_t FieldLocale) const {
+    TVField* f = fields_.FindByLocale(FieldLocale, true);
+    if (!f) Fail(SVCantFindFieldLocale, {FieldLocale});
+    return f;
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TVTable::CheckOpen() const {
+    if (!active_) Fail(SVTableNotOpened, {tableName_});
+}
+
+void TVTable::CheckLiveRecord() const {
+    if (recNo_ < 1 || header_.RecCount == 0 || CurrentHeader().Attribute != 0) Fail(SVNoCurrentRecord);
+}
+
+void TVTable::MoveTo(int slot) {
+    CheckOpen();
+    if (state_ != vtsBrowsing) Fail(SVEditStatePosition);
+    if (slot == recNo_) return;
+    if (slot < 0 || slot > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    ReadSlot(slot, recBuffer_.data());
+    recNo_ = slot;
+}
+
+void TVTable::First() {
+    if (header_.RecCount == 0) return;
+    MoveTo(header_.FirstRec);
+    bof_ = eof_ = false;
+}
+
+void TVTable::Last() {
+    if (header_.RecCount == 0) return;
+    MoveTo(header_.LastRec);
+    bof_ = eof_ = false;
+}
+
+void TVTable::Next() {
+    if (header_.RecCount == 0) return;
+    const int next = CurrentHeader().Next;
+    if (next == 0) {
+        eof_ = true;
+        return;
+    }
+    MoveTo(next);
+    bof_ = false;
+}
+
+void TVTable::Prior() {
+    if (header_.RecCount == 0) return;
+    const int prior = CurrentHeader().Prior;
+    if (prior == 0) {
+        bof_ = true;
+        return;
+    }
+    MoveTo(prior);
+    eof_ = false;
+}
+
+void TVTable::MoveBy(int Num) {
+    for (; Num > 0; --Num) Next();
+    for (; Num < 0; ++Num) Prior();
+}
+
+void TVTable::ReloadCurrent() {
+    ReadHeader();
+    memoFile_->ReloadHeader();
+    if (recNo_ > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    ReadSlot(recNo_, recBuffer_.data());
+}
+
+void TVTable::SafeNext() {
+    CheckOpen();
+    ReadHeader();
+    memoFile_->ReloadHeader();
+    Next();
+}
+
+// ---------------------------------------------------------------- editing
+
+void TVTable::Append() {
+    CheckOpen();
+    if (state_ != vtsBrowsing) Post();
+    std::fill(recBuffer_.begin(), recBuffer_.end(), 0);
+    TVRecHeader h;
+    h.Prior = recNo_;
+    SetCurrentHeader(h);
+    fields_.ResetModified();
+    state_ = vtsInsert;
+    try {
+        for (int i = 0; i < fields_.Count(); ++i) {
+            TVField* f = fields_[i];
+            if (f->DataType() == dtAutoInc) continue;
+            if (f->DefValue().IsEmpty()) continue;
+            f->SetAsVariant(f->DefValue());
+        }
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+void TVTable::Edit() {
+    CheckOpen();
+    if (state_ == vtsInsert || state_ == vtsEditDefaults) return;
+    CheckLiveRecord();
+    state_ = vtsEdit;
+}
+
+void TVTable::EditDefaults() {
+    CheckOpen();
+    if (state_ != vtsBrowsing) Fail(SVEditStatePosition);
+    prevPos_ = recNo_;
+    ReadSlot(0, recBuffer_.data());
+    recNo_ = 0;
+    state_ = vtsEditDefaults;
+}
+
+void TVTable::Cancel() {
+    if (state_ == vtsBrowsing) return;
+    state_ = vtsBrowsing;
+    fields_.ResetModified();
+    ReadSlot(recNo_, recBuffer_.data());
+    if (prevPos_ != 0) {
+        const int back = prevPos_;
+        prevPos_ = 0;
+        MoveTo(back);
+    }
+}
+
+void TVTable::Post() {
+    if (state_ == vtsBrowsing) return;
+    CheckOpen();
+    if (readOnly_) Fail(SVRecordWrite);
+    auto gate = BuildGate();
+    switch (state_) {
+    case vtsInsert: {
+        // Memo values first: a failure there leaves both chains as they were.
+        StoreMemoFields();
+        int slot = 0, firstEmpty = header_.FirstEmpty, lastEmpty = header_.LastEmpty;
+        int total = header_.TotalRecCount;
+        if (firstEmpty != 0) {
+            const TVRecHeader fh = ReadSlotHeader(firstEmpty);
+            if (fh.Attribute == kFreeSlotAttribute) {
+                slot = firstEmpty;
+                firstEmpty = (fh.Next >= 1 && fh.Next <= total && fh.Next != slot) ? fh.Next : 0;
+                if (firstEmpty == 0) lastEmpty = 0;
+            } else {
+                // A free chain that names a live record is not followed: that would overwrite it.
+                firstEmpty = lastEmpty = 0;
+            }
+        }
+        if (slot == 0) {
+            if (total == std::numeric_limits<int32_t>::max()) Fail(SVRecordWrite);
+            slot = ++total;
+        }
+        TVRecHeader h;
+        h.Prior = header_.LastRec;
+        SetCurrentHeader(h);
+        int32_t lastId = header_.LastID;
+        if (fields_.Count() > 0 && fields_[0]->DataType() == dtAutoInc) {
+            lastId = header_.LastID == std::numeric_limits<int32_t>::max() ? 1 : header_.LastID + 1;
+            std::memcpy(recBuffer_.data() + kRecHeaderSize + fields_[0]->Offset(), &lastId, 4);
+        }
+        const int64_t savedTotal = header_.TotalRecCount;
+        header_.TotalRecCount = total; // the new slot must be addressable before it is written
+        try {
+            if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+            if (header_.LastRec != 0) {
+                TVRecHeader lh = ReadSlotHeader(header_.LastRec);
+                lh.Next = slot;
+                WriteSlotHeader(header_.LastRec, lh);
+            }
+        } catch (...) {
+            header_.TotalRecCount = int32_t(savedTotal);
+            throw;
+        }
+        header_.LastRec = slot;
+        if (header_.FirstRec == 0) header_.FirstRec = slot;
+        header_.RecCount++;
+        header_.FirstEmpty = firstEmpty;
+        header_.LastEmpty = lastEmpty;
+        header_.LastID = lastId;
+        WriteHeader();
+        recNo_ = slot;
+        if (useMemoryIndex_ && memoryIndex_) memoryIndex_->AddRecord(*this);
+        bof_ = eof_ = false;
+        break;
+    }
+    case vtsEdit:
+        WriteRecord(recNo_);
+        if (useMemoryIndex_ && memoryIndex_) memoryIndex_->UpdateRecord(*this);
+        break;
+    case vtsEditDefaults:
+        WriteRecord(0);
+        for (int i = 0; i < fields_.Count(); ++i) {
+            TVField* f = fields_[i];
+            f->ResetModified();
+            f->SetDefValue(f->AsVariant());
+        }
+        defaultsModified_ = false;
+        break;
+    default: break;
+    }
+    state_ = vtsBrowsing;
+    fields_.ResetModified();
+    gate = {};
+    if (prevPos_ != 0) {
+        const int back = prevPos_;
+        prevPos_ = 0;
+        MoveTo(back);
+    }
+}
+
+void TVTable::Delete() {
+    CheckOpen();
+    if (state_ == vtsInsert) {
+        Cancel();
+        return;
+    }
+    CheckLiveRecord();
+    if (readOnly_) Fail(SVRecordWrite);
+    // Waits while the build's reader stands on this slot; holding the gate keeps it still.
+    std::unique_lock<std::mutex> gate;
+    while (memIndexThread_ && !memIndexThread_->Finished()) {
+        std::unique_lock<std::mutex> g(memIndexThread_->Gate());
+        if (memIndexThread_->ReaderSlot() != recNo_ || memIndexThread_->Finished()) {
+            gate = std::move(g);
+            break;
+        }
+        g.unlock();
+        std::this_thread::yield();
+    }
+    state_ = vtsBrowsing;
+    fields_.ResetModified();
+    const int slot = recNo_;
+    TVRecHeader h = CurrentHeader();
+    if (useMemoryIndex_ && memoryIndex_) memoryIndex_->DeleteRecord(*this);
+    for (int i = 0; i < fields_.Count(); ++i) {
+        TVField* f = fields_[i];
+        if (!f->IsMemoLike() || f->BlockNumber() == 0) continue;
+        const int block = f->BlockNumber();
+        f->SetBlockNumber(0);
+        if (block >= 1 && block <= memoFile_->Header().TotalBlockCount) memoFile_->DeleteMemo(block);
+    }
+    if (header_.LastEmpty != 0) {
+        TVRecHeader eh = ReadSlotHeader(header_.LastEmpty);
+        eh.Next = slot;
+        WriteSlotHeader(header_.LastEmpty, eh);
+    }
+    if (h.Prior != 0) {
+        TVRecHeader ph = ReadSlotHeader(h.Prior);
+        ph.Next = h.Next;
+        WriteSlotHeader(h.Prior, ph);
+    }
+    if (h.Next != 0) {
+        TVRecHeader nh = ReadSlotHeader(h.Next);
+        nh.Prior = h.Prior;
+        WriteSlotHeader(h.Next, nh);
+    }
+    int newPos = h.Next;
+    if (newPos == 0) {
+        eof_ = true;
+        newPos = h.Prior;
+        if (newPos == 0) bof_ = true;
+    }
+    TVRecHeader freed;
+    freed.Attribute = kFreeSlotAttribute;
+    freed.Prior = header_.LastEmpty;
+    SetCurrentHeader(freed);
+    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+    header_.LastEmpty = slot;
+    if (header_.FirstEmpty == 0) header_.FirstEmpty = slot;
+    if (header_.FirstRec == slot) header_.FirstRec = newPos;
+    if (header_.LastRec == slot) header_.LastRec = newPos;
+    header_.RecCount--;
+    WriteHeader();
+    gate = {};
+    if (newPos != 0) MoveTo(newPos);
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool TVTable::CurrentEquals(TVField* field, const TVariant& value, TVLocateOptions options) const {
+    return CompareValues(field->DataType(), field->Locale(), field->AsVariant(), options, 0, value) == 0;
+}
+
+std::vector<int> TVTable::IndexCandidates(TVField* field, const TVariant& value, TVLocateOptions options) {
+    std::vector<int> slots;
+    TVIndexSearchParams sp;
+    for (int slot = memoryIndex_->FindFirst(field->FieldName(), value, options, sp); slot != 0;
+         slot = memoryIndex_->FindNext(sp))
+        slots.push_back(slot);
+    return slots;
+}
+
+bool TVTable::LocateByValue(const AnsiString& FieldName, const TVariant& Value, TVLocateOptions Options) {
+    TVField* field = fields_.FindByName(FieldName);
+    if (!field) Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
+    CheckOpen();
+    DetachFinishedBuild();
+    const int saved = recNo_;
+    const bool savedBof = bof_, savedEof = eof_;
+    if (MemIndexActive() && memoryIndex_ && memoryIndex_->Fields().FindByName(field->FieldName())) {
+        for (int slot : IndexCandidates(field, Value, Options)) {
+            if (slot < 1 || slot > header_.TotalRecCount) continue;
+            MoveTo(slot);
+            if (CurrentHeader().Attribute == 0 && CurrentEquals(field, Value, Options)) {
+                bof_ = eof_ = false;
+                return true;
+            }
+        }
+    } else if (header_.RecCount > 0) {
+        First();
+        for (int steps = 0;; ++steps) {
+            if (steps > header_.TotalRecCount) Fail(SVRecordChainBroken, {tableName_});
+            if (CurrentEquals(field, Value, Options)) return true;
+            Next();
+            if (eof_) break;
+        }
+    }
+    MoveTo(saved);
+    bof_ = savedBof;
+    eof_ = savedEof;
+    return false;
+}
+
+void TVTable::GetValueLocations(const AnsiString& FieldName, const TVariant& Value, TVLocateOptions Options,
+                                rtl::TStrings& Bookmarks) {
+    TVField* field = fields_.FindByName(FieldName);
+    if (!field) Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
+    CheckOpen();
+    DetachFinishedBuild();
+    Bookmarks.Clear();
+    const int saved = recNo_;
+    const bool savedBof = bof_, savedEof = eof_;
+    auto add = [&](int slot) {
+        Bookmarks.AddObject(UnicodeString(), reinterpret_cast<rtl::TObject*>(intptr_t(slot)));
+    };
+    if (MemIndexActive() && memoryIndex_ && memoryIndex_->Fields().FindByName(field->FieldName())) {
+        std::set<int> seen;
+        for (int slot : IndexCandidates(field, Value, Options)) {
+            if (slot < 1 || slot > header_.TotalRecCount || !seen.insert(slot).second) continue;
+            MoveTo(slot);
+            if (CurrentHeader().Attribute == 0 && CurrentEquals(field, Value, Options)) add(slot);
+        }
+    } else if (header_.RecCount > 0) {
+        First();
+        for (int steps = 0;; ++steps) {
+            if (steps > header_.TotalRecCount) Fail(SVRecordChainBroken, {tableName_});
+            if (CurrentEquals(field, Value, Options)) add(recNo_);
+            Next();
+            if (eof_) break;
+        }
+    }
+    MoveTo(saved);
+    bof_ = savedBof;
+    eof_ = savedEof;
+}
+
+// ---------------------------------------------------------------- copies and structure
+
+void TVTable::CopyRecordTo(TVTable& Table, bool NewRec) {
+    if (NewRec) Table.Append();
+    else Table.Edit();
+    try {
+        for (int i = 0; i < fields_.Count(); ++i) {
+            TVField* source = fields_[i];
+            TVField* target = Table.Fields().FindByName(source->FieldName());
+            if (!target) continue;
+            // An autoincrement target takes its number from the target table.
+            if (target->DataType() == dtAutoInc && !Table.AllowChangeAutoInc()) continue;
+            source->CopyValue(*target);
+        }
+        Table.Post();
+    } catch (...) {
+        Table.Cancel();
+        throw;
+    }
+}
+
+void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
+    CheckOpen();
+    ATable.CheckOpen();
+    if (Flags.Contains(cfCopy)) ATable.EmptyTable();
+    ATable.SetTitle(Title());
+    if (header_.RecCount == 0) return;
+    First();
+    for (int steps = 0;; ++steps) {
+        if (steps > header_.TotalRecCount) Fail(SVRecordChainBroken, {tableName_});
+        CopyRecordTo(ATable, true);
+        Next();
+        if (eof_) break;
+    }
+}
+
+void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
+    const bool wasActive = active_, wasIndex = useMemoryIndex_;
+    SetUseMemoryIndex(false);
+    TVTable temp;
+    auto cleanUp = [&]() {
+        try {
+            temp.Close();
+        } catch (...) {
+        }
+        temp.DeleteTable();
+    };
+    try {
+        if (!active_) Open();
+        if (state_ != vtsBrowsing) Post();
+        for (int i = 0; i < fields_.Count(); ++i) {
+            TVField* f = fields_[i];
+            if (TVField* s = NewSchema.FindByOldName(f->FieldName())) f->SetFieldName(s->FieldName());
+        }
+        temp.SetDatabaseName(databaseName_);
+        temp.SetTableName(u"__Temp");
+        temp.Fields().Assign(NewSchema);
+        temp.SetMemoBlockSize(MemoBlockSize());
+        temp.CreateTable(NewDBVersion < 1 ? DBVersion() : NewDBVersion);
+        temp.allowChangeAutoInc_ = true;
+        temp.Open();
+        temp.SetInfoText(infoText_);
+        CopyTo(temp, {cfAppend, cfRestructure});
+        temp.Close();
+        Close();
+        // Each rename replaces the old file in one step.
+        if (!rtl::RenameFile(temp.FileName(), fileName_) || !rtl::RenameFile(temp.MemoFileName(), MemoFileName()))
+            Fail(SVCantRenameTable, {tableName_});
+    } catch (...) {
+        cleanUp();
+        useMemoryIndex_ = wasIndex;
+        if (active_) Close();
+        if (wasActive) {
+            try {
+                Open();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    useMemoryIndex_ = wasIndex;
+    if (wasActive) Open();
+}
+
+// ---------------------------------------------------------------- repair
+
+void TVTable::Repair() {
+    CheckOpen();
+    if (state_ != vtsBrowsing) Cancel();
+    StopMemoryIndex();
+    const int total = header_.TotalRecCount;
+    // Classify every slot by its attribute.
+    std::vector<TVRecHeader> slots(size_t(total) + 1);
+    std::vector<bool> live(size_t(total) + 1, false);
+    for (int s = 1; s <= total; ++s) {
+        slots[size_t(s)] = ReadSlotHeader(s);
+        live[size_t(s)] = slots[size_t(s)].Attribute == 0;
+    }
+    // Record order: the old chain as far as it runs through live, unvisited slots, then the
+    // other live slots by number. Free slots likewise along the old free chain.
+    auto order = [&](int start, bool wantLive) {
+        std::vector<int> out;
+        std::vector<bool> seen(size_t(total) + 1, false);
+        for (int s = start; s >= 1 && s <= total && !seen[size_t(s)] && live[size_t(s)] == wantLive;
+             s = slots[size_t(s)].Next) {
+            seen[size_t(s)] = true;
+            out.push_back(s);
+        }
+        for (int s = 1; s <= total; ++s)
+            if (!seen[size_t(s)] && live[size_t(s)] == wantLive) out.push_back(s);
+        return out;
+    };
+    const std::vector<int> records = order(header_.FirstRec, true);
+    const std::vector<int> frees = order(header_.FirstEmpty, false);
+    auto relink = [&](const std::vector<int>& chain, uint16_t attribute) {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            TVRecHeader h = slots[size_t(chain[i])];
+            h.Attribute = attribute;
+            h.Prior = i > 0 ? chain[i - 1] : 0;
+            h.Next = i + 1 < chain.size() ? chain[i + 1] : 0;
+            WriteSlotHeader(chain[i], h);
+        }
+    };
+    relink(records, 0);
+    relink(frees, kFreeSlotAttribute);
+    header_.FirstRec = records.empty() ? 0 : records.front();
+    header_.LastRec = records.empty() ? 0 : records.back();
+    header_.FirstEmpty = frees.empty() ? 0 : frees.front();
+    header_.LastEmpty = frees.empty() ? 0 : frees.back();
+    header_.RecCount = int(records.size());
+    WriteHeader();
+
+    // Memo chains: check each record's chains and note their blocks. A chain whose first
+    // block is bad or already taken gets the field's default; a chain that had to be cut is
+    // rewritten with what could be read, so that its sizes match it again.
+    const int blocks = memoFile_->Header().TotalBlockCount;
+    std::vector<bool> used(size_t(blocks) + 1, false);
+    auto checkStart = [&](int block) { return block >= 1 && block <= blocks && !used[size_t(block)]; };
+    bool infoCut = false;
+    if (header_.InfoBlock != 0) {
+        if (checkStart(header_.InfoBlock)) infoCut = memoFile_->CheckChain(header_.InfoBlock, used, true);
+        else header_.InfoBlock = 0;
+    }
+    std::vector<std::pair<int, int>> resets, cuts; // slot, field index
+    bool stop = false;
+    const int fieldCount = fields_.Count();
+    auto checkRecord = [&](int slot) {
+        ReadSlot(slot, recBuffer_.data());
+        recNo_ = slot;
+        for (int i = 0; i < fieldCount; ++i) {
+            TVField* f = fields_[i];
+            if (!IsMemoType(f->DataType())) continue;
+            const int block = f->BlockNumber();
+            if (block == 0) continue;
+            if (!checkStart(block)) resets.emplace_back(slot, i);
+            else if (memoFile_->CheckChain(block, used, true)) cuts.emplace_back(slot, i);
+        }
+    };
+    checkRecord(0);
+    for (size_t i = 0; i < records.size() && !stop; ++i) {
+        checkRecord(records[i]);
+        DoProgress(int(i + 1), int(records.size()), stop);
+    }
+    memoFile_->ClearFreeChain();
+    for (int b = 1; b <= blocks && !stop; ++b) {
+        if (!used[size_t(b)]) memoFile_->FreeBlock(b);
+        DoProgress(b, blocks, stop);
+    }
+    memoFile_->WriteHeader();
+    auto rewrite = [&](int block) {
+        try {
+            const TBytes value = memoFile_->LoadMemo(block);
+            memoFile_->SaveMemo(block, value.data(), int(value.size()));
+            return true;
+        } catch (const EVBaseError&) {
+            memoFile_->DeleteMemo(block);
+            return false;
+        }
+    };
+    if (infoCut && !rewrite(header_.InfoBlock)) header_.InfoBlock = 0;
+    for (auto [slot, index] : cuts) {
+        ReadSlot(slot, recBuffer_.data());
+        if (!rewrite(fields_[index]->BlockNumber())) resets.emplace_back(slot, index);
+    }
+    for (auto [slot, index] : resets) {
+        ReadSlot(slot, recBuffer_.data());
+        recNo_ = slot;
+        TVField* f = fields_[index];
+        f->SetBlockNumber(0);
+        const TVariant def = f->DefValue();
+        TBytes value;
+        if (f->DataType() == dtWideMemo) {
+            const UnicodeString w = VariantToWide(def, f->Locale());
+            if (!w.empty()) {
+                value.resize((w.size() + 1) * 2, 0);
+                std::memcpy(value.data(), w.data(), w.size() * 2);
+            }
+        } else if (f->DataType() == dtMemo) {
+            const AnsiString a = VariantToAnsi(def, f->Locale());
+            if (!a.empty()) value.assign(a.begin(), a.end()), value.push_back(0);
+        }
+        if (!value.empty()) f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
+        if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+    }
+    WriteHeader();
+    LoadInfo();
+    recNo_ = -1;
+    state_ = vtsBrowsing;
+    if (header_.RecCount > 0) {
+        MoveTo(header_.FirstRec);
+        bof_ = eof_ = false;
+    } else {
+        MoveTo(0);
+        bof_ = eof_ = true;
+    }
+    if (useMemoryIndex_) StartMemoryIndex();
+}
+
+// ---------------------------------------------------------------- lock counters
+
+void TVTable::LockTable(TVLockTypes LocTypes) {
+    CheckOpen();
+    std::lock_guard<std::mutex> lock(LockCounterSection());
+    auto gate = BuildGate();
+    if (header_.Version < 5) return; // such files keep no counters
+    uint8_t raw[4];
+    if (!handle_->ReadAt(131, raw, 4)) Fail(SVHeaderRead);
+    uint16_t readLocks, writeLocks;
+    std::memcpy(&readLocks, raw, 2);
+    std::memcpy(&writeLocks, raw + 2, 2);
+    if (LocTypes.Contains(ltWrite)) ++writeLocks;
+    if (LocTypes.Contains(ltRead)) ++readLocks;
+    std::memcpy(raw, &readLocks, 2);
+    std::memcpy(raw + 2, &writeLocks, 2);
+    if (readOnly_ || !handle_->WriteAt(131, raw, 4)) Fail(SVHeaderWrite);
+    header_.ReadLocks = readLocks;
+    header_.WriteLocks = writeLocks;
+}
+
+void TVTable::UnlockTable(TVLockTypes LocTypes) {
+    CheckOpen();
+    std::lock_guard<std::mutex> lock(LockCounterSection());
+    auto gate = BuildGate();
+    if (header_.Version < 5) return;
+    uint8_t raw[4];
+    if (!handle_->ReadAt(131, raw, 4)) Fail(SVHeaderRead);
+    uint16_t readLocks, writeLocks;
+    std::memcpy(&readLocks, raw, 2);
+    std::memcpy(&writeLocks, raw + 2, 2);
+    // A counter at zero stays there rather than wrapping round.
+    if (LocTypes.Contains(ltWrite) && writeLocks > 0) --writeLocks;
+    if (LocTypes.Contains(ltRead) && readLocks > 0) --readLocks;
+    std::memcpy(raw, &readLocks, 2);
+    std::memcpy(raw + 2, &writeLocks, 2);
+    if (readOnly_ || !handle_->WriteAt(131, raw, 4)) Fail(SVHeaderWrite);
+    header_.ReadLocks = readLocks;
+    header_.WriteLocks = writeLocks;
+}
+
+// ---------------------------------------------------------------- memory index control
+
+void TVTable::SetUseMemoryIndex(bool v) {
+    useMemoryIndex_ = v;
+    if (!active_) return;
+    if (v) {
+        if (!memoryIndex_ && !memIndexThread_) StartMemoryIndex();
+    } else {
+        StopMemoryIndex();
+    }
+}
+
+void TVTable::StartMemoryIndex() {
+    if (memoryIndex_ || memIndexThread_) return;
+    memIndexError_.clear();
+    auto index = std::make_unique<TVMemoryIndex>(defaultLocateOptions_);
+    try {
+        for (int i = 0; i < fields_.Count(); ++i)
+            if (fields_[i]->MemoryIndex()) index->Fields().AddTableField(fields_[i])->SetCollecting(true);
+    } catch (const EVBaseError& e) {
+        // The build fails before it starts; the table works on without an index.
+        memIndexError_ = e.Message();
+        return;
+    }
+    memIndexActive_.store(false);
+    memoryIndex_ = std::move(index);
+    memIndexThread_ = std::make_unique<TVMemIndexThread>(this, memoryIndex_.get());
+}
+
+void TVTable::StopMemoryIndex() {
+    if (memIndexThread_) {
+        memIndexThread_->Terminate();
+        memIndexThread_->WaitFor();
+        memIndexThread_.reset();
+    }
+    memIndexActive_.store(false);
+    memoryIndex_.reset();
+}
+
+void TVTable::DetachFinishedBuild() {
+    if (!memIndexThread_ || !memIndexThread_->Finished()) return;
+    memIndexThread_->WaitFor();
+    if (memIndexThread_->Succeeded()) {
+        memIndexActive_.store(true, std::memory_order_release);
+    } else {
+        memIndexError_ = memIndexThread_->Error();
+        memoryIndex_.reset();
+        memIndexActive_.store(false);
+    }
+    memIndexThread_.reset();
+}
+
+bool TVTable::IsMemoryIndexBuilt() {
+    DetachFinishedBuild();
+    return !memIndexThread_;
+}
+
+std::unique_lock<std::mutex> TVTable::BuildGate() {
+    if (memIndexThread_ && !memIndexThread_->Finished()) return std::unique_lock<std::mutex>(memIndexThread_->Gate());
+    return {};
+}
+
+} // namespace vprocs
