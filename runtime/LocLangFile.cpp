@@ -10,6 +10,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "runtime/LocCommon.h"
+#include "runtime/LocConst.h"
+#include "vprocs/VLocales.h"
 #include "vprocs/vcompress.h"
 
 namespace idiomatix {
@@ -19,76 +22,40 @@ using rtl::TBytes;
 
 namespace {
 
-// ---- messages
-
-constexpr const char16_t* kErrLockLangFile = u"Can not open language file exclusively";
-constexpr const char16_t* kErrInvalidFileFormat = u"Invalid file format";
-constexpr const char16_t* kErrNewerFileFormat =
-    u"The language file can not be read. You need to download the latest Lexibench";
-constexpr const char16_t* kErrInvalidLocStorage = u"Invalid LocStorage";
-constexpr const char16_t* kErrSaveReadOnly = u"File \"%s\" was opened as read-only";
-constexpr const char16_t* kErrInvalidIndex = u"Invalid index";
-constexpr const char16_t* kErrSaveLanguage = u"Could not save language file";
-constexpr const char16_t* kErrLoadLanguage = u"Could not load language file";
-constexpr const char16_t* kErrOpenProject = u"Error opening project \"%s\"";
-constexpr const char16_t* kErrFileNotExist = u"File does not exist";
-constexpr const char16_t* kErrFileNotNative = u"Language file is not native";
-constexpr const char16_t* kStringTooLong = u"String too long for the file format";
-
 constexpr const char16_t* kCRLF = u"\r\n";
 
 [[noreturn]] void RaiseInvalidFormat(const char* = nullptr) {
-    throw ELangFileError(kErrInvalidFileFormat);
+    throw ELangFileError(ErrInvalidFileFormat);
 }
 
 // ---- 8-bit names in the system's ANSI code page
 
+bool IsAscii(const char16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] >= 0x80) return false;
+    return true;
+}
+
+// ASCII is the same in every ANSI code page, and nearly every name is ASCII: it skips the
+// converter.
 AnsiString AnsiFromWide(const UnicodeString& w) {
-    AnsiString s;
-    s.reserve(w.size());
-    for (char16_t c : w)
-        s += c < 0x100 ? char(c) : '?';
-    return s;
+    if (IsAscii(w.data(), w.size())) return AnsiString(w.begin(), w.end());
+    return vprocs::WideToStrByCodePage(w, 0);
 }
 
 UnicodeString WideFromAnsi(const uint8_t* p, size_t n) {
-    UnicodeString w(n, u'\0');
-    for (size_t i = 0; i < n; ++i)
-        w[i] = char16_t(p[i]);
-    return w;
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+    if (ascii) return UnicodeString(p, p + n);
+    return vprocs::StrToWideByCodePage(std::string_view(reinterpret_cast<const char*>(p), n), 0);
 }
 
-// ---- compact strings
+// Header names always carry a 16-bit length.
+constexpr uint16_t HeaderStrVersion = 5;
 
-uint16_t HeaderStrVersion = 5; // header names always carry a 16-bit length
+void WriteAnsiStr(TStream& s, const UnicodeString& w, uint16_t v) { SaveMyAnsiStrToStream(s, AnsiFromWide(w), v); }
 
-void WriteStrLength(TStream& s, size_t len, uint16_t v) {
-    if (len > (v <= 5 ? size_t(0xFFFF) : size_t((1u << 30) - 1)))
-        throw ELangFileError(kStringTooLong);
-    if (v <= 5) {
-        s.WriteU16(uint16_t(len));
-    } else if (len < 128) {
-        s.WriteU8(uint8_t(len));
-    } else if (len < 16384) {
-        s.WriteU8(uint8_t((len & 0x7F) | 0x80));
-        s.WriteU8(uint8_t(len >> 7));
-    } else {
-        s.WriteU8(uint8_t((len & 0x7F) | 0x80));
-        s.WriteU8(uint8_t(((len >> 7) & 0x7F) | 0x80));
-        s.WriteU16(uint16_t(len >> 14));
-    }
-}
-
-void WriteAnsiStr(TStream& s, const UnicodeString& w, uint16_t v) {
-    const AnsiString a = AnsiFromWide(w);
-    WriteStrLength(s, a.size(), v);
-    s.WriteBuffer(a.data(), int64_t(a.size()));
-}
-
-void WriteWideStr(TStream& s, const UnicodeString& w, uint16_t v) {
-    WriteStrLength(s, w.size(), v);
-    s.WriteBuffer(w.data(), int64_t(w.size() * 2));
-}
+void WriteWideStr(TStream& s, const UnicodeString& w, uint16_t v) { SaveMyWideStrToStream(s, w, v); }
 
 void WriteCount(TStream& s, int count, const char16_t* what) {
     if (count < 0 || count > LFMaxCount)
@@ -218,7 +185,7 @@ TLFHeader ReadHeader(TLFReader& r) {
     if (v == 0)
         RaiseInvalidFormat();
     if (v > LF_FORMATVERSION)
-        throw ELangFileError(kErrNewerFileFormat);
+        throw ELangFileError(ErrNewerFileFormat);
     h.FormatVersion = v;
     h.Version = r.I32();
     if (v > 4)
@@ -398,13 +365,13 @@ int TLangFile::LoadHeaderFromStream(TStream& Stream, bool SkipOnly) {
 
 void TLangFile::CheckLocStorage(TLocStorage* ALocStorage, int Index) {
     if (!ALocStorage)
-        throw ELangFileError(kErrInvalidLocStorage);
+        throw ELangFileError(ErrInvalidLocStorage);
     if (Index < 0) {
         ALocStorage->Forms().Clear();
         ALocStorage->Units().Clear();
         ALocStorage->ExtGroups().Clear();
     } else if (Index >= ALocStorage->LangCount()) {
-        throw ELangFileError(kErrInvalidIndex);
+        throw ELangFileError(ErrInvalidIndex);
     }
 }
 
@@ -843,11 +810,11 @@ TBytes TLangFile::BuildFileBytes(TLocStorage& ALocStorage, int LIndex, bool Upda
 
 void TLangFile::Save(TLocStorage* ALocStorage, int LIndex, bool UpdateItemVersion) {
     if (FReadOnly)
-        throw ELangFileError(rtl::Format(kErrSaveReadOnly, {FFileName}));
+        throw ELangFileError(rtl::Format(ErrSaveReadOnly, {FFileName}));
     if (!ALocStorage)
-        throw ELangFileError(kErrInvalidLocStorage);
+        throw ELangFileError(ErrInvalidLocStorage);
     if (LIndex < 0 || LIndex >= ALocStorage->LangCount())
-        throw ELangFileError(kErrInvalidIndex);
+        throw ELangFileError(ErrInvalidIndex);
     const uint32_t oldBuild = FBuild;
     const uint16_t oldVersion = FFormatVersion;
     try {
@@ -890,7 +857,7 @@ void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFi
 
 void TLangFile::SaveHeader(const UnicodeString& AFileName) {
     if (FReadOnly && SamePath(AFileName, FFileName))
-        throw ELangFileError(rtl::Format(kErrSaveReadOnly, {FFileName}));
+        throw ELangFileError(rtl::Format(ErrSaveReadOnly, {FFileName}));
     rtl::TMemoryStream m;
     const uint32_t oldBuild = FBuild;
     try {
@@ -938,7 +905,7 @@ void TLangFile::Lock() {
         FHandle =
             std::make_unique<rtl::TFileStream>(FFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const rtl::Exception&) {
-        throw ELangFileError(kErrLockLangFile);
+        throw ELangFileError(ErrLockLangFile);
     }
 }
 
@@ -1005,9 +972,9 @@ void TLangFileProject::InternalOpen(const UnicodeString& ANativeFileName, bool A
                                     bool AReadOnly) {
     if (!Close(false))
         return;
-    const UnicodeString firstLine = rtl::Format(kErrOpenProject, {ANativeFileName});
+    const UnicodeString firstLine = rtl::Format(ErrOpenProject, {ANativeFileName});
     if (!rtl::FileExists(ANativeFileName))
-        throw ELangFileError(firstLine + kCRLF + kErrFileNotExist);
+        throw ELangFileError(firstLine + kCRLF + ErrFileNotExist);
     FIsLibrary = ALibrary;
     std::unique_ptr<TLangFile> file;
     try {
@@ -1016,7 +983,7 @@ void TLangFileProject::InternalOpen(const UnicodeString& ANativeFileName, bool A
         throw ELangFileError(firstLine + kCRLF + CauseOf(e));
     }
     if (!file->IsNative())
-        throw ELangFileError(firstLine + kCRLF + kErrFileNotNative);
+        throw ELangFileError(firstLine + kCRLF + ErrFileNotNative);
     FNativeFileName = ANativeFileName;
     TLangFile* f = file.release();
     FLangFiles->Add(f);
@@ -1049,7 +1016,7 @@ void TLangFileProject::InternalOpenLanguage(const UnicodeString& AFileName, bool
     try {
         file = std::make_unique<TLangFile>(AFileName, AReadOnly);
     } catch (const std::exception& e) {
-        throw ELangFileError(UnicodeString(kErrLoadLanguage) + kCRLF + CauseOf(e));
+        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + CauseOf(e));
     }
     int base = FLangFiles->IndexByLangID(file->BasedOnLangID());
     if (base < 0)
@@ -1067,7 +1034,7 @@ void TLangFileProject::InternalOpenLanguage(const UnicodeString& AFileName, bool
         if (column >= 0)
             RemoveLanguage(column);
         FLangFiles->Erase(index);
-        throw ELangFileError(UnicodeString(kErrLoadLanguage) + kCRLF + cause);
+        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + cause);
     }
     if (TLangFile* native = FLangFiles->Count() > 0 ? FLangFiles->Items(0) : nullptr)
         f->SetCompressed(native->Compressed());
@@ -1076,7 +1043,7 @@ void TLangFileProject::InternalOpenLanguage(const UnicodeString& AFileName, bool
 bool TLangFileProject::InternalCloseLanguage(int Index, bool& AllowClose) {
     AllowClose = true;
     if (Index < 0 || Index >= FLangFiles->Count())
-        throw ELangFileError(kErrInvalidIndex);
+        throw ELangFileError(ErrInvalidIndex);
     RemoveLanguage(Index);
     FLangFiles->Erase(Index);
     for (int i = Index; i < FLangFiles->Count(); ++i)
@@ -1087,7 +1054,7 @@ bool TLangFileProject::InternalCloseLanguage(int Index, bool& AllowClose) {
 void TLangFileProject::SaveLanguage(int Index) {
     try {
         if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
-            throw ELangFileError(kErrInvalidIndex);
+            throw ELangFileError(ErrInvalidIndex);
         TLangFile* file = FLangFiles->Items(Index);
         const TLangFile* native = FLangFiles->Items(0);
         file->SetFormatVersion(native->FormatVersion());
@@ -1097,7 +1064,7 @@ void TLangFileProject::SaveLanguage(int Index) {
         file->Save(this, Index, false);
         file->SetModified(false);
     } catch (const std::exception& e) {
-        throw ELangFileError(UnicodeString(kErrSaveLanguage) + u"\r" + CauseOf(e));
+        throw ELangFileError(UnicodeString(ErrSaveLanguage) + u"\r" + CauseOf(e));
     }
 }
 

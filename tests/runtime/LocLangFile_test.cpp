@@ -113,6 +113,7 @@ const std::vector<TValueCase> kNative7 = {
     {"MainUnit.SHello", ptString, 1, u"Hello", 1, 0, 45000.25},
     {"MainUnit.SLong", ptString, 2, kLong.c_str(), 3, 8, 45001.5},
     {"Other.sLower", ptString, 3, u"lower case", 2, 0, 0.0},
+    {"\u00dcmlaut.S\u00c4rger", ptString, 4, u"\u20ac and \u00e4", 1, 0, 0.0},
     {"Form1..Caption", ptString, 10, u"Main window", 3, 0, 45002.0},
     {"Form1.Button1.Caption", ptString, 11, u"&OK", 1, 32, 45003.0},
     {"Form1.Button1.Hint", ptStringList, 12, u"line one\r\nline two", 2, 0, 45004.0},

@@ -102,12 +102,15 @@ def v7_native():
     v = 7
     out = header(v, 3, 2, 0x0409, 0, 'English', 'English', True, 1, 5, 14, 2)
     # Units, sorted by name; constants sorted case-sensitively.
-    out += u16(2)
+    out += u16(3)
     out += ansi('MainUnit', v) + u16(1) + u16(2)
     out += constant('SHello', 0, 65000, 1, 'Hello', 1, 45000.25, v)
     out += constant('SLong', 8, 65001, 2, LONG_TEXT, 3, 45001.5, v)
     out += ansi('Other', v) + u16(0) + u16(1)
     out += constant('sLower', 0, 64999, 3, 'lower case', 2, 0.0, v)
+    # Names are 8-bit in the system code page (1252): one byte each for these letters.
+    out += ansi('\u00dcmlaut', v) + u16(0) + u16(1)
+    out += constant('S\u00c4rger', 0, 64998, 4, '\u20ac and \u00e4', 1, 0.0, v)
     # Forms.
     out += u16(1)
     out += ansi('Form1', v) + u16(1)
