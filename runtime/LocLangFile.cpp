@@ -409,11 +409,7 @@ class TBodyLoader {
           repair_(index < 0 && options.Contains(loRepair)),
           byName_(index >= 0 && options.Contains(loSyncByName)), r_(r), v_(v),
           langID_(uint16_t(file.Locale())) {
-        if (!native_) {
-            s_.Units().FillLinearList(&consts_, true);
-            s_.Forms().FillLinearList(&props_, true);
-            s_.ExtGroups().FillLinearList(&exts_, true);
-        }
+        if (!native_) CollectSorted();
     }
 
     void Run() {
@@ -443,6 +439,35 @@ class TBodyLoader {
     void NativeVersion(TRecordTail& t) const {
         if (native_ && t.Version < 0)
             t.Version = file_.Version();
+    }
+
+    // The ID-sorted views of the three branches, filled item by item (so a large storage
+    // grows each list geometrically).
+    void CollectSorted() {
+        for (int u = 0; u < s_.Units().Count(); ++u) {
+            const TLocConstantList& list = s_.Units().Items(u)->Constants();
+            for (int i = 0; i < list.Count(); ++i) consts_.Add(list.Items(i));
+        }
+        ForEachProperty([this](TLocProperty* p) { props_.Add(p); });
+        for (int g = 0; g < s_.ExtGroups().Count(); ++g) {
+            const TLocExtItemList& list = s_.ExtGroups().Items(g)->ExtItems();
+            for (int i = 0; i < list.Count(); ++i) exts_.Add(list.Items(i));
+        }
+        consts_.SortByID();
+        props_.SortByID();
+        exts_.SortByID();
+    }
+
+    // Per form its own properties, then each component's.
+    template <class F> void ForEachProperty(F f) const {
+        for (int i = 0; i < s_.Forms().Count(); ++i) {
+            const TLocForm* form = s_.Forms().Items(i);
+            for (int k = 0; k < form->Properties().Count(); ++k) f(form->Properties().Items(k));
+            for (int c = 0; c < form->Components().Count(); ++c) {
+                const TLocPropertyList& list = form->Components().Items(c)->Properties();
+                for (int k = 0; k < list.Count(); ++k) f(list.Items(k));
+            }
+        }
     }
 
     void LoadUnits() {
@@ -549,13 +574,11 @@ class TBodyLoader {
         file_.SetPropertyMaxID(maxRead);
         if (!native_)
             return;
-        TLinearPropertyList all;
-        s_.Forms().FillLinearList(&all, false);
-        for (int i = 0; i < all.Count(); ++i)
-            if (all.Items(i)->ID() == 0) {
-                file_.SetPropertyMaxID(file_.PropertyMaxID() + 1);
-                all.Items(i)->SetID(file_.PropertyMaxID());
-            }
+        ForEachProperty([this](TLocProperty* p) {
+            if (p->ID() != 0) return;
+            file_.SetPropertyMaxID(file_.PropertyMaxID() + 1);
+            p->SetID(file_.PropertyMaxID());
+        });
     }
 
     void LoadGroups() {
