@@ -12,6 +12,7 @@
 #include "platform/rtl/UString.h"
 #include "runtime/LocCommon.h"
 #include "runtime/LocConst.h"
+#include "runtime/WinResProc.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/vcompress.h"
 
@@ -32,30 +33,38 @@ constexpr const char16_t* kCRLF = u"\r\n";
 
 bool IsAscii(const char16_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        if (p[i] >= 0x80) return false;
+        if (p[i] >= 0x80)
+            return false;
     return true;
 }
 
 // ASCII is the same in every ANSI code page, and nearly every name is ASCII: it skips the
 // converter.
 AnsiString AnsiFromWide(const UnicodeString& w) {
-    if (IsAscii(w.data(), w.size())) return AnsiString(w.begin(), w.end());
+    if (IsAscii(w.data(), w.size()))
+        return AnsiString(w.begin(), w.end());
     return vprocs::WideToStrByCodePage(w, 0);
 }
 
 UnicodeString WideFromAnsi(const uint8_t* p, size_t n) {
     bool ascii = true;
-    for (size_t i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
-    if (ascii) return UnicodeString(p, p + n);
+    for (size_t i = 0; i < n && ascii; ++i)
+        ascii = p[i] < 0x80;
+    if (ascii)
+        return UnicodeString(p, p + n);
     return vprocs::StrToWideByCodePage(std::string_view(reinterpret_cast<const char*>(p), n), 0);
 }
 
 // Header names always carry a 16-bit length.
 constexpr uint16_t HeaderStrVersion = 5;
 
-void WriteAnsiStr(TStream& s, const UnicodeString& w, uint16_t v) { SaveMyAnsiStrToStream(s, AnsiFromWide(w), v); }
+void WriteAnsiStr(TStream& s, const UnicodeString& w, uint16_t v) {
+    SaveMyAnsiStrToStream(s, AnsiFromWide(w), v);
+}
 
-void WriteWideStr(TStream& s, const UnicodeString& w, uint16_t v) { SaveMyWideStrToStream(s, w, v); }
+void WriteWideStr(TStream& s, const UnicodeString& w, uint16_t v) {
+    SaveMyWideStrToStream(s, w, v);
+}
 
 void WriteCount(TStream& s, int count, const char16_t* what) {
     if (count < 0 || count > LFMaxCount)
@@ -409,7 +418,8 @@ class TBodyLoader {
           repair_(index < 0 && options.Contains(loRepair)),
           byName_(index >= 0 && options.Contains(loSyncByName)), r_(r), v_(v),
           langID_(uint16_t(file.Locale())) {
-        if (!native_) CollectSorted();
+        if (!native_)
+            CollectSorted();
     }
 
     void Run() {
@@ -446,12 +456,14 @@ class TBodyLoader {
     void CollectSorted() {
         for (int u = 0; u < s_.Units().Count(); ++u) {
             const TLocConstantList& list = s_.Units().Items(u)->Constants();
-            for (int i = 0; i < list.Count(); ++i) consts_.Add(list.Items(i));
+            for (int i = 0; i < list.Count(); ++i)
+                consts_.Add(list.Items(i));
         }
         ForEachProperty([this](TLocProperty* p) { props_.Add(p); });
         for (int g = 0; g < s_.ExtGroups().Count(); ++g) {
             const TLocExtItemList& list = s_.ExtGroups().Items(g)->ExtItems();
-            for (int i = 0; i < list.Count(); ++i) exts_.Add(list.Items(i));
+            for (int i = 0; i < list.Count(); ++i)
+                exts_.Add(list.Items(i));
         }
         consts_.SortByID();
         props_.SortByID();
@@ -462,10 +474,12 @@ class TBodyLoader {
     template <class F> void ForEachProperty(F f) const {
         for (int i = 0; i < s_.Forms().Count(); ++i) {
             const TLocForm* form = s_.Forms().Items(i);
-            for (int k = 0; k < form->Properties().Count(); ++k) f(form->Properties().Items(k));
+            for (int k = 0; k < form->Properties().Count(); ++k)
+                f(form->Properties().Items(k));
             for (int c = 0; c < form->Components().Count(); ++c) {
                 const TLocPropertyList& list = form->Components().Items(c)->Properties();
-                for (int k = 0; k < list.Count(); ++k) f(list.Items(k));
+                for (int k = 0; k < list.Count(); ++k)
+                    f(list.Items(k));
             }
         }
     }
@@ -575,7 +589,8 @@ class TBodyLoader {
         if (!native_)
             return;
         ForEachProperty([this](TLocProperty* p) {
-            if (p->ID() != 0) return;
+            if (p->ID() != 0)
+                return;
             file_.SetPropertyMaxID(file_.PropertyMaxID() + 1);
             p->SetID(file_.PropertyMaxID());
         });
@@ -934,6 +949,198 @@ void TLangFile::Lock() {
 
 void TLangFile::Unlock() {
     FHandle.reset();
+}
+
+// ---- the own section
+
+namespace {
+
+constexpr const char16_t* kLinkedLanguagesName = u"VDR_LOC_LANGS_";
+constexpr uint16_t kOwnSectionReserved = 0;
+
+TResRCData* RCDataOf(TResProcessor& rp) {
+    return dynamic_cast<TResRCData*>(rp.GetItemByType(rtRCData));
+}
+
+// The item Name of the block, added when missing; raises when the set does not keep the name.
+TResRCDataItem* OwnItem(TResRCData& data, const UnicodeString& name, bool& added) {
+    TResRCDataItem* item = data.ItemByName(name);
+    added = item == nullptr;
+    if (added)
+        item = data.Add(name, false);
+    if (!item)
+        throw ELangFileError(ErrSAVEDLL);
+    if (item->Name() != name)
+        throw ELangFileError(SNameNotSavedCorrectly + name);
+    return item;
+}
+
+void SetItemData(TResRCDataItem& item, const TBytes& bytes) {
+    item.Data().Clear();
+    item.Data().WriteBytes(bytes);
+}
+
+} // namespace
+
+void TLangFile::SaveOwnSection(TResProcessor& AResProcessor, uint16_t DVersion, bool ExeFile,
+                               bool UpdateVersion) {
+    TResRCData* data = RCDataOf(AResProcessor);
+    if (!data)
+        data = dynamic_cast<TResRCData*>(
+            AResProcessor.AddBlock(std::make_unique<TResRCData>(&AResProcessor)));
+    if (!data)
+        throw ELangFileError(ErrSAVEDLL);
+    bool added = false;
+    TResRCDataItem* item = OwnItem(*data, LL_SECTIONNAME, added);
+    rtl::TMemoryStream m;
+    if (!added)
+        m.WriteBytes(item->Data().Bytes());
+    // A block too short to hold a version is written as a new one.
+    const bool writeVersion = UpdateVersion || added || m.Size() < 8;
+    m.SetPosition(0);
+    m.WriteBuffer(LL_SIGNATURE, 4);
+    if (writeVersion)
+        m.WriteI32(FVersion);
+    else
+        m.SetPosition(8);
+    m.WriteU16(uint16_t(FLocale));
+    AsLangFileError([&] {
+        SaveMyAnsiStrToStream(m, AnsiFromWide(FLangEnglishName), 5);
+        SaveMyWideStrToStream(m, FLangLocalizedName, 5);
+    });
+    m.WriteU16(DVersion);
+    m.WriteU16(kOwnSectionReserved);
+    m.WriteU32(FBuild);
+    m.WriteU8(0);
+    m.SetSize(m.Position());
+    SetItemData(*item, m.Bytes());
+    if (ExeFile) {
+        TBytes exe = m.Bytes();
+        std::memcpy(exe.data(), LE_SIGNATURE, 4);
+        SetItemData(*OwnItem(*data, LE_SECTIONNAME, added), exe);
+    }
+}
+
+bool TLangFile::IsValidDll(TResProcessor& AResProcessor, uint16_t& DVersion) {
+    const TResRCDataItem* item = nullptr;
+    try {
+        if (TResRCData* data = RCDataOf(AResProcessor))
+            item = data->ItemByName(LL_SECTIONNAME);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!item)
+        return false;
+    const TBytes& b = const_cast<TResRCDataItem*>(item)->Data().Bytes();
+    if (b.size() < 4 || std::memcmp(b.data(), LL_SIGNATURE, 4) != 0)
+        return false;
+    try {
+        TLFReader r(b);
+        r.C().Skip(4 + 4 + 2);
+        r.Ansi(5);
+        r.Wide(5);
+        // Blocks that end after the names carry no DVersion.
+        if (r.C().Remaining() >= 2)
+            DVersion = r.U16();
+    } catch (const ELangFileError&) {
+    }
+    return true;
+}
+
+void TLangFile::RemoveExeOwnSection(TResProcessor& AResProcessor) {
+    if (TResRCData* data = RCDataOf(AResProcessor)) {
+        data->DeleteByName(LE_SECTIONNAME);
+        data->DeleteByName(kLinkedLanguagesName);
+    }
+}
+
+void TLangFile::UpdateRPWithLocStorage(TResProcessor& AResProcessor, TLocStorage* ALocStorage,
+                                       bool CheckSync) {
+    if (!ALocStorage)
+        throw ELangFileError(ErrInvalidLocStorage);
+    if (FLangIndex < 0 || FLangIndex >= ALocStorage->LangCount())
+        throw ELangFileError(ErrInvalidIndex);
+    auto* strings = dynamic_cast<TResString*>(AResProcessor.GetItemByType(rtString));
+    if (strings) {
+        FNativeExeMismatch = false;
+        FNativeExeMismatchText.clear();
+        const bool asIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
+        for (int u = 0; u < ALocStorage->Units().Count(); ++u) {
+            const TLocConstantList& list = ALocStorage->Units().Items(u)->Constants();
+            for (int i = 0; i < list.Count(); ++i) {
+                const TLocConstant* c = list.Items(i);
+                if (c->StringID() <= 0)
+                    continue;
+                TResStringItem* entry = strings->ItemById(c->StringID());
+                if (!entry)
+                    continue;
+                const UnicodeString& native = c->MainValue()->Value();
+                if (CheckSync && entry->Data() != native) {
+                    FNativeExeMismatch = true;
+                    FNativeExeMismatchText = entry->Data() + kCRLF + native;
+                }
+                const TLocValue* value = c->Values().Items(FLangIndex);
+                entry->SetData(value->IsTranslated() || asIs ? value->Value() : native);
+            }
+        }
+    }
+    UpdateFormResources(AResProcessor, *ALocStorage);
+}
+
+void TLangFile::UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage) {
+    // The form resource processor is not part of this library yet: forms keep their native
+    // texts in the DLL until it is.
+    (void)AResProcessor;
+    (void)ALocStorage;
+}
+
+void TLangFile::CreateLDLLStream(uintptr_t Module, TStream& Stream,
+                                 const UnicodeString& APEFileName, TLocStorage* ALocStorage,
+                                 bool UpdateVersion, bool CheckSync) {
+    AsLangFileError([&] {
+        TResProcessor rp;
+        if (Module)
+            rp.LoadFromModule(reinterpret_cast<win::HMODULE>(Module));
+        else
+            rp.LoadPEFile(APEFileName);
+        uint16_t dversion = DefDVersion;
+        if (ALocStorage) {
+            if (FCheckDllValidity && !IsValidDll(rp, dversion))
+                throw ELangFileError(ErrInvalidNativeDLL);
+            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
+            if (FCheckDllValidity) {
+                RemoveExeOwnSection(rp);
+                SaveOwnSection(rp, dversion, false, UpdateVersion);
+            }
+        } else {
+            SaveOwnSection(rp, DefDVersion, false, UpdateVersion);
+        }
+        rp.CreateDLLStream(Stream);
+    });
+}
+
+void TLangFile::CreateLDLL(uintptr_t Module, const UnicodeString& AFileName,
+                           const UnicodeString& APEFileName, TLocStorage* ALocStorage,
+                           bool CheckSync) {
+    rtl::TMemoryStream image;
+    CreateLDLLStream(Module, image, APEFileName, ALocStorage, false, CheckSync);
+    // The old DLL stays until the new image is complete.
+    AsLangFileError([&] { rtl::WriteFileAtomic(AFileName, image.Bytes()); });
+}
+
+void TLangFile::UpdateResources(uintptr_t AModule, TLocStorage* ALocStorage, bool CheckSync) {
+    AsLangFileError([&] {
+        TResProcessor rp;
+        rp.LoadFromModule(reinterpret_cast<win::HMODULE>(AModule));
+        if (ALocStorage) {
+            uint16_t dversion = DefDVersion;
+            if (!IsValidDll(rp, dversion))
+                throw ELangFileError(ErrInvalidNativeDLL);
+            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
+        }
+        RemoveExeOwnSection(rp);
+        rp.UpdateResources(reinterpret_cast<win::HMODULE>(AModule));
+    });
 }
 
 // ---- TLangFileList

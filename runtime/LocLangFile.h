@@ -76,6 +76,10 @@ using TLFLoadOptions = rtl::TSet<TLFLoadOption>;
 using HKL = uintptr_t;
 
 struct TLFHeader;
+class TResProcessor;
+
+// "Name is not saved correctly - " is followed by the name of the resource item.
+inline constexpr const char16_t* SNameNotSavedCorrectly = u"Name is not saved correctly - ";
 
 class TLangFile : public rtl::TObject {
   public:
@@ -166,6 +170,29 @@ class TLangFile : public rtl::TObject {
     void IncreaseVersion() { SetVersion(FVersion + 1); }
     void UpdateFormatVersion() { FFormatVersion = LF_FORMATVERSION; }
 
+    // ---- the own section of language DLLs and localized executables
+    // Writes the block "VDR_LIBSETTINGS_" ("LDLL") into the resources, and with ExeFile also
+    // "VDR_EXESETTINGS_" ("VEXE"). An existing block keeps its version unless UpdateVersion.
+    void SaveOwnSection(TResProcessor& AResProcessor, uint16_t DVersion, bool ExeFile,
+                        bool UpdateVersion);
+    // True when the resources hold a block "VDR_LIBSETTINGS_" that begins with "LDLL";
+    // DVersion receives its stored value when the block holds one.
+    static bool IsValidDll(TResProcessor& AResProcessor, uint16_t& DVersion);
+    // Drops the executable's own block and its list of linked languages.
+    static void RemoveExeOwnSection(TResProcessor& AResProcessor);
+    // Writes this file's column (LangIndex) into the string tables and form resources read from
+    // the native image; with CheckSync, notes a native text that differs from the image's.
+    void UpdateRPWithLocStorage(TResProcessor& AResProcessor, TLocStorage* ALocStorage,
+                                bool CheckSync);
+    // The resource-only DLL of this language, from the loaded module (non-zero) or the PE file.
+    void CreateLDLLStream(uintptr_t Module, TStream& Stream, const UnicodeString& APEFileName,
+                          TLocStorage* ALocStorage, bool UpdateVersion, bool CheckSync);
+    // The same written to AFileName, which is replaced only by a complete image.
+    void CreateLDLL(uintptr_t Module, const UnicodeString& AFileName,
+                    const UnicodeString& APEFileName, TLocStorage* ALocStorage, bool CheckSync);
+    // Rewrites the resources of a loaded module in memory with this language.
+    void UpdateResources(uintptr_t AModule, TLocStorage* ALocStorage, bool CheckSync);
+
     // Nil storage: "Invalid LocStorage"; Index < 0 clears forms, units and groups (a native
     // load rebuilds them); Index beyond the columns: "Invalid index".
     static void CheckLocStorage(TLocStorage* ALocStorage, int Index);
@@ -180,6 +207,8 @@ class TLangFile : public rtl::TObject {
     rtl::TBytes BuildFileBytes(TLocStorage& ALocStorage, int LIndex, bool UpdateItemVersion);
     void WriteHeader(TStream& Stream, uint16_t V);
     void WriteFileReplacing(const rtl::TBytes& Plain, const UnicodeString& AFileName);
+    // Rewrites every form resource of the set with this file's column.
+    void UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage);
 
     uint16_t FFormatVersion = LF_FORMATVERSION;
     uint32_t FLocale = 0;

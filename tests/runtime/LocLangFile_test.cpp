@@ -15,6 +15,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocLangFile_support.h"
+#include "runtime/WinResProc.h"
 #include "vprocs/vcompress.h"
 
 using namespace idiomatix;
@@ -867,3 +868,187 @@ TEST_F(LangFileProjectTest, LocaleOfAFile) {
 }
 
 } // namespace
+
+// ---- own section and language DLLs ----
+
+namespace {
+
+TBytes OwnBlock(const char* signature, int version, uint16_t locale, const std::string& english,
+                const std::u16string& localized, uint16_t dversion, uint32_t build) {
+    TBytes b(signature, signature + 4);
+    auto put = [&](const void* p, size_t n) {
+        b.insert(b.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+    };
+    put(&version, 4);
+    put(&locale, 2);
+    const uint16_t elen = uint16_t(english.size()), llen = uint16_t(localized.size());
+    put(&elen, 2);
+    put(english.data(), english.size());
+    put(&llen, 2);
+    put(localized.data(), localized.size() * 2);
+    const uint16_t reserved = 0;
+    put(&dversion, 2);
+    put(&reserved, 2);
+    put(&build, 4);
+    b.push_back(0);
+    return b;
+}
+
+TResRCDataItem* RCItem(TResProcessor& rp, const UnicodeString& name) {
+    auto* data = dynamic_cast<TResRCData*>(rp.GetItemByType(rtRCData));
+    return data ? data->ItemByName(name) : nullptr;
+}
+
+std::unique_ptr<TLangFile> GermanHeader() {
+    auto f = TLangFile::CreateInMem();
+    f->SetVersion(4);
+    f->SetBuild(9);
+    f->SetLocale(0x0407);
+    f->SetLangEnglishName(u"German");
+    f->SetLangLocalizedName(u"Deutsch");
+    return f;
+}
+
+} // namespace
+
+TEST(LangFileOwnSection, WrittenBlocksAndTheKeptVersion) {
+    TResProcessor rp;
+    auto f = GermanHeader();
+    f->SaveOwnSection(rp, 6, true, false);
+    ASSERT_NE(RCItem(rp, LL_SECTIONNAME), nullptr);
+    EXPECT_EQ(RCItem(rp, LL_SECTIONNAME)->Data().Bytes(),
+              OwnBlock("LDLL", 4, 0x0407, "German", u"Deutsch", 6, 9));
+    EXPECT_EQ(RCItem(rp, LE_SECTIONNAME)->Data().Bytes(),
+              OwnBlock("VEXE", 4, 0x0407, "German", u"Deutsch", 6, 9));
+    // An existing block keeps its version unless asked, and takes every other field.
+    f->SetVersion(5);
+    f->SetBuild(1);
+    f->SetLangEnglishName(u"Swiss German");
+    f->SaveOwnSection(rp, 7, false, false);
+    EXPECT_EQ(RCItem(rp, LL_SECTIONNAME)->Data().Bytes(),
+              OwnBlock("LDLL", 4, 0x0407, "Swiss German", u"Deutsch", 7, 1));
+    f->SaveOwnSection(rp, 7, false, true);
+    EXPECT_EQ(RCItem(rp, LL_SECTIONNAME)->Data().Bytes(),
+              OwnBlock("LDLL", 5, 0x0407, "Swiss German", u"Deutsch", 7, 1));
+}
+
+TEST(LangFileOwnSection, ValidityAndStoredDVersion) {
+    struct Case {
+        const char* name;
+        TBytes block; // empty: no item at all
+        bool valid;
+        uint16_t dversion;
+    };
+    TBytes full = OwnBlock("LDLL", 1, 9, "E", u"E", 4, 0);
+    TBytes shortBlock(full.begin(), full.end() - 9); // ends after the names
+    const Case cases[] = {
+        {"none", {}, false, 99},
+        {"other signature", OwnBlock("VEXE", 1, 9, "E", u"E", 4, 0), false, 99},
+        {"full", full, true, 4},
+        {"ends after the names", shortBlock, true, 99},
+        {"signature only", TBytes(full.begin(), full.begin() + 4), true, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TResProcessor rp;
+        auto* data = static_cast<TResRCData*>(rp.AddBlock(std::make_unique<TResRCData>(&rp)));
+        if (!c.block.empty())
+            data->Add(LL_SECTIONNAME, false)->Data().WriteBytes(c.block);
+        uint16_t dversion = 99;
+        EXPECT_EQ(TLangFile::IsValidDll(rp, dversion), c.valid);
+        EXPECT_EQ(dversion, c.dversion);
+    }
+    TResProcessor empty;
+    uint16_t dversion = 1;
+    EXPECT_FALSE(TLangFile::IsValidDll(empty, dversion));
+}
+
+class LangDllTest : public LangFileProjectTest {
+  protected:
+    // The native project and the German file, as a language DLL build finds them.
+    void OpenGerman(TLangFileProject& p) {
+        p.Open(native, false, true);
+        p.OpenLanguage(german, true);
+    }
+    UnicodeString exe = lftest::FixturePath("langfile/native64.exe");
+};
+
+TEST_F(LangDllTest, BuiltDllCarriesTheTranslationAndItsOwnBlock) {
+    TLangFileProject p;
+    OpenGerman(p);
+    TLangFile* de = p.LangFiles().Items(1);
+    const UnicodeString dll = dir.Path("App.deu");
+    de->CreateLDLL(0, dll, exe, &p, true);
+    EXPECT_FALSE(de->NativeExeMismatch());
+    TResProcessor rp;
+    rp.LoadPEFile(dll);
+    auto* strings = dynamic_cast<TResString*>(rp.GetItemByType(rtString));
+    ASSERT_NE(strings, nullptr);
+    const struct {
+        int id;
+        std::u16string text;
+    } expected[] = {
+        {65000, u"Hallo"},
+        // Older than the native text: not translated, the native text goes in.
+        {65001, kLong},
+        {64999, u"klein"},
+        // Not in the German file: the copy of the native column has version -1.
+        {64998, u"\u20ac and \u00e4"},
+        {100, u"Only in the executable"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        ASSERT_NE(strings->ItemById(e.id), nullptr);
+        EXPECT_EQ(U8(strings->ItemById(e.id)->Data()), U8(e.text));
+    }
+    ASSERT_NE(RCItem(rp, LL_SECTIONNAME), nullptr);
+    // The German file's version and build; the native block's DVersion.
+    EXPECT_EQ(RCItem(rp, LL_SECTIONNAME)->Data().Bytes(),
+              OwnBlock("LDLL", 3, 0x0407, "German", u"Deutsch", 6, 7));
+    EXPECT_EQ(RCItem(rp, LE_SECTIONNAME), nullptr);
+    EXPECT_EQ(RCItem(rp, u"VDR_LOC_LANGS_"), nullptr);
+    EXPECT_NE(RCItem(rp, u"TFORM1"), nullptr);
+
+    // Shown as they are: the untranslated column text goes in.
+    de->SetAttribute(LF_ATTR_SHOW_UNTRANSLATED, true);
+    p.FindConstant(u"MainUnit", u"SLong")->Values().Items(1)->SetValue(u"Alt");
+    de->CreateLDLL(0, dll, exe, &p, true);
+    TResProcessor again;
+    again.LoadPEFile(dll);
+    EXPECT_EQ(U8(dynamic_cast<TResString*>(again.GetItemByType(rtString))->ItemById(65001)->Data()),
+              "Alt");
+}
+
+TEST_F(LangDllTest, SyncCheckNotesTheLastDifferingNativeText) {
+    TLangFileProject p;
+    OpenGerman(p);
+    p.FindConstant(u"Other", u"sLower")->MainValue()->SetValue(u"lower-case");
+    TLangFile* de = p.LangFiles().Items(1);
+    de->CreateLDLL(0, dir.Path("App.deu"), exe, &p, false);
+    EXPECT_FALSE(de->NativeExeMismatch());
+    de->CreateLDLL(0, dir.Path("App.deu"), exe, &p, true);
+    EXPECT_TRUE(de->NativeExeMismatch());
+    EXPECT_EQ(U8(de->NativeExeMismatchText()), "lower case\r\nlower-case");
+}
+
+TEST_F(LangDllTest, InvalidNativeImageRaisesAndKeepsTheOldDll) {
+    TLangFileProject p;
+    OpenGerman(p);
+    TLangFile* de = p.LangFiles().Items(1);
+    const UnicodeString dll = dir.Path("App.deu");
+    WriteBytes(dll, TBytes{'o', 'l', 'd'});
+    EXPECT_EQ(LangFileErrorOf(
+                  [&] { de->CreateLDLL(0, dll, lftest::FixturePath("pe/app64.exe"), &p, false); }),
+              "Can't create DLL. The native DLL is invalid");
+    EXPECT_NE(LangFileErrorOf([&] { de->CreateLDLL(0, dll, dir.Path("missing.exe"), &p, false); }),
+              "");
+    EXPECT_EQ(ReadBytes(dll), (TBytes{'o', 'l', 'd'}));
+    // Without the check the image needs no block, and gets one.
+    de->SetCheckDllValidity(false);
+    de->CreateLDLL(0, dll, lftest::FixturePath("pe/app64.exe"), nullptr, false);
+    TResProcessor rp;
+    rp.LoadPEFile(dll);
+    uint16_t dversion = 0;
+    EXPECT_TRUE(TLangFile::IsValidDll(rp, dversion));
+    EXPECT_EQ(dversion, DefDVersion);
+}
