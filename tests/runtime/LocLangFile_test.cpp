@@ -1002,7 +1002,8 @@ TEST_F(LangDllTest, BuiltDllCarriesTheTranslationAndItsOwnBlock) {
         EXPECT_EQ(U8(strings->ItemById(e.id)->Data()), U8(e.text));
     }
     ASSERT_NE(RCItem(rp, LL_SECTIONNAME), nullptr);
-    // The German file's version and build; the native block's DVersion.
+    // The native block keeps its version (CreateLDLL does not update it) and its DVersion;
+    // locale, names and build are the German file's.
     EXPECT_EQ(RCItem(rp, LL_SECTIONNAME)->Data().Bytes(),
               OwnBlock("LDLL", 3, 0x0407, "German", u"Deutsch", 6, 7));
     EXPECT_EQ(RCItem(rp, LE_SECTIONNAME), nullptr);
