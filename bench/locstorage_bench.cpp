@@ -119,16 +119,16 @@ void BM_CheckIDLookups(benchmark::State& state) {
 BENCHMARK(BM_CheckIDLookups)->Arg(20000)->Arg(200000)->Iterations(1);
 BENCHMARK(BM_LookupByName)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(BM_LookupByID)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(BM_ShuffledLookupByName)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(BM_ShuffledLookupByID)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 // Collects the time per lookup of every run so the ratio can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -7,6 +7,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocConst.h"
+#include "vprocs/VLocales.h"
 #include "vprocs/VStrings.h"
 
 namespace idiomatix {
@@ -109,6 +110,81 @@ void SaveMyWideStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V) 
     if (S.size() > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
     WriteMyStrLength(Stream, uint32_t(S.size()), V);
     Stream.WriteBuffer(S.data(), int64_t(S.size()) * 2);
+}
+
+// ---- Text in the system's ANSI code page
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequence.
+bool IsValidUtf8(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        uint32_t cp;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (extra > n - i - 1) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+void SaveMyAnsiStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V) {
+    SaveMyAnsiStrToStream(Stream, vprocs::WideToStrByCodePage(S, 0), V);
+}
+
+void LoadStringsFromFile(rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8) {
+    const TBytes bytes = rtl::ReadFileBytes(FileName);
+    if (UTF8) {
+        const size_t bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+        if (IsValidUtf8(bytes.data() + bom, bytes.size() - bom)) {
+            const UnicodeString text =
+                rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()) + bom, bytes.size() - bom));
+            if (!text.empty()) {
+                Strings.SetText(text);
+                return;
+            }
+        }
+    }
+    Strings.SetText(vprocs::StrToWideByCodePage(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0));
+}
+
+void SaveStringsToFile(const rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8) {
+    if (UTF8) {
+        const TUTF8EncodingNoBOM encoding;
+        TBytes bytes = encoding.Preamble();
+        const TBytes text = encoding.GetBytes(Strings.Text());
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        rtl::WriteFileAtomic(FileName, bytes);
+        return;
+    }
+    const AnsiString bytes = vprocs::WideToStrByCodePage(Strings.Text(), 0);
+    rtl::WriteFileAtomic(FileName, bytes.data(), bytes.size());
 }
 
 // ---- Text and file routines
@@ -230,6 +306,15 @@ bool CheckWin32Version(int AMajor, int AMinor) {
     return Win32MajorVersion > AMajor || (Win32MajorVersion == AMajor && Win32MinorVersion >= AMinor);
 }
 
+bool IsPackage(win::HMODULE Module) {
+    return win::GetProcAddress(Module, "@GetPackageInfoTable") != nullptr;
+}
+
+bool PsAPIEnumProcessModules(THandle /*hProcess*/, win::HMODULE* /*lphModule*/, uint32_t /*cb*/,
+                             uint32_t& /*cbNeeded*/) {
+    return false;
+}
+
 vcl::TQuestion BuildPiecesQuestion(const rtl::TStringList& Lines,
                                    const std::vector<const vcl::TMsgFont*>& Fonts,
                                    vcl::TMsgDlgType DlgType, vcl::TMsgDlgButtons Buttons) {
@@ -243,17 +328,13 @@ vcl::TQuestion BuildPiecesQuestion(const rtl::TStringList& Lines,
         piece.Name = i == 0 ? UnicodeString(u"Message") : u"Message" + rtl::IntToStr(i);
         piece.Text = Lines.Ref(i);
         const vcl::TMsgFont* font = size_t(i) < Fonts.size() ? Fonts[size_t(i)] : nullptr;
-        if (i == 0) {
-            piece.HasFont = font != nullptr;
-            if (font) piece.Font = *font;
-        } else {
-            // Later pieces keep the first piece's font except its name and character set.
-            piece.HasFont = q.Pieces[0].HasFont || font;
-            piece.Font = q.Pieces[0].Font;
-            if (font) {
-                piece.Font.Name = font->Name;
-                piece.Font.Charset = font->Charset;
-            }
+        piece.HasFont = font != nullptr;
+        if (font && i == 0) {
+            piece.Font = *font;
+        } else if (font) {
+            // A later piece is in the dialog's font with the name and character set of its own.
+            piece.Font.Name = font->Name;
+            piece.Font.Charset = font->Charset;
         }
         q.Pieces.push_back(std::move(piece));
     }

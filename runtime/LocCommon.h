@@ -12,6 +12,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Module.h"
 
 namespace idiomatix {
 
@@ -75,6 +76,8 @@ void LoadMyWideStrFromStream(TStream& Stream, UnicodeString& S, uint16_t V);
 UnicodeString ReadMyWideStrFromStream(TStream& Stream, uint16_t V);
 void SaveMyAnsiStrToStream(TStream& Stream, const AnsiString& S, uint16_t V);
 void SaveMyWideStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V);
+// S converted to the system's ANSI code page first.
+void SaveMyAnsiStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V);
 
 // ---- Text and file routines
 
@@ -89,6 +92,12 @@ int PowerOf2(int N);
 inline int Min(int A, int B) { return A < B ? A : B; }
 inline int Max(int A, int B) { return A > B ? A : B; }
 
+// With UTF8 the file is read as UTF-8 (a UTF-8 byte-order mark is skipped); when it is not
+// valid UTF-8 or gives an empty text it is read again in the system's ANSI code page.
+// Without UTF8 it is read in the ANSI code page.
+void LoadStringsFromFile(rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8);
+// UTF-8 without byte-order mark, or the ANSI code page; the file is replaced atomically.
+void SaveStringsToFile(const rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8);
 // Sets Stream's size to the file's and reads the file from its start in chunks of at most
 // LoadFileChunkSize bytes; a read that brings nothing raises EReadError with the system's text.
 inline constexpr int64_t LoadFileChunkSize = 0x500000;
@@ -103,6 +112,15 @@ void LoadDefaultSubstProps(rtl::TStrings& Props);
 void InitPlatformId();
 // The running system's version is at least AMajor.AMinor.
 bool CheckWin32Version(int AMajor, int AMinor);
+
+// A run-time package of the platform: the module exports "@GetPackageInfoTable". Never raises:
+// a module that is not one, or whose export table is damaged, is not a package.
+bool IsPackage(win::HMODULE Module);
+
+using THandle = uintptr_t;
+// The module list of a process through the psapi library bound at run time. This platform has
+// no such library, so the answer is the one for a missing library: false, nothing filled in.
+bool PsAPIEnumProcessModules(THandle hProcess, win::HMODULE* lphModule, uint32_t cb, uint32_t& cbNeeded);
 
 // Shows one message made of Lines, each line a piece in its own font (Fonts[i]; nullptr or a
 // missing entry keeps the dialog's font). The first piece takes the whole font, later pieces

@@ -7,90 +7,31 @@
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "platform/win/Locale.h"
+#include "runtime/LocCommon.h"
+#include "runtime/LocConst.h"
+#include "vprocs/VLocales.h"
 #include "vprocs/VStrings.h"
 
 namespace idiomatix {
 
-// ---- locale and compact-string routines (stand-ins until their units land) ----
 namespace {
 
-constexpr uint16_t kDefaultLangID = 0x0409;
-
-uint16_t UserDefaultLangID() { return kDefaultLangID; }
-
 constexpr int CP_UTF8 = 65001;
+// The conversions read code page 0 as the system's ANSI code page.
+constexpr int CP_ACP = 0;
 
-AnsiString WideToStrByCodePage(const UnicodeString& w, int codePage) {
-    if (codePage == CP_UTF8) return rtl::UnicodeToUtf8(w);
-    AnsiString s;
-    for (char16_t c : w) s += c < 0x100 ? char(c) : '?';
-    return s;
-}
-
-UnicodeString StrToWideByCodePage(const AnsiString& s, int codePage) {
-    if (codePage == CP_UTF8) return rtl::Utf8ToUnicode(s);
-    UnicodeString w;
-    for (char c : s) w += char16_t(uint8_t(c));
-    return w;
-}
-
-int GetCodePageByLocale(uint32_t) { return 1252; }
-
-AnsiString WideToStrByLocale(const UnicodeString& w, uint32_t lcid) {
-    return WideToStrByCodePage(w, GetCodePageByLocale(lcid));
-}
-
-UnicodeString StrToWideByLocale(const AnsiString& s, uint32_t lcid) {
-    return StrToWideByCodePage(s, GetCodePageByLocale(lcid));
-}
-
-UnicodeString ConvertWideStrByCodePage(const UnicodeString& w, int from, int to) {
-    return StrToWideByCodePage(WideToStrByCodePage(w, from), to);
-}
-
-UnicodeString ConvertWideStrByLocale(const UnicodeString& w, uint32_t from, uint32_t to) {
-    return ConvertWideStrByCodePage(w, GetCodePageByLocale(from), GetCodePageByLocale(to));
-}
-
-void WriteMyStrLength(TStream& stream, uint32_t len, uint16_t v) {
-    if (v <= 5) {
-        stream.WriteU16(uint16_t(len));
-    } else if (len < 128) {
-        stream.WriteU8(uint8_t(len));
-    } else if (len < 16384) {
-        stream.WriteU8(uint8_t((len & 0x7F) | 0x80));
-        stream.WriteU8(uint8_t(len >> 7));
-    } else {
-        stream.WriteU8(uint8_t((len & 0x7F) | 0x80));
-        stream.WriteU8(uint8_t(((len >> 7) & 0x7F) | 0x80));
-        stream.WriteU16(uint16_t((len >> 14) & 0xFFFF));
-    }
-}
-
-uint32_t ReadMyStrLength(TStream& stream, uint16_t v) {
-    if (v <= 5) return stream.ReadU16();
-    const uint32_t b1 = stream.ReadU8();
-    if (!(b1 & 0x80)) return b1;
-    const uint32_t b2 = stream.ReadU8();
-    if (!(b2 & 0x80)) return (b1 & 0x7F) + (b2 << 7);
-    const uint32_t w = stream.ReadU16();
-    return (b1 & 0x7F) + ((b2 & 0x7F) << 7) + (w << 14);
-}
-
-void SaveMyWideStrToStream(TStream& stream, const UnicodeString& s, uint16_t v) {
-    WriteMyStrLength(stream, uint32_t(s.size()), v);
-    stream.WriteBuffer(s.data(), int64_t(s.size() * 2));
-}
-
-void LoadMyWideStrFromStream(TStream& stream, UnicodeString& s, uint16_t v) {
-    const uint32_t n = ReadMyStrLength(stream, v);
-    if (int64_t(n) * 2 > stream.Size() - stream.Position()) throw rtl::EReadError(rtl::SReadError);
-    UnicodeString text(n, u'\0');
-    stream.ReadBuffer(text.data(), int64_t(n) * 2);
-    s = std::move(text);
-}
+// A language identifier is the low word of a locale identifier.
+uint16_t UserDefaultLangID() { return uint16_t(win::GetUserDefaultLCID() & 0xFFFF); }
 
 } // namespace
+
+using vprocs::ConvertWideStrByCodePage;
+using vprocs::ConvertWideStrByLocale;
+using vprocs::StrToWideByCodePage;
+using vprocs::StrToWideByLocale;
+using vprocs::WideToStrByCodePage;
+using vprocs::WideToStrByLocale;
 
 // ---- TLocVariant ----
 
@@ -103,7 +44,7 @@ TLocVariant TLocVariant::FromAnsi(const AnsiString& text) {
 
 UnicodeString TLocVariant::AsWideText() const {
     switch (vtype_) {
-    case varString: return StrToWideByCodePage(ansi_, GetCodePageByLocale(UserDefaultLangID()));
+    case varString: return StrToWideByCodePage(ansi_, CP_ACP);
     case varInteger:
     case varInt64: return rtl::IntToStr(int_);
     case varDouble: return rtl::FloatToStr(float_);
@@ -114,7 +55,7 @@ UnicodeString TLocVariant::AsWideText() const {
 
 AnsiString TLocVariant::AsAnsiText() const {
     if (vtype_ == varString) return ansi_;
-    return WideToStrByLocale(AsWideText(), UserDefaultLangID());
+    return WideToStrByCodePage(AsWideText(), CP_ACP);
 }
 
 // ---- TLocValue ----
@@ -399,27 +340,27 @@ TLocItem* TLinearList::GetLocItem(int Index) const {
 void TLinearList::SetLocItem(int Index, TLocItem* AItem) {
     if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = AItem;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::AddLocItem(TLocItem* AItem) {
     FItems.push_back(AItem);
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::AssignItems(const TLinearList& AList) {
     FItems = AList.FItems;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::Clear() {
     FItems.clear();
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 void TLinearList::SetSorted(bool ASorted) {
     FSorted = ASorted;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 namespace {
@@ -451,12 +392,17 @@ int TLinearList::IndexByID(int AID) const {
             if (FItems[size_t(i)]->ID() == AID) return i;
         return -1;
     }
-    const uint64_t generation = TLocItem::IDGeneration();
-    if (!FSortedIDsValid || FSortedIDsGeneration != generation) {
+    const TIDsKey key{FChanges, TLocItem::IDGeneration()};
+    if (!(key == FSortedIDsKey)) {
+        if (!(key == FStaleKey)) {
+            FStaleKey = key;
+            FStaleLookups = 0;
+        }
+        if (++FStaleLookups < std::max(16, Count() / 8))
+            return BinSearch(*this, AID, 0, Count() - 1);
         FSortedIDs.resize(FItems.size());
         for (size_t i = 0; i < FItems.size(); ++i) FSortedIDs[i] = FItems[i]->ID();
-        FSortedIDsValid = true;
-        FSortedIDsGeneration = generation;
+        FSortedIDsKey = key;
     }
     return SearchSortedIDs([&](int k) { return FSortedIDs[size_t(k)]; }, Count(), AID, 0,
                            Count() - 1);
@@ -466,7 +412,7 @@ void TLinearList::SortByID() {
     std::sort(FItems.begin(), FItems.end(),
               [](const TLocItem* a, const TLocItem* b) { return a->ID() < b->ID(); });
     FSorted = true;
-    FSortedIDsValid = false;
+    ++FChanges;
 }
 
 int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {
@@ -943,8 +889,8 @@ int TLocStorage::AddLanguage(int ABaseIndex, uint16_t ALangID) {
     TLinearPropertyList props;
     TLinearExternalList exts;
     CollectItems(consts, props, exts);
-    if (LangCount() == 0) throw ELocStorageError(SEmptyDictionary);
-    if (ABaseIndex < 0 || ABaseIndex >= LangCount()) throw ELocStorageError(SCouldNotAddLanguage);
+    if (LangCount() == 0) throw ELocStorageError(ErrEmptyDictionary);
+    if (ABaseIndex < 0 || ABaseIndex >= LangCount()) throw ELocStorageError(ErrAddLanguage);
     FLocales->Add(ALangID);
     ForEachItem(consts, props, exts, [&](TLocItem& item) {
         const UnicodeString base = item.Values().Items(ABaseIndex)->Value();
@@ -960,7 +906,7 @@ void TLocStorage::RemoveLanguage(int Index) {
     TLinearExternalList exts;
     CollectItems(consts, props, exts);
     if (LangCount() <= 1 || Index < 1 || Index >= LangCount())
-        throw ELocStorageError(SCouldNotRemoveLanguage);
+        throw ELocStorageError(ErrRemoveLanguage);
     FLocales->Delete(Index);
     ForEachItem(consts, props, exts, [&](TLocItem& item) { item.Values().Erase(Index); });
 }

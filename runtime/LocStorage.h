@@ -26,10 +26,6 @@ public:
     using Exception::Exception;
 };
 
-inline constexpr const char16_t* SEmptyDictionary = u"Empty dictionary";
-inline constexpr const char16_t* SCouldNotAddLanguage = u"Could not add language";
-inline constexpr const char16_t* SCouldNotRemoveLanguage = u"Could not remove language";
-
 // The delimiter callers pass to GetFullName.
 inline constexpr char16_t NAME_DIVIDER = u'.';
 
@@ -56,7 +52,6 @@ inline constexpr int LOC_ATTR_VERIFIED = 256;
 // Variant type codes of the values that a refresh receives.
 inline constexpr uint16_t varInteger = 0x0003;
 inline constexpr uint16_t varDouble = 0x0005;
-inline constexpr uint16_t varOleStr = 0x0008;
 inline constexpr uint16_t varBoolean = 0x000B;
 inline constexpr uint16_t varInt64 = 0x0014;
 inline constexpr uint16_t varString = 0x0100;
@@ -280,11 +275,21 @@ protected:
     bool FSorted = false;
 
 private:
+    // What a copy of the IDs was made from: the list's own changes and the items' IDs.
+    struct TIDsKey {
+        uint64_t changes = ~uint64_t(0);
+        uint64_t generation = 0;
+        bool operator==(const TIDsKey&) const = default;
+    };
     // The IDs of a sorted list side by side, so a search reads one compact array instead of
-    // every item on its way. Rebuilt after any change of the list or of any item's ID.
+    // every item on its way. After a change the items themselves are searched until enough
+    // lookups without a further change have paid for a new copy, so alternating changes and
+    // lookups never cost a copy each.
     mutable std::vector<int> FSortedIDs;
-    mutable bool FSortedIDsValid = false;
-    mutable uint64_t FSortedIDsGeneration = 0;
+    mutable TIDsKey FSortedIDsKey;
+    mutable TIDsKey FStaleKey;
+    mutable int FStaleLookups = 0;
+    uint64_t FChanges = 0;
 };
 
 // Binary search of a list sorted by ascending ID between Lo and Hi; -1 when absent.

@@ -261,11 +261,6 @@ template <typename F> uint32_t FirstLocale(TLocaleListOpt opt, F&& matches) {
     return 0;
 }
 
-TModuleStringLoader& StringLoader() {
-    static TModuleStringLoader loader;
-    return loader;
-}
-
 uint32_t EffectiveCodePage(int codePage) {
     return codePage == 0 || !win::IsValidCodePage(uint32_t(codePage)) ? win::GetACP()
                                                                       : uint32_t(codePage);
@@ -452,16 +447,10 @@ bool IsMiddleEast(uint32_t lcid) {
     return std::find(std::begin(types), std::end(types), win::C2_RIGHTTOLEFT) != std::end(types);
 }
 
-void SetModuleStringLoader(TModuleStringLoader loader) {
-    StringLoader() = std::move(loader);
-}
-
 int Win9x_LoadStringW(HMODULE instance, uint32_t id, char16_t* buffer, int bufferMax) {
     if (!buffer || bufferMax <= 0)
         return 0;
-    UnicodeString text;
-    if (!StringLoader() || !StringLoader()(instance, id, text))
-        text.clear();
+    const UnicodeString text = win::LoadStr(instance, id);
     const size_t count = std::min(text.size(), size_t(bufferMax - 1));
     std::copy_n(text.data(), count, buffer);
     buffer[count] = u'\0';

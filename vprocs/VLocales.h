@@ -10,6 +10,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/Module.h"
 
 namespace vprocs {
 
@@ -90,12 +91,7 @@ UnicodeString ConvertWideStrByCodePage(std::u16string_view w, int fromCodePage, 
 // The locale's ANSI code page holds right-to-left characters.
 bool IsMiddleEast(uint32_t lcid);
 
-// A module handle as the module layer gives it.
-using HMODULE = void*;
-// Finds the string-table entry ID of a module as UTF-16; false when there is none. The module
-// resource layer installs it; until then Win9x_LoadStringW finds no strings.
-using TModuleStringLoader = std::function<bool(HMODULE instance, uint32_t id, UnicodeString& text)>;
-void SetModuleStringLoader(TModuleStringLoader loader);
+using win::HMODULE;
 // Copies the string-table entry ID of Instance into Buffer, NUL-terminated and cut to
 // BufferMax - 1 characters; returns the characters copied (0 when there is no such entry).
 int Win9x_LoadStringW(HMODULE instance, uint32_t id, char16_t* buffer, int bufferMax);

@@ -529,11 +529,6 @@ UnicodeString VersionText(uint32_t ms, uint32_t ls) {
            rtl::IntToStr(ls >> 16) + u"." + rtl::IntToStr(ls & 0xFFFF);
 }
 
-TVersionResourceLoader& VersionLoader() {
-    static TVersionResourceLoader loader;
-    return loader;
-}
-
 } // namespace
 
 bool ParseVersionInfo(const rtl::TBytes& data, TVVersionInfoRec& info) {
@@ -568,15 +563,22 @@ bool ParseVersionInfo(const rtl::TBytes& data, TVVersionInfoRec& info) {
     return true;
 }
 
-void SetVersionResourceLoader(TVersionResourceLoader loader) {
-    VersionLoader() = std::move(loader);
-}
-
 void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info) {
     info = TVVersionInfoRec{};
-    rtl::TBytes data;
-    if (VersionLoader() && VersionLoader()(module, data))
-        ParseVersionInfo(data, info);
+    // The first version resource of the module, whatever its name.
+    const win::TResId versionType = win::TResId::Of(win::V_RT_VERSION_ORDINAL);
+    win::HRSRC found = nullptr;
+    win::EnumResourceNames(module, versionType,
+                           [&](HMODULE, const win::TResId&, const win::TResId& name) {
+                               found = win::FindResource(module, name, versionType);
+                               return false;
+                           });
+    if (!found)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, found)));
+    if (!bytes)
+        return;
+    ParseVersionInfo(rtl::TBytes(bytes, bytes + win::SizeofResource(module, found)), info);
 }
 
 uint16_t GetYear(TDateTime date) {

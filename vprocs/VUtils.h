@@ -9,6 +9,7 @@
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Module.h"
 
 namespace vprocs {
 
@@ -174,8 +175,7 @@ UnicodeString CommaTextToLines(std::u16string_view text);
 bool RunProgramEx(std::u16string_view fileName, std::u16string_view params, std::u16string_view dir,
                   int showCmd, bool wait);
 
-// A module handle as the module layer gives it.
-using HMODULE = void*;
+using win::HMODULE;
 
 // The texts of a module's version resource (its first string table).
 struct TVVersionInfoRec {
@@ -195,9 +195,6 @@ struct TVVersionInfoRec {
 // Reads a version resource (the bytes of its VS_VERSIONINFO block). False, leaving Info
 // empty, when the bytes are not a well-formed version resource.
 bool ParseVersionInfo(const rtl::TBytes& data, TVVersionInfoRec& info);
-// Finds the version resource of a module; the module resource layer installs it.
-using TVersionResourceLoader = std::function<bool(HMODULE module, rtl::TBytes& data)>;
-void SetVersionResourceLoader(TVersionResourceLoader loader);
 // Fills Info from the module's version resource; Info is left empty when there is none.
 void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info);
 

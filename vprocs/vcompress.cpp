@@ -351,6 +351,8 @@ void TLZVCompressor::DecompressData() {
             outLen += length;
             produced += int64_t(length);
         } else {
+            // A run of length 0 is a token without bytes: the writer never makes one, the
+            // format allows it, and it cannot make the decoder run or allocate.
             const size_t count = b >> 1;
             if (cursor.Remaining() < count) {
                 if (FPartial) break;

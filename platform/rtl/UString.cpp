@@ -171,7 +171,6 @@ std::string TrimA(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-char16_t UpCaseAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 static char16_t LowCaseAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 UnicodeString UpperCase(std::u16string_view s) {

@@ -26,7 +26,7 @@ UnicodeString UpperCase(std::u16string_view s);
 UnicodeString LowerCase(std::u16string_view s);
 UnicodeString AnsiUpperCase(std::u16string_view s);
 UnicodeString AnsiLowerCase(std::u16string_view s);
-char16_t UpCaseAscii(char16_t c);
+inline char16_t UpCaseAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
 // Ordinal comparisons; the Text versions fold A..Z only. Results <0, 0, >0.
 int CompareStr(std::u16string_view a, std::u16string_view b);

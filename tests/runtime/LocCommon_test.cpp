@@ -7,6 +7,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocConst.h"
+#include "vprocs/VLocales.h"
 
 using namespace idiomatix;
 using rtl::TMemoryStream;
@@ -169,6 +170,67 @@ TEST(LocCommon, GetCellValue) {
     for (const auto& c : cases) EXPECT_EQ(GetCellValue(c.in), c.out) << rtl::UnicodeToUtf8(c.in);
 }
 
+TEST(LocCommon, TextFilesInUtf8WithAnsiFallback) {
+    TempDir tmp;
+    const UnicodeString name = tmp.File(u"unit.pas");
+    // What the system's ANSI code page makes of the bytes, for the fallback cases.
+    const auto ansi = [](const std::string& b) { return vprocs::StrToWideByCodePage(b, 0); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+        UnicodeString text;
+    } cases[] = {
+        {"utf-8", "caf\xC3\xA9\r\nz\xC3\xBC\r\n", true, u"caf\u00E9\r\nz\u00FC\r\n"},
+        {"utf-8 with byte-order mark", "\xEF\xBB\xBFline\r\n", true, u"line\r\n"},
+        {"invalid utf-8 falls back", "caf\xE9\r\n", true, ansi("caf\xE9\r\n")},
+        {"overlong form is not utf-8", "\xC0\xAFx\r\n", true, ansi("\xC0\xAFx\r\n")},
+        {"encoded surrogate is not utf-8", "\xED\xA0\x80\r\n", true, ansi("\xED\xA0\x80\r\n")},
+        {"cut sequence is not utf-8", "ab\xE2\x82", true, ansi("ab\xE2\x82") + u"\r\n"},
+        {"byte-order mark alone falls back", "\xEF\xBB\xBF", true, ansi("\xEF\xBB\xBF") + u"\r\n"},
+        {"empty file", "", true, u""},
+        {"ansi asked", "caf\xC3\xA9\r\n", false, ansi("caf\xC3\xA9\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(name, c.bytes);
+        rtl::TStringList lines;
+        lines.Add(u"stale");
+        LoadStringsFromFile(lines, name, c.utf8);
+        EXPECT_EQ(lines.Text(), c.text);
+    }
+    // The ANSI code page is a single-byte one here, so the fallback keeps every byte.
+    EXPECT_EQ(ansi("caf\xE9").size(), 4u);
+    EXPECT_NE(ansi("caf\xE9")[3], u'\uFFFD');
+}
+
+TEST(LocCommon, SaveStringsToFileWithoutByteOrderMark) {
+    TempDir tmp;
+    const UnicodeString name = tmp.File(u"out.txt");
+    rtl::TStringList lines;
+    lines.Add(u"caf\u00E9");
+    lines.Add(u"x");
+    SaveStringsToFile(lines, name, true);
+    EXPECT_EQ(rtl::ReadFileBytes(name), (TBytes{'c', 'a', 'f', 0xC3, 0xA9, '\r', '\n', 'x', '\r', '\n'}));
+    SaveStringsToFile(lines, name, false);
+    const AnsiString expected = vprocs::WideToStrByCodePage(u"caf\u00E9\r\nx\r\n", 0);
+    EXPECT_EQ(rtl::ReadFileBytes(name), TBytes(expected.begin(), expected.end()));
+    EXPECT_EQ(expected.size(), 9u);
+    rtl::TStringList back;
+    LoadStringsFromFile(back, name, false);
+    EXPECT_TRUE(back.Equals(lines));
+}
+
+TEST(CompactStrings, WideTextSavedAsAnsi) {
+    TMemoryStream s;
+    SaveMyAnsiStrToStream(s, UnicodeString(u"Gr\u00FC\u00DFe"), 7);
+    const AnsiString expected = vprocs::WideToStrByCodePage(u"Gr\u00FC\u00DFe", 0);
+    EXPECT_EQ(expected.size(), 5u);
+    s.SetPosition(0);
+    EXPECT_EQ(ReadMyAnsiStrFromStream(s, 7), expected);
+    EXPECT_EQ(s.Size(), 6);
+}
+
 TEST(LocCommon, PowerOf2IsExact) {
     const std::pair<int, int> table[] = {{0, 1}, {1, 2}, {10, 1024}, {23, 8388608}, {29, 1 << 29}, {30, 1 << 30}, {-1, 0}, {-31, 0}};
     for (const auto& [n, p] : table) EXPECT_EQ(PowerOf2(n), p) << n;
@@ -247,6 +309,23 @@ TEST(LocCommon, VersionRecordAndCheckWin32Version) {
     Win32MinorVersion = minor;
 }
 
+TEST(LocCommon, IsPackageAsksForThePackageTableExport) {
+    auto load = [](const char* name) {
+        return win::LoadLibraryEx(rtl::U(std::string(VP_FIXTURES "/pe/") + name), nullptr,
+                                  win::LOAD_LIBRARY_AS_DATAFILE);
+    };
+    const win::HMODULE package = load("package64.dll"), library = load("lib64.dll"),
+                       app = load("nores64.exe");
+    ASSERT_TRUE(package && library && app);
+    EXPECT_TRUE(IsPackage(package));
+    EXPECT_FALSE(IsPackage(library)); // exports, but not the package table
+    EXPECT_FALSE(IsPackage(app));     // exports nothing
+    EXPECT_FALSE(IsPackage(nullptr));
+    EXPECT_NE(win::GetProcAddress(library, "entry"), nullptr);
+    EXPECT_EQ(win::GetProcAddress(library, "entr"), nullptr);
+    for (win::HMODULE m : {package, library, app}) win::FreeLibrary(m);
+}
+
 TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
     rtl::TStringList lines;
     lines.Add(u"Search string \"");
@@ -269,8 +348,8 @@ TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
         int charset, size;
     } expected[] = {
         {u"Message", true, u"Tahoma", 0, 10},
-        {u"Message1", true, u"Arial", 204, 10}, // name and charset only
-        {u"Message2", true, u"Tahoma", 0, 10},  // no font of its own (the list is shorter)
+        {u"Message1", true, u"Arial", 204, 0}, // name and charset only, the dialog's size
+        {u"Message2", false, u"", 1, 0},       // the dialog's font (the list is shorter)
     };
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

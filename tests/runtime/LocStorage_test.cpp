@@ -1,5 +1,7 @@
 #include "runtime/LocStorage.h"
 
+#include "runtime/LocConst.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,7 +211,7 @@ TEST(LocStorageTree, StringIDSearchAndTheRCUnit) {
     TLocConstant* lower = s.AddConstant(2, u"rc2", u"A", 200);
     TLocConstant* both = s.AddConstant(3, u"Z", u"B", 100);
     both->MainValue()->SetValue(u"in RC");
-    TLocConstant* big = s.AddConstant(4, u"Z", u"C", 65536 + 300);
+    s.AddConstant(4, u"Z", u"C", 65536 + 300); // never found as 300
     struct Case {
         uint16_t id;
         bool useRC;
@@ -231,7 +233,6 @@ TEST(LocStorageTree, StringIDSearchAndTheRCUnit) {
     EXPECT_EQ(s.FindConstByValueEx(u"in RC", false), both);
     EXPECT_EQ(s.FindConstByValueEx(u"in RC", true)->ResUnit()->Name(), u"RC");
     EXPECT_EQ(s.Units().MinRSID(), 100);
-    EXPECT_EQ(big->StringID(), 65836);
 
     // A unit named "rc" is not skipped: only the exact name is.
     TLocStorage t;
@@ -311,11 +312,11 @@ TEST(LocStorageLanguages, BadColumnsRaiseAndChangeNothing) {
         const char16_t* message;
     };
     const Case cases[] = {
-        {"remove native", [](TLocStorage& s) { s.RemoveLanguage(0); }, SCouldNotRemoveLanguage},
-        {"remove past end", [](TLocStorage& s) { s.RemoveLanguage(2); }, SCouldNotRemoveLanguage},
-        {"remove negative", [](TLocStorage& s) { s.RemoveLanguage(-1); }, SCouldNotRemoveLanguage},
-        {"add from past end", [](TLocStorage& s) { s.AddLanguage(2, 7); }, SCouldNotAddLanguage},
-        {"add from negative", [](TLocStorage& s) { s.AddLanguage(-1, 7); }, SCouldNotAddLanguage},
+        {"remove native", [](TLocStorage& s) { s.RemoveLanguage(0); }, ErrRemoveLanguage},
+        {"remove past end", [](TLocStorage& s) { s.RemoveLanguage(2); }, ErrRemoveLanguage},
+        {"remove negative", [](TLocStorage& s) { s.RemoveLanguage(-1); }, ErrRemoveLanguage},
+        {"add from past end", [](TLocStorage& s) { s.AddLanguage(2, 7); }, ErrAddLanguage},
+        {"add from negative", [](TLocStorage& s) { s.AddLanguage(-1, 7); }, ErrAddLanguage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,12 +457,17 @@ TEST(LocLinearLists, FillAppendsInTreeOrderAndSortsByID) {
     EXPECT_EQ(list.Items(list.IndexByID(9))->ID(), 9);
     EXPECT_EQ(list.IndexByID(4), -1);
 
-    // An ID changed after sorting is seen by the next search.
+    // An ID changed after sorting is seen by the next searches, before and after the list
+    // has made a new copy of its IDs.
     TLocProperty* moved = list.Items(1);
     moved->SetID(6);
-    EXPECT_EQ(list.IndexByID(5), -1);
-    EXPECT_EQ(list.IndexByID(6), 1);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(list.IndexByID(5), -1) << i;
+        ASSERT_EQ(list.IndexByID(6), 1) << i;
+        ASSERT_EQ(list.IndexByID(9) >= 3, true) << i;
+    }
     moved->SetID(5);
+    EXPECT_EQ(list.IndexByID(5), 1);
 
     TLinearPropertyList copy;
     copy.Assign(list);
@@ -706,20 +712,27 @@ TEST(LocValueStream, ShortStreamsRaise) {
         TLocValueType type;
         rtl::TBytes bytes;
         int formatVer;
+        UnicodeString message; // a short prefix or number: the stream's read error
     };
     const Case cases[] = {
-        {ptInteger, {1, 2, 3}, 7},
-        {ptFloat, {0, 0, 0, 0, 0, 0, 0xF8}, 7},
-        {ptString, {3, 'a', 0, 'b', 0}, 7},
-        {ptString, {0x81}, 7},
-        {ptString, {5}, 5},
-        {ptInteger, {}, 4},
+        {ptInteger, {1, 2, 3}, 7, rtl::SReadError},
+        {ptFloat, {0, 0, 0, 0, 0, 0, 0xF8}, 7, rtl::SReadError},
+        {ptInteger, {}, 4, rtl::SReadError},
+        {ptString, {0x81}, 7, rtl::SReadError},
+        {ptString, {5}, 5, rtl::SReadError},
+        // A text longer than what is left is refused before anything is allocated.
+        {ptString, {3, 'a', 0, 'b', 0}, 7, ErrInvalidFileFormat},
+        {ptStringList, {0xFF, 0xFF, 0xFF, 0xFF}, 7, ErrInvalidFileFormat},
     };
     for (const Case& c : cases) {
         rtl::TMemoryStream stream(c.bytes);
         auto item = Item(c.type, u"kept");
-        EXPECT_THROW(item->MainValue()->ReadValueFromStream(stream, c.formatVer), rtl::EReadError)
-            << int(c.type) << " " << c.bytes.size();
+        try {
+            item->MainValue()->ReadValueFromStream(stream, c.formatVer);
+            ADD_FAILURE() << "no exception for " << int(c.type) << " " << c.bytes.size();
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message) << int(c.type) << " " << c.bytes.size();
+        }
         EXPECT_EQ(item->MainValue()->Value(), u"kept");
     }
 }

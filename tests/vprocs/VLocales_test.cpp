@@ -246,26 +246,21 @@ TEST(VLocales, ConversionsByCodePageAndLocale) {
     EXPECT_TRUE(lost);
 }
 
-TEST(VLocales, ResourceStringsGoThroughTheModuleLoader) {
+TEST(VLocales, ResourceStringsComeFromTheModule) {
+    const HMODULE app = win::LoadLibraryEx(rtl::U(VP_FIXTURES "/pe/app64.exe"), nullptr,
+                                           win::LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(app, nullptr);
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
-    SetModuleStringLoader(nullptr);
-    EXPECT_EQ(Win9x_LoadStringW(nullptr, 1, buffer, 8), 0);
-    EXPECT_EQ(buffer[0], u'\0');
-    int marker = 0;
-    SetModuleStringLoader([&](HMODULE module, uint32_t id, UnicodeString& text) {
-        if (module != &marker || id != 7)
-            return false;
-        text = u"0123456789";
-        return true;
-    });
-    EXPECT_EQ(Win9x_LoadStringW(&marker, 7, buffer, 8), 7);
-    EXPECT_EQ(UnicodeString(buffer), u"0123456");
+    EXPECT_EQ(Win9x_LoadStringW(app, 2, buffer, 8), 7); // "Second string" cut to 7 + NUL
+    EXPECT_EQ(UnicodeString(buffer), u"Second ");
+    EXPECT_EQ(Win9x_LoadStringW(app, 1, buffer, 8), 5);
+    EXPECT_EQ(UnicodeString(buffer), u"First");
     buffer[0] = u'#';
-    EXPECT_EQ(Win9x_LoadStringW(&marker, 8, buffer, 8), 0);
+    EXPECT_EQ(Win9x_LoadStringW(app, 3, buffer, 8), 0); // empty slot
     EXPECT_EQ(buffer[0], u'\0');
     buffer[0] = u'#';
-    EXPECT_EQ(Win9x_LoadStringW(&marker, 7, buffer, 0), 0);
+    EXPECT_EQ(Win9x_LoadStringW(app, 1, buffer, 0), 0);
     EXPECT_EQ(buffer[0], u'#');
-    SetModuleStringLoader(nullptr);
+    win::FreeLibrary(app);
 }

@@ -334,23 +334,22 @@ TEST(VersionInfo, ReadsTheFirstStringTableOfAWindresResource) {
     EXPECT_FALSE(ParseVersionInfo(bad, info));
 }
 
-TEST(VersionInfo, ModulesGoThroughTheResourceLoader) {
-    const rtl::TBytes data = rtl::ReadFileBytes(rtl::U(VP_FIXTURES "/version/version.bin"));
-    int self = 0;
-    SetVersionResourceLoader([&](HMODULE m, rtl::TBytes& out) {
-        if (m != &self)
-            return false;
-        out = data;
-        return true;
-    });
+TEST(VersionInfo, ModulesGiveTheirVersionResource) {
+    const HMODULE app = win::LoadLibraryEx(rtl::U(VP_FIXTURES "/pe/app64.exe"), nullptr,
+                                           win::LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(app, nullptr);
     TVVersionInfoRec info;
-    GetModuleVersionInfo(&self, info);
-    EXPECT_EQ(info.FileVersion, u"4.3.2.1");
-    GetModuleVersionInfo(nullptr, info);
+    GetModuleVersionInfo(app, info);
+    EXPECT_EQ(info.FileVersion, u"1.2.3.4");
+    win::FreeLibrary(app);
+
+    const HMODULE bare = win::LoadLibraryEx(rtl::U(VP_FIXTURES "/pe/nores64.exe"), nullptr,
+                                            win::LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(bare, nullptr);
+    info.FileVersion = u"stale";
+    GetModuleVersionInfo(bare, info);
     EXPECT_EQ(info.FileVersion, u"");
-    SetVersionResourceLoader(nullptr);
-    GetModuleVersionInfo(&self, info);
-    EXPECT_EQ(info.FileVersion, u"");
+    win::FreeLibrary(bare);
 }
 
 TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
