@@ -12,6 +12,7 @@
 #include "platform/rtl/UString.h"
 #include "runtime/LocCommon.h"
 #include "runtime/LocConst.h"
+#include "runtime/LocFormProc.h"
 #include "runtime/WinResProc.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/vcompress.h"
@@ -1088,10 +1089,17 @@ void TLangFile::UpdateRPWithLocStorage(TResProcessor& AResProcessor, TLocStorage
 }
 
 void TLangFile::UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage) {
-    // The form resource processor is not part of this library yet: forms keep their native
-    // texts in the DLL until it is.
-    (void)AResProcessor;
-    (void)ALocStorage;
+    TLocFormProcessor processor;
+    processor.SetUnicodeProject(GetAttribute(LF_ATTR_UNICODE));
+    processor.ProcessBiDiMode = GetAttribute(LF_ATTR_BIDIMODE);
+    processor.ShowUntranslatedAsIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
+    processor.LocStorage = &ALocStorage;
+    rtl::TStringList forms;
+    ALocStorage.GetFormNames(forms);
+    processor.SetPrjForms(forms);
+    processor.SetLangIndex(FLangIndex);
+    processor.LangLocale = uint16_t(FLocale);
+    processor.UpdateFormsByResource(AResProcessor);
 }
 
 void TLangFile::CreateLDLLStream(uintptr_t Module, TStream& Stream,

@@ -125,8 +125,9 @@ TEST(LangFileInterop, PefileSeesTheOwnBlock) {
     lftest::WriteBytes(rtl::U(path), rtl::TBytes(script.begin(), script.end()));
     const Output out = RunTool("/usr/bin/python3 '" + path + "' '" + dll + "'");
     ASSERT_EQ(out.status, 0) << out.text;
-    // Names sorted as the directory holds them; the executable's blocks are gone.
-    EXPECT_EQ(out.text, "TFORM1 TPF0 726d 91\nVDR_LIBSETTINGS_ LDLL 0704 43\n");
+    // Names sorted as the directory holds them; the executable's blocks are gone; the form
+    // grew by its strings written as UTF-16.
+    EXPECT_EQ(out.text, "TFORM1 TPF0 726d 113\nVDR_LIBSETTINGS_ LDLL 0704 43\n");
 }
 
 } // namespace

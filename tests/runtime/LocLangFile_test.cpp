@@ -1008,7 +1008,30 @@ TEST_F(LangDllTest, BuiltDllCarriesTheTranslationAndItsOwnBlock) {
               OwnBlock("LDLL", 3, 0x0407, "German", u"Deutsch", 6, 7));
     EXPECT_EQ(RCItem(rp, LE_SECTIONNAME), nullptr);
     EXPECT_EQ(RCItem(rp, u"VDR_LOC_LANGS_"), nullptr);
-    EXPECT_NE(RCItem(rp, u"TFORM1"), nullptr);
+    ASSERT_NE(RCItem(rp, u"TFORM1"), nullptr);
+    // Button1's caption is translated, the form's own caption is not (the German value was of
+    // another type); in a Unicode project both are written as UTF-16 strings.
+    TBytes form;
+    auto text = [&](const std::string& s) { form.insert(form.end(), s.begin(), s.end()); };
+    auto wide = [&](const std::u16string& w) {
+        form.push_back(0x12);
+        const uint32_t n = uint32_t(w.size());
+        form.insert(form.end(), (const uint8_t*)&n, (const uint8_t*)&n + 4);
+        form.insert(form.end(), (const uint8_t*)w.data(), (const uint8_t*)(w.data() + w.size()));
+    };
+    text("TPF0\x06TForm1\x05"
+         "Form1\x07"
+         "Caption");
+    wide(u"Main window");
+    text(std::string("\0\x07TButton\x07"
+                     "Button1\x07"
+                     "Caption",
+                     25));
+    wide(u"&Gut");
+    text(std::string("\0\0\x05TEdit\x05"
+                     "Edit1\x03Tag\x02\x2a\0\0\0",
+                     23));
+    EXPECT_EQ(RCItem(rp, u"TFORM1")->Data().Bytes(), form);
 
     // Shown as they are: the untranslated column text goes in.
     de->SetAttribute(LF_ATTR_SHOW_UNTRANSLATED, true);
