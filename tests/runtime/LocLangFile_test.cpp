@@ -14,6 +14,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
+#include "platform/win/Module.h"
 #include "runtime/LocLangFile_support.h"
 #include "runtime/WinResProc.h"
 #include "vprocs/vcompress.h"
@@ -1075,4 +1076,57 @@ TEST_F(LangDllTest, InvalidNativeImageRaisesAndKeepsTheOldDll) {
     uint16_t dversion = 0;
     EXPECT_TRUE(TLangFile::IsValidDll(rp, dversion));
     EXPECT_EQ(dversion, DefDVersion);
+}
+
+TEST_F(LangDllTest, LoadedModuleTakesTheLanguageInMemory) {
+    TLangFileProject p;
+    OpenGerman(p);
+    const TBytes image = ReadBytes(exe);
+    win::HMODULE module = win::LoadModuleFromImage(u"native64.exe", image.data(), image.size());
+    ASSERT_NE(module, nullptr);
+    p.LangFiles().Items(1)->UpdateResources(reinterpret_cast<uintptr_t>(module), &p, false);
+    EXPECT_EQ(U8(win::LoadStr(module, 65000)), "Hallo");
+    EXPECT_EQ(U8(win::LoadStr(module, 100)), "Only in the executable");
+    // The executable's own block and its linked languages are gone; the library block stays.
+    EXPECT_EQ(win::FindResource(module, win::TResId::Of(LE_SECTIONNAME), win::TResId::Of(10)),
+              nullptr);
+    EXPECT_EQ(win::FindResource(module, win::TResId::Of(u"VDR_LOC_LANGS_"), win::TResId::Of(10)),
+              nullptr);
+    EXPECT_NE(win::FindResource(module, win::TResId::Of(LL_SECTIONNAME), win::TResId::Of(10)),
+              nullptr);
+    win::FreeLibrary(module);
+
+    const TBytes plain = ReadBytes(lftest::FixturePath("pe/app64.exe"));
+    module = win::LoadModuleFromImage(u"app64.exe", plain.data(), plain.size());
+    EXPECT_EQ(LangFileErrorOf([&] {
+                  p.LangFiles().Items(1)->UpdateResources(reinterpret_cast<uintptr_t>(module), &p,
+                                                          false);
+              }),
+              "Can't create DLL. The native DLL is invalid");
+    win::FreeLibrary(module);
+}
+
+TEST(LangFileStreams, HeaderPositionAndWholeFileStreams) {
+    TTempDir dir;
+    const TBytes plain = Native7();
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        rtl::TMemoryStream stream(compressed ? Compressed(plain) : plain);
+        auto f = TLangFile::CreateInMem();
+        // 2+2+4+4+2+2 + (2+7) + (2+14) + 2+2+4+4+4: the header of the golden file.
+        EXPECT_EQ(f->LoadHeaderFromStream(stream, true), 57);
+        EXPECT_EQ(f->Version(), 0); // skipped: nothing stored
+        EXPECT_EQ(f->LoadHeaderFromStream(stream, false), 57);
+        EXPECT_EQ(f->Version(), 3);
+
+        f->SetCompressed(compressed);
+        rtl::TMemoryStream source(plain);
+        const UnicodeString path = dir.Path("s.lng");
+        f->SaveLFStreamToFile(source, path);
+        const TBytes onDisk = ReadBytes(path);
+        EXPECT_EQ(onDisk.size() >= 5 && std::memcmp(onDisk.data(), "LZV00", 5) == 0, compressed);
+        rtl::TMemoryStream back;
+        f->LoadLFStreamFromFile(back, path);
+        EXPECT_EQ(back.Bytes(), plain);
+    }
 }
