@@ -302,6 +302,29 @@ TEST(LangFileMalformed, EveryTruncationRaisesAndNothingCrashes) {
     }
 }
 
+TEST(LangFileMalformed, OpeningACutHeaderRaises) {
+    // The header is read by the constructor, from a file: a cut inside it is a format error.
+    TTempDir dir;
+    const TBytes full = Native7();
+    for (const bool compressed : {false, true}) {
+        const TBytes source = compressed ? Compressed(full) : full;
+        const size_t header = compressed ? 9 + 57 : 57;
+        for (size_t n = 0; n < header; ++n) {
+            SCOPED_TRACE(n);
+            WriteBytes(dir.Path("cut.lng"), TBytes(source.begin(), source.begin() + long(n)));
+            std::unique_ptr<TLangFile> f;
+            const std::string message = LangFileErrorOf(
+                [&] { f = std::make_unique<TLangFile>(dir.Path("cut.lng"), false); });
+            // Compressed, the whole header can come out of fewer bytes than it has.
+            if (compressed && message.empty())
+                EXPECT_EQ(U8(f->LangLocalizedName()) + "/" + std::to_string(f->ExtItemMaxID()),
+                          "English/2");
+            else
+                EXPECT_EQ(message, "Invalid file format");
+        }
+    }
+}
+
 TEST(LangFileMalformed, CorruptBytesRaiseOrLoadButNeverCrash) {
     const TBytes full = Native7();
     for (size_t i = 0; i < full.size(); ++i) {
