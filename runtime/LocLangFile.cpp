@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/rtl/ByteCursor.h"
@@ -469,6 +470,54 @@ class TBodyLoader {
         consts_.SortByID();
         props_.SortByID();
         exts_.SortByID();
+        if (byName_)
+            IndexNames();
+    }
+
+    // Matching by name: the first item (in ID order) of each name path, so a load stays linear.
+    static UnicodeString Key(std::initializer_list<const UnicodeString*> parts) {
+        UnicodeString key;
+        for (const UnicodeString* part : parts)
+            key += rtl::UpperCase(*part) + u'\0';
+        return key;
+    }
+    static UnicodeString PropKey(const UnicodeString& form, const UnicodeString& comp,
+                                 const UnicodeString& prop) {
+        return Key({&form, &comp, &prop});
+    }
+    void IndexNames() {
+        for (int i = 0; i < consts_.Count(); ++i) {
+            const TLocConstant* c = consts_.Items(i);
+            constNames_.emplace(Key({&c->ResUnit()->Name(), &c->Name()}), i);
+        }
+        for (int i = 0; i < props_.Count(); ++i) {
+            const TLocProperty* p = props_.Items(i);
+            const UnicodeString comp = p->Component() ? p->Component()->Name() : UnicodeString();
+            propNames_.emplace(PropKey(p->Form()->Name(), comp, p->Name()), i);
+        }
+    }
+    // A key found is checked against the names themselves (a name holding the separator could
+    // collide); a mismatch falls back to the plain scan.
+    int ConstByName(const UnicodeString& unitName, const UnicodeString& name) const {
+        const auto it = constNames_.find(Key({&unitName, &name}));
+        if (it == constNames_.end())
+            return -1;
+        const TLocConstant* c = consts_.Items(it->second);
+        if (rtl::SameText(c->Name(), name) && rtl::SameText(c->ResUnit()->Name(), unitName))
+            return it->second;
+        return consts_.IndexByName(unitName, name);
+    }
+    int PropByName(const UnicodeString& formName, const UnicodeString& compName,
+                   const UnicodeString& name) const {
+        const auto it = propNames_.find(PropKey(formName, compName, name));
+        if (it == propNames_.end())
+            return -1;
+        const TLocProperty* p = props_.Items(it->second);
+        const UnicodeString comp = p->Component() ? p->Component()->Name() : UnicodeString();
+        if (rtl::SameText(p->Name(), name) && rtl::SameText(comp, compName) &&
+            rtl::SameText(p->Form()->Name(), formName))
+            return it->second;
+        return props_.IndexByName(formName, compName, name);
     }
 
     // Per form its own properties, then each component's.
@@ -509,8 +558,7 @@ class TBodyLoader {
                 if (native_) {
                     target = unit->Constants().Add(Repaired(seenConsts_, id), name, stringID);
                 } else {
-                    const int k =
-                        byName_ ? consts_.IndexByName(unitName, name) : consts_.IndexByID(id);
+                    const int k = byName_ ? ConstByName(unitName, name) : consts_.IndexByID(id);
                     if (k < 0)
                         continue;
                     target = consts_.Items(k);
@@ -550,8 +598,7 @@ class TBodyLoader {
             if (native_) {
                 target = owner->Properties().Add(Repaired(seenProps_, id), name, type);
             } else {
-                const int k =
-                    byName_ ? props_.IndexByName(formName, compName, name) : props_.IndexByID(id);
+                const int k = byName_ ? PropByName(formName, compName, name) : props_.IndexByID(id);
                 // A value of another type than the native one is read past and dropped.
                 if (k < 0 || props_.Items(k)->PropertyType() != type)
                     continue;
@@ -655,6 +702,7 @@ class TBodyLoader {
     TLinearPropertyList props_;
     TLinearExternalList exts_;
     std::unordered_set<int> seenConsts_, seenProps_, seenExts_;
+    std::unordered_map<UnicodeString, int> constNames_, propNames_;
 };
 
 } // namespace

@@ -618,6 +618,7 @@ TEST(LangFileLoad, SyncByNameMatchesItemsWhoseIDsMoved) {
     auto s = SampleStorage();
     s->FindConstant(u"Unit1", u"SOk")->Values().Items(1)->SetValue(u"Gut");
     s->FindProperty(u"Form1", u"Btn", u"Caption")->Values().Items(1)->SetValue(u"Dr\u00fccken");
+    s->FindProperty(u"Form1", u"", u"Caption")->Values().Items(1)->SetValue(u"Fenster");
     const UnicodeString path = dir.Path("de.lng");
     auto f = TLangFile::CreateInMem();
     f->SetFileName(path);
@@ -626,12 +627,15 @@ TEST(LangFileLoad, SyncByNameMatchesItemsWhoseIDsMoved) {
         auto t = SampleStorage();
         t->FindConstant(u"Unit1", u"SOk")->SetID(77);
         t->FindProperty(u"Form1", u"Btn", u"Caption")->SetID(78);
+        t->FindProperty(u"Form1", u"", u"Caption")->SetID(79);
         TLangFile g(path, true);
         g.Load(t.get(), 1, byName ? TLFLoadOptions{loSyncByName} : TLFLoadOptions{});
         EXPECT_EQ(U8(t->FindConstant(u"Unit1", u"SOk")->Values().Items(1)->Value()),
                   byName ? "Gut" : "OK");
         EXPECT_EQ(U8(t->FindProperty(u"Form1", u"Btn", u"Caption")->Values().Items(1)->Value()),
                   byName ? "Dr\u00fccken" : "Press");
+        EXPECT_EQ(U8(t->FindProperty(u"Form1", u"", u"Caption")->Values().Items(1)->Value()),
+                  byName ? "Fenster" : "Window");
     }
 }
 
