@@ -392,6 +392,20 @@ TEST(LangFileMalformed, OpeningACompressedFileDecompressesOnlyItsHead) {
     EXPECT_TRUE(f.IsNative());
     TLocStorage t;
     EXPECT_EQ(LangFileErrorOf([&] { f.Load(&t, -1, {}); }), "Invalid file format");
+
+    // A header longer than the peek (a long name that does not compress) is still read.
+    UnicodeString name;
+    uint32_t x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        name += char16_t(0x4E00 + (x >> 16) % 2000);
+    }
+    w->SetLangLocalizedName(name);
+    w->Save(&s, 0, false);
+    ASSERT_GT(ReadBytes(path).size(), 6000u);
+    TLangFile g(path, true);
+    EXPECT_TRUE(g.LangLocalizedName() == name);
+    EXPECT_EQ(g.Version(), 9);
 }
 
 // ---- saving ----
