@@ -326,17 +326,30 @@ TEST(LangFileMalformed, OpeningACutHeaderRaises) {
 }
 
 TEST(LangFileMalformed, CorruptBytesRaiseOrLoadButNeverCrash) {
-    const TBytes full = Native7();
-    for (size_t i = 0; i < full.size(); ++i) {
-        for (const uint8_t value : {uint8_t(0xFF), uint8_t(0x00), uint8_t(0x80)}) {
-            TBytes bytes = full;
-            bytes[i] = value;
-            rtl::TMemoryStream stream(bytes);
-            TLocStorage s;
-            auto f = TLangFile::CreateInMem();
-            try {
-                f->LoadFromStream(stream, &s, -1, {});
-            } catch (const ELangFileError&) {
+    // Native loads of the plain and the compressed file, and a language load into column 1.
+    const struct {
+        const char* fixture;
+        int column;
+    } sources[] = {{"v7_native.lng", -1}, {"v7_native_z.lng", -1}, {"v5_german.lng", 1}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.fixture);
+        const TBytes full =
+            ReadBytes(lftest::FixturePath(std::string("langfile/") + source.fixture));
+        for (size_t i = 0; i < full.size(); ++i) {
+            for (const uint8_t value : {uint8_t(0xFF), uint8_t(0x00), uint8_t(0x80)}) {
+                TBytes bytes = full;
+                bytes[i] = value;
+                rtl::TMemoryStream stream(bytes);
+                std::unique_ptr<TLocStorage> s =
+                    source.column < 0 ? std::make_unique<TLocStorage>()
+                                      : LoadNative(lftest::FixturePath("langfile/v7_native.lng"));
+                if (source.column > 0)
+                    s->AddLanguage(0, 0x0407);
+                auto f = TLangFile::CreateInMem();
+                try {
+                    f->LoadFromStream(stream, s.get(), source.column, {});
+                } catch (const ELangFileError&) {
+                }
             }
         }
     }
