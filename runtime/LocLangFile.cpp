@@ -722,6 +722,8 @@ void TLangFile::InternalLoadFromStream(const TBytes& Data, TLocStorage* ALocStor
         StoreHeader(h);
     if (Index < 0)
         ALocStorage->SetMainLangID(uint16_t(FLocale));
+    // Bytes after the last section are ignored: the empty body of a header-only file holds
+    // three counts whatever its format, one more than formats before 7 read.
     TBodyLoader(*this, *ALocStorage, Index, LoadOptions, r, h.FormatVersion).Run();
 }
 
