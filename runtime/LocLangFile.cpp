@@ -453,23 +453,11 @@ class TBodyLoader {
             t.Version = file_.Version();
     }
 
-    // The ID-sorted views of the three branches, filled item by item (so a large storage
-    // grows each list geometrically).
+    // The ID-sorted views of the three branches.
     void CollectSorted() {
-        for (int u = 0; u < s_.Units().Count(); ++u) {
-            const TLocConstantList& list = s_.Units().Items(u)->Constants();
-            for (int i = 0; i < list.Count(); ++i)
-                consts_.Add(list.Items(i));
-        }
-        ForEachProperty([this](TLocProperty* p) { props_.Add(p); });
-        for (int g = 0; g < s_.ExtGroups().Count(); ++g) {
-            const TLocExtItemList& list = s_.ExtGroups().Items(g)->ExtItems();
-            for (int i = 0; i < list.Count(); ++i)
-                exts_.Add(list.Items(i));
-        }
-        consts_.SortByID();
-        props_.SortByID();
-        exts_.SortByID();
+        s_.Units().FillLinearList(&consts_, true);
+        s_.Forms().FillLinearList(&props_, true);
+        s_.ExtGroups().FillLinearList(&exts_, true);
         if (byName_)
             IndexNames();
     }
