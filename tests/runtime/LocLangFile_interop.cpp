@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
+#include "platform/win/Module.h"
 #include "runtime/LocLangFile.h"
 #include "runtime/LocLangFile_support.h"
 
@@ -128,6 +130,31 @@ TEST(LangFileInterop, PefileSeesTheOwnBlock) {
     // Names sorted as the directory holds them; the executable's blocks are gone; the form
     // grew by its strings written as UTF-16.
     EXPECT_EQ(out.text, "TFORM1 TPF0 726d 113\nVDR_LIBSETTINGS_ LDLL 0704 43\n");
+}
+
+TEST(LangFileInterop, FpcReadsTheTranslatedFormOfTheDll) {
+    const std::string conv = Work().Dir() + "/form_fixture_conv";
+    const Output built = RunTool("fpc -O1 -v0 -FE'" + Work().Dir() + "' -FU'" + Work().Dir() +
+                                 "' '" + std::string(VP_SOURCE_DIR) + "/tools/form_fixture_conv.pas'");
+    ASSERT_EQ(built.status, 0) << "fpc could not build the form converter: " << built.text;
+
+    const std::string dll = BuildGermanDll();
+    const win::HMODULE module =
+        win::LoadLibraryEx(rtl::U(dll), nullptr, win::LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const win::HRSRC form = win::FindResource(module, win::TResId::Of(u"TFORM1"), win::TResId::Of(10));
+    ASSERT_NE(form, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, form)));
+    const std::string bin = Work().Dir() + "/TFORM1.bin", text = Work().Dir() + "/TFORM1.txt";
+    rtl::WriteFileAtomic(rtl::U(bin), bytes, win::SizeofResource(module, form));
+    win::FreeLibrary(module);
+
+    const Output out = RunTool("'" + conv + "' bin2txt '" + bin + "' '" + text + "' && cat '" + text + "'");
+    ASSERT_EQ(out.status, 0) << out.text;
+    // The button's caption is German; the form's own caption has no translation and stays.
+    EXPECT_NE(out.text.find("Caption = '&Gut'"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("Caption = 'Main window'"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("Tag = 42"), std::string::npos) << out.text;
 }
 
 } // namespace
