@@ -11,14 +11,18 @@ namespace {
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
-bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+bool HasLineBreak(std::u16string_view s) {
+    return s.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
 
 // "[name]" with optional blanks before it and anything after the "]".
 bool ParseHeader(std::u16string_view line, UnicodeString& name) {
     const UnicodeString t = TrimLeft(line);
-    if (t.empty() || t[0] != u'[') return false;
+    if (t.empty() || t[0] != u'[')
+        return false;
     const size_t close = t.find(u']');
-    if (close == UnicodeString::npos) return false;
+    if (close == UnicodeString::npos)
+        return false;
     name = Trim(std::u16string_view(t).substr(1, close - 1));
     return true;
 }
@@ -26,9 +30,11 @@ bool ParseHeader(std::u16string_view line, UnicodeString& name) {
 // "name=value" where the trimmed name is not empty and the line is neither a comment nor a header.
 bool ParseEntry(std::u16string_view line, UnicodeString& name, size_t& valueStart) {
     const UnicodeString t = TrimLeft(line);
-    if (t.empty() || t[0] == u';' || t[0] == u'[') return false;
+    if (t.empty() || t[0] == u';' || t[0] == u'[')
+        return false;
     const size_t eq = line.find(u'=');
-    if (eq == std::u16string_view::npos) return false;
+    if (eq == std::u16string_view::npos)
+        return false;
     name = Trim(line.substr(0, eq));
     valueStart = eq + 1;
     return !name.empty();
@@ -42,27 +48,31 @@ UnicodeString CheckedSection(std::u16string_view section) {
 
 UnicodeString CheckedKey(std::u16string_view ident) {
     UnicodeString name = Trim(ident);
-    if (name.empty() || HasLineBreak(ident) || name.find(u'=') != UnicodeString::npos || name[0] == u';' ||
-        name[0] == u'[')
+    if (name.empty() || HasLineBreak(ident) || name.find(u'=') != UnicodeString::npos ||
+        name[0] == u';' || name[0] == u'[')
         throw EIniFileException(Format(SIniInvalidKey, {ident}));
     return name;
 }
 
 bool AddOnce(std::vector<UnicodeString>& seen, const UnicodeString& name) {
     for (const auto& s : seen)
-        if (SameText(s, name)) return false;
+        if (SameText(s, name))
+            return false;
     seen.push_back(name);
     return true;
 }
 
 } // namespace
 
-TMemIniFile::TMemIniFile(const UnicodeString& fileName) : fileName_(fileName) { Load(); }
+TMemIniFile::TMemIniFile(const UnicodeString& fileName) : fileName_(fileName) {
+    Load();
+}
 
 void TMemIniFile::Load() {
     lines_.clear();
     hasBom_ = false;
-    if (!FileExists(fileName_)) return;
+    if (!FileExists(fileName_))
+        return;
     const UnicodeString text = DecodeTextFileBytes(ReadFileBytes(fileName_), &hasBom_);
     size_t start = 0;
     while (start < text.size()) {
@@ -71,7 +81,8 @@ void TMemIniFile::Load() {
             lines_.push_back({text.substr(start), {}});
             break;
         }
-        const size_t len = (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n') ? 2 : 1;
+        const size_t len =
+            (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n') ? 2 : 1;
         lines_.push_back({text.substr(start, brk - start), text.substr(brk, len)});
         start = brk + len;
     }
@@ -79,7 +90,8 @@ void TMemIniFile::Load() {
 
 void TMemIniFile::UpdateFile() {
     std::string bytes = hasBom_ ? std::string(Utf8Bom) : std::string();
-    for (const auto& line : lines_) bytes += UnicodeToUtf8(line.text + line.lineBreak);
+    for (const auto& line : lines_)
+        bytes += UnicodeToUtf8(line.text + line.lineBreak);
     WriteFileAtomic(fileName_, bytes.data(), bytes.size());
 }
 
@@ -89,8 +101,10 @@ std::vector<TMemIniFile::Section> TMemIniFile::Sections() const {
     std::vector<Section> result;
     UnicodeString name;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (!ParseHeader(lines_[i].text, name)) continue;
-        if (!result.empty()) result.back().end = i;
+        if (!ParseHeader(lines_[i].text, name))
+            continue;
+        if (!result.empty())
+            result.back().end = i;
         result.push_back({name, i, lines_.size()});
     }
     return result;
@@ -111,7 +125,8 @@ bool TMemIniFile::FindKey(std::u16string_view section, std::u16string_view ident
     const UnicodeString name = Trim(ident);
     const UnicodeString sectionName = Trim(section);
     for (const auto& s : Sections()) {
-        if (!SameText(s.name, sectionName)) continue;
+        if (!SameText(s.name, sectionName))
+            continue;
         for (const auto& k : Keys(s))
             if (SameText(k.name, name)) {
                 key = k;
@@ -125,14 +140,16 @@ bool TMemIniFile::FindKey(std::u16string_view section, std::u16string_view ident
 size_t TMemIniFile::LastEntry(const Section& s) const {
     for (size_t i = s.end; i > s.header + 1; --i) {
         const UnicodeString t = Trim(lines_[i - 1].text);
-        if (!t.empty() && t[0] != u';') return i - 1;
+        if (!t.empty() && t[0] != u';')
+            return i - 1;
     }
     return s.header;
 }
 
 UnicodeString TMemIniFile::NewLineBreak() const {
     for (const auto& line : lines_)
-        if (!line.lineBreak.empty()) return line.lineBreak;
+        if (!line.lineBreak.empty())
+            return line.lineBreak;
     return u"\r\n";
 }
 
@@ -154,7 +171,8 @@ bool TMemIniFile::SectionExists(std::u16string_view section) {
     BeforeAccess();
     const UnicodeString name = Trim(section);
     for (const auto& s : Sections())
-        if (SameText(s.name, name)) return true;
+        if (SameText(s.name, name))
+            return true;
     return false;
 }
 
@@ -168,11 +186,13 @@ UnicodeString TMemIniFile::ReadString(std::u16string_view section, std::u16strin
                                       const UnicodeString& def) {
     BeforeAccess();
     Key key;
-    if (!FindKey(section, ident, key)) return def;
+    if (!FindKey(section, ident, key))
+        return def;
     return lines_[key.line].text.substr(key.valueStart);
 }
 
-int32_t TMemIniFile::ReadInteger(std::u16string_view section, std::u16string_view ident, int32_t def) {
+int32_t TMemIniFile::ReadInteger(std::u16string_view section, std::u16string_view ident,
+                                 int32_t def) {
     int32_t value;
     return TryStrToInt(Trim(ReadString(section, ident, {})), value) ? value : def;
 }
@@ -194,7 +214,8 @@ void TMemIniFile::ReadSection(std::u16string_view section, TStrings& strings) {
     for (const auto& s : Sections())
         if (SameText(s.name, name))
             for (const auto& k : Keys(s))
-                if (AddOnce(seen, k.name)) strings.Add(k.name);
+                if (AddOnce(seen, k.name))
+                    strings.Add(k.name);
 }
 
 void TMemIniFile::ReadSections(TStrings& strings) {
@@ -202,7 +223,8 @@ void TMemIniFile::ReadSections(TStrings& strings) {
     strings.Clear();
     std::vector<UnicodeString> seen;
     for (const auto& s : Sections())
-        if (AddOnce(seen, s.name)) strings.Add(s.name);
+        if (AddOnce(seen, s.name))
+            strings.Add(s.name);
 }
 
 void TMemIniFile::ReadSectionValues(std::u16string_view section, TStrings& strings) {
@@ -223,20 +245,23 @@ void TMemIniFile::WriteString(std::u16string_view section, std::u16string_view i
                               std::u16string_view value) {
     const UnicodeString sectionName = CheckedSection(section);
     const UnicodeString name = CheckedKey(ident);
-    if (HasLineBreak(value)) throw EIniFileException(Format(SIniLineBreakInValue, {name}));
+    if (HasLineBreak(value))
+        throw EIniFileException(Format(SIniLineBreakInValue, {name}));
     BeforeAccess();
     Key key;
     if (FindKey(sectionName, name, key)) {
         UnicodeString& text = lines_[key.line].text;
         const UnicodeString changed = text.substr(0, key.valueStart) + UnicodeString(value);
-        if (changed == text) return;
+        if (changed == text)
+            return;
         text = changed;
     } else {
         const UnicodeString entry = name + u"=" + UnicodeString(value);
         const Section* last = nullptr;
         const std::vector<Section> sections = Sections();
         for (const auto& s : sections)
-            if (SameText(s.name, sectionName)) last = &s;
+            if (SameText(s.name, sectionName))
+                last = &s;
         if (last) {
             InsertLine(LastEntry(*last) + 1, entry);
         } else {
@@ -247,7 +272,8 @@ void TMemIniFile::WriteString(std::u16string_view section, std::u16string_view i
     AfterChange();
 }
 
-void TMemIniFile::WriteInteger(std::u16string_view section, std::u16string_view ident, int32_t value) {
+void TMemIniFile::WriteInteger(std::u16string_view section, std::u16string_view ident,
+                               int32_t value) {
     WriteString(section, ident, IntToStr(value));
 }
 
@@ -266,11 +292,14 @@ void TMemIniFile::EraseSection(std::u16string_view section) {
     bool erased = false;
     for (size_t i = sections.size(); i > 0; --i) {
         const Section& s = sections[i - 1];
-        if (!SameText(s.name, name)) continue;
-        lines_.erase(lines_.begin() + std::ptrdiff_t(s.header), lines_.begin() + std::ptrdiff_t(LastEntry(s) + 1));
+        if (!SameText(s.name, name))
+            continue;
+        lines_.erase(lines_.begin() + std::ptrdiff_t(s.header),
+                     lines_.begin() + std::ptrdiff_t(LastEntry(s) + 1));
         erased = true;
     }
-    if (erased) AfterChange();
+    if (erased)
+        AfterChange();
 }
 
 void TMemIniFile::DeleteKey(std::u16string_view section, std::u16string_view ident) {
@@ -280,7 +309,8 @@ void TMemIniFile::DeleteKey(std::u16string_view section, std::u16string_view ide
     const std::vector<Section> sections = Sections();
     bool deleted = false;
     for (size_t i = sections.size(); i > 0; --i) {
-        if (!SameText(sections[i - 1].name, sectionName)) continue;
+        if (!SameText(sections[i - 1].name, sectionName))
+            continue;
         const std::vector<Key> keys = Keys(sections[i - 1]);
         for (size_t k = keys.size(); k > 0; --k)
             if (SameText(keys[k - 1].name, name)) {
@@ -288,7 +318,8 @@ void TMemIniFile::DeleteKey(std::u16string_view section, std::u16string_view ide
                 deleted = true;
             }
     }
-    if (deleted) AfterChange();
+    if (deleted)
+        AfterChange();
 }
 
 } // namespace rtl

@@ -30,7 +30,7 @@ inline constexpr const char16_t* SIniLineBreakInValue = u"The value of \"%s\" ho
 
 // The whole file in memory; changes reach the file on UpdateFile.
 class TMemIniFile : public TObject {
-public:
+  public:
     // Raises EFOpenError when the file exists but cannot be read.
     explicit TMemIniFile(const UnicodeString& fileName);
     ~TMemIniFile() override = default;
@@ -54,7 +54,8 @@ public:
     // Names holding a line break, a section name holding "]" and a key name that is empty,
     // holds "=" or starts with ";" or "[" raise EIniFileException, as does a value holding a
     // line break: written, they would change the file's structure.
-    void WriteString(std::u16string_view section, std::u16string_view ident, std::u16string_view value);
+    void WriteString(std::u16string_view section, std::u16string_view ident,
+                     std::u16string_view value);
     void WriteInteger(std::u16string_view section, std::u16string_view ident, int32_t value);
     void WriteBool(std::u16string_view section, std::u16string_view ident, bool value); // "1"/"0"
     void WriteFloat(std::u16string_view section, std::u16string_view ident, double value);
@@ -73,13 +74,13 @@ public:
     // Writes the text to the file (EFCreateError/EWriteError when it cannot).
     void UpdateFile();
 
-protected:
+  protected:
     // Called before every operation and after every change that altered the text.
     virtual void BeforeAccess() {}
     virtual void AfterChange() {}
     void Load();
 
-private:
+  private:
     struct Line {
         UnicodeString text;
         UnicodeString lineBreak; // empty only for a last line without one
@@ -111,10 +112,10 @@ private:
 // An INI file whose every change is written at once. It reads the file again before each
 // operation, so that changes made meanwhile by others are seen and not overwritten.
 class TIniFile : public TMemIniFile {
-public:
+  public:
     explicit TIniFile(const UnicodeString& fileName) : TMemIniFile(fileName) {}
 
-protected:
+  protected:
     void BeforeAccess() override { Load(); }
     void AfterChange() override { UpdateFile(); }
 };

@@ -22,7 +22,9 @@ UnicodeString TempFile(const std::string& name) {
     return Utf8ToUnicode(dir + "/" + name);
 }
 
-void WriteBytes(const UnicodeString& file, const std::string& bytes) { WriteFileAtomic(file, bytes.data(), bytes.size()); }
+void WriteBytes(const UnicodeString& file, const std::string& bytes) {
+    WriteFileAtomic(file, bytes.data(), bytes.size());
+}
 
 std::string ReadBytes(const UnicodeString& file) {
     const TBytes b = ReadFileBytes(file);
@@ -32,7 +34,8 @@ std::string ReadBytes(const UnicodeString& file) {
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -58,7 +61,8 @@ const std::string Twice = "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[a]\r\nx=9\r\nz=3\r\n
 } // namespace
 
 TEST(TMemIniFile, LoadAndSaveKeepTheBytes) {
-    const std::string cases[] = {Layout, Layout.substr(3), Twice, "", "\r\n\n\r", "no section\r\n=x\r\n[", "[A]"};
+    const std::string cases[] = {Layout,     Layout.substr(3),        Twice, "",
+                                 "\r\n\n\r", "no section\r\n=x\r\n[", "[A]"};
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
         const UnicodeString file = TempFile("same.ini");
@@ -79,23 +83,30 @@ TEST(TMemIniFile, ChangesTouchOnlyTheirLines) {
     } cases[] = {
         {"value changed", Layout, [](TMemIniFile& i) { i.WriteString(u"common", u"NAME", u"New"); },
          Replaced(Layout, "Name = Office Library \r\n", "Name =New\r\n")},
-        {"same value", Layout, [](TMemIniFile& i) { i.WriteString(u"Common", u"NativeExt", u".EN"); }, Layout},
+        {"same value", Layout,
+         [](TMemIniFile& i) { i.WriteString(u"Common", u"NativeExt", u".EN"); }, Layout},
         {"value after a CR", Layout, [](TMemIniFile& i) { i.WriteInteger(u"Other", u"count", 7); },
          Replaced(Layout, "\tCount\t=\t$1F\r", "\tCount\t=7\r")},
-        {"key added after the last entry", Layout, [](TMemIniFile& i) { i.WriteBool(u"COMMON", u"Added", true); },
+        {"key added after the last entry", Layout,
+         [](TMemIniFile& i) { i.WriteBool(u"COMMON", u"Added", true); },
          Replaced(Layout, "Path=a=b\r\n", "Path=a=b\r\nAdded=1\r\n")},
-        {"key added at the end", Layout, [](TMemIniFile& i) { i.WriteString(u"other", u"Added", u""); },
-         Layout + "\r\nAdded="},
+        {"key added at the end", Layout,
+         [](TMemIniFile& i) { i.WriteString(u"other", u"Added", u""); }, Layout + "\r\nAdded="},
         {"section added", Layout, [](TMemIniFile& i) { i.WriteString(u"New", u"k", u" v "); },
          Layout + "\r\n[New]\r\nk= v "},
-        {"first of duplicate keys", Layout, [](TMemIniFile& i) { i.WriteString(u"Other", u"Name", u"x"); },
+        {"first of duplicate keys", Layout,
+         [](TMemIniFile& i) { i.WriteString(u"Other", u"Name", u"x"); },
          Replaced(Layout, "name=first\n", "name=x\n")},
         {"duplicate keys deleted", Layout, [](TMemIniFile& i) { i.DeleteKey(u"other", u"name"); },
          Replaced(Layout, "name=first\nNAME=second\n", "")},
         {"last line deleted", Layout, [](TMemIniFile& i) { i.DeleteKey(u"Other", u"Ratio"); },
          Layout.substr(0, Layout.size() - 9)},
-        {"section erased up to its last entry", Layout, [](TMemIniFile& i) { i.EraseSection(u"common"); },
-         Replaced(Layout, "[Common]\r\nName = Office Library \r\n  NativeExt=.EN\r\njust a line\r\nPath=a=b\r\n", "")},
+        {"section erased up to its last entry", Layout,
+         [](TMemIniFile& i) { i.EraseSection(u"common"); },
+         Replaced(
+             Layout,
+             "[Common]\r\nName = Office Library \r\n  NativeExt=.EN\r\njust a line\r\nPath=a=b\r\n",
+             "")},
         {"last section erased", Layout, [](TMemIniFile& i) { i.EraseSection(u"Other"); },
          Layout.substr(0, Layout.find("  [ Other ]"))},
         {"missing names", Layout,
@@ -105,12 +116,14 @@ TEST(TMemIniFile, ChangesTouchOnlyTheirLines) {
              i.EraseSection(u"Nope");
          },
          Layout},
-        {"duplicate section: key added to its last part", Twice, [](TMemIniFile& i) { i.WriteString(u"A", u"w", u"4"); },
+        {"duplicate section: key added to its last part", Twice,
+         [](TMemIniFile& i) { i.WriteString(u"A", u"w", u"4"); },
          Replaced(Twice, "z=3\r\n", "z=3\r\nw=4\r\n")},
-        {"duplicate section: key deleted in every part", Twice, [](TMemIniFile& i) { i.DeleteKey(u"a", u"X"); },
+        {"duplicate section: key deleted in every part", Twice,
+         [](TMemIniFile& i) { i.DeleteKey(u"a", u"X"); },
          "[A]\r\n\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n"},
-        {"duplicate section: every part erased", Twice, [](TMemIniFile& i) { i.EraseSection(u"A"); },
-         "\r\n[B]\r\ny=2\r\n"},
+        {"duplicate section: every part erased", Twice,
+         [](TMemIniFile& i) { i.EraseSection(u"A"); }, "\r\n[B]\r\ny=2\r\n"},
         {"new file", "", [](TMemIniFile& i) { i.WriteFloat(u"S", u"f", 0.1); }, "[S]\r\nf=0.1\r\n"},
         {"LF file keeps LF", "[S]\nk=1\n", [](TMemIniFile& i) { i.WriteString(u"T", u"k", u"2"); },
          "[S]\nk=1\n[T]\nk=2\n"},
@@ -133,12 +146,18 @@ TEST(TMemIniFile, ReadsNamesWithoutCaseAndValuesAsWritten) {
     const struct Case {
         const char16_t *section, *key, *expected;
     } cases[] = {
-        {u"Common", u"Name", u" Office Library "}, {u"COMMON", u"nativeext", u".EN"},
-        {u" common ", u" name ", u" Office Library "}, {u"Common", u"Path", u"a=b"},
-        {u"Common", u"just a line", u"?"},         {u"other", u"NAME", u"first"},
-        {u"Other", u"count", u"\t$1F"},            {u"Other", u"Ratio", u"2.5"},
-        {u"Common", u"Ratio", u"?"},               {u"Missing", u"Name", u"?"},
-        {u"\u00C4rger", u"K", u"1"},               {u"\u00E4rger", u"k", u"?"}, // only A..Z fold
+        {u"Common", u"Name", u" Office Library "},
+        {u"COMMON", u"nativeext", u".EN"},
+        {u" common ", u" name ", u" Office Library "},
+        {u"Common", u"Path", u"a=b"},
+        {u"Common", u"just a line", u"?"},
+        {u"other", u"NAME", u"first"},
+        {u"Other", u"count", u"\t$1F"},
+        {u"Other", u"Ratio", u"2.5"},
+        {u"Common", u"Ratio", u"?"},
+        {u"Missing", u"Name", u"?"},
+        {u"\u00C4rger", u"K", u"1"},
+        {u"\u00E4rger", u"k", u"?"}, // only A..Z fold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(UnicodeToUtf8(UnicodeString(c.section) + u"/" + c.key));
@@ -176,16 +195,18 @@ TEST(TMemIniFile, DuplicateSectionsReadAsOne) {
 
 TEST(TMemIniFile, TypedReadersFallBackToTheirDefaults) {
     const UnicodeString file = TempFile("typed.ini");
-    WriteBytes(file, "[T]\r\nint=42\r\nhex=$1F\r\nhex0x=0x10\r\nneg= -7 \r\nbad=12abc\r\nempty=\r\n"
-                     "big=99999999999\r\nfloat=2.5\r\ncomma=2,5\r\nexp= 1E-3 \r\none=1\r\nzero=0\r\n"
-                     "two=2\r\nword=true\r\n");
+    WriteBytes(file,
+               "[T]\r\nint=42\r\nhex=$1F\r\nhex0x=0x10\r\nneg= -7 \r\nbad=12abc\r\nempty=\r\n"
+               "big=99999999999\r\nfloat=2.5\r\ncomma=2,5\r\nexp= 1E-3 \r\none=1\r\nzero=0\r\n"
+               "two=2\r\nword=true\r\n");
     TMemIniFile ini(file);
     const struct IntCase {
         const char16_t* key;
         int32_t expected;
-    } ints[] = {{u"int", 42},   {u"hex", 31},  {u"hex0x", 16},   {u"neg", -7},  {u"bad", -1},
-                {u"empty", -1}, {u"big", -1},  {u"float", -1},   {u"none", -1}, {u"word", -1}};
-    for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger(u"T", c.key, -1), c.expected) << UnicodeToUtf8(c.key);
+    } ints[] = {{u"int", 42},   {u"hex", 31}, {u"hex0x", 16}, {u"neg", -7},  {u"bad", -1},
+                {u"empty", -1}, {u"big", -1}, {u"float", -1}, {u"none", -1}, {u"word", -1}};
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.ReadInteger(u"T", c.key, -1), c.expected) << UnicodeToUtf8(c.key);
 
     const struct BoolCase {
         const char16_t* key;
@@ -200,9 +221,10 @@ TEST(TMemIniFile, TypedReadersFallBackToTheirDefaults) {
     const struct FloatCase {
         const char16_t* key;
         double expected;
-    } floats[] = {{u"float", 2.5}, {u"exp", 0.001}, {u"int", 42}, {u"comma", -1}, {u"bad", -1},
-                  {u"empty", -1},  {u"none", -1}};
-    for (const auto& c : floats) EXPECT_EQ(ini.ReadFloat(u"T", c.key, -1), c.expected) << UnicodeToUtf8(c.key);
+    } floats[] = {{u"float", 2.5}, {u"exp", 0.001}, {u"int", 42}, {u"comma", -1},
+                  {u"bad", -1},    {u"empty", -1},  {u"none", -1}};
+    for (const auto& c : floats)
+        EXPECT_EQ(ini.ReadFloat(u"T", c.key, -1), c.expected) << UnicodeToUtf8(c.key);
 
     ini.WriteInteger(u"W", u"i", -5);
     ini.WriteBool(u"W", u"b", false);
@@ -219,9 +241,10 @@ TEST(TMemIniFile, WritesThatWouldChangeTheStructureAreRefused) {
     const struct Case {
         const char16_t *section, *key, *value;
     } cases[] = {
-        {u"A", u"x", u"1\r\n[Evil]"}, {u"A", u"x", u"1\n"}, {u"A", u"x", u"\r"}, {u"A]", u"k", u"v"},
-        {u"A\r\nB", u"k", u"v"},      {u"A", u"k=v", u"v"}, {u"A", u";k", u"v"}, {u"A", u" [k", u"v"},
-        {u"A", u"", u"v"},            {u"A", u"  ", u"v"},  {u"A", u"k\nl", u"v"},
+        {u"A", u"x", u"1\r\n[Evil]"}, {u"A", u"x", u"1\n"},    {u"A", u"x", u"\r"},
+        {u"A]", u"k", u"v"},          {u"A\r\nB", u"k", u"v"}, {u"A", u"k=v", u"v"},
+        {u"A", u";k", u"v"},          {u"A", u" [k", u"v"},    {u"A", u"", u"v"},
+        {u"A", u"  ", u"v"},          {u"A", u"k\nl", u"v"},
     };
     for (const auto& c : cases)
         EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException)
@@ -236,8 +259,10 @@ TEST(TMemIniFile, EncodingsFollowTheByteOrderMark) {
         std::string bytes;
         std::string saved; // after writing k=2 in [S]
     } cases[] = {
-        {"UTF-16 LE", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xFC\0\n\0", 18), "\xEF\xBB\xBF[S]\nk=2\n"},
-        {"UTF-16 BE", std::string("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0\xFC\0\n", 18), "\xEF\xBB\xBF[S]\nk=2\n"},
+        {"UTF-16 LE", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xFC\0\n\0", 18),
+         "\xEF\xBB\xBF[S]\nk=2\n"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0\xFC\0\n", 18),
+         "\xEF\xBB\xBF[S]\nk=2\n"},
         {"UTF-8 with mark", "\xEF\xBB\xBF[S]\nk=\xC3\xBC\n", "\xEF\xBB\xBF[S]\nk=2\n"},
         {"UTF-8", "[S]\nk=\xC3\xBC\nl=\xC3\xBC\n", "[S]\nk=2\nl=\xC3\xBC\n"},
         {"Latin-1", "[S]\nk=\xFC\nl=\xFC\n", "[S]\nk=2\nl=\xC3\xBC\n"},
@@ -280,8 +305,13 @@ TEST(TMemIniFile, DamagedFilesAreReadWithoutHarm) {
         seed = seed * 1103515245u + 12345u;
         ch = char(seed >> 24);
     }
-    const std::string cases[] = {junk, "\xFF\xFE" + junk.substr(0, 777), "\xEF\xBB\xBF\xC3\x28\xFF[S]\r\nk=\xE2\x82",
-                                 std::string("[[[[]]]]==\0\0\r\r\n[\0]\0=\0", 20), "[", "=", "]\r\n[S\r\n"};
+    const std::string cases[] = {junk,
+                                 "\xFF\xFE" + junk.substr(0, 777),
+                                 "\xEF\xBB\xBF\xC3\x28\xFF[S]\r\nk=\xE2\x82",
+                                 std::string("[[[[]]]]==\0\0\r\r\n[\0]\0=\0", 20),
+                                 "[",
+                                 "=",
+                                 "]\r\n[S\r\n"};
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         const UnicodeString file = TempFile("junk.ini");
