@@ -1,5 +1,7 @@
 #include "platform/rtl/IniFiles.h"
 
+#include <set>
+
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
@@ -54,12 +56,9 @@ UnicodeString CheckedKey(std::u16string_view ident) {
     return name;
 }
 
-bool AddOnce(std::vector<UnicodeString>& seen, const UnicodeString& name) {
-    for (const auto& s : seen)
-        if (SameText(s, name))
-            return false;
-    seen.push_back(name);
-    return true;
+// Names compare without case (A..Z), so their upper-case forms tell them apart.
+bool AddOnce(std::set<UnicodeString>& seen, const UnicodeString& name) {
+    return seen.insert(UpperCase(name)).second;
 }
 
 } // namespace
@@ -68,24 +67,27 @@ TMemIniFile::TMemIniFile(const UnicodeString& fileName) : fileName_(fileName) {
     Load();
 }
 
+// The object changes only once the whole file is read.
 void TMemIniFile::Load() {
-    lines_.clear();
-    hasBom_ = false;
-    if (!FileExists(fileName_))
-        return;
-    const UnicodeString text = DecodeTextFileBytes(ReadFileBytes(fileName_), &hasBom_);
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t brk = text.find_first_of(u"\r\n", start);
-        if (brk == UnicodeString::npos) {
-            lines_.push_back({text.substr(start), {}});
-            break;
+    std::vector<Line> lines;
+    bool hasBom = false;
+    if (FileExists(fileName_)) {
+        const UnicodeString text = DecodeTextFileBytes(ReadFileBytes(fileName_), &hasBom);
+        size_t start = 0;
+        while (start < text.size()) {
+            const size_t brk = text.find_first_of(u"\r\n", start);
+            if (brk == UnicodeString::npos) {
+                lines.push_back({text.substr(start), {}});
+                break;
+            }
+            const bool crlf = text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n';
+            const size_t len = crlf ? 2 : 1;
+            lines.push_back({text.substr(start, brk - start), text.substr(brk, len)});
+            start = brk + len;
         }
-        const size_t len =
-            (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n') ? 2 : 1;
-        lines_.push_back({text.substr(start, brk - start), text.substr(brk, len)});
-        start = brk + len;
     }
+    lines_ = std::move(lines);
+    hasBom_ = hasBom;
 }
 
 void TMemIniFile::UpdateFile() {
@@ -210,7 +212,7 @@ void TMemIniFile::ReadSection(std::u16string_view section, TStrings& strings) {
     BeforeAccess();
     strings.Clear();
     const UnicodeString name = Trim(section);
-    std::vector<UnicodeString> seen;
+    std::set<UnicodeString> seen;
     for (const auto& s : Sections())
         if (SameText(s.name, name))
             for (const auto& k : Keys(s))
@@ -221,7 +223,7 @@ void TMemIniFile::ReadSection(std::u16string_view section, TStrings& strings) {
 void TMemIniFile::ReadSections(TStrings& strings) {
     BeforeAccess();
     strings.Clear();
-    std::vector<UnicodeString> seen;
+    std::set<UnicodeString> seen;
     for (const auto& s : Sections())
         if (AddOnce(seen, s.name))
             strings.Add(s.name);
@@ -231,7 +233,7 @@ void TMemIniFile::ReadSectionValues(std::u16string_view section, TStrings& strin
     BeforeAccess();
     strings.Clear();
     const UnicodeString name = Trim(section);
-    std::vector<UnicodeString> seen;
+    std::set<UnicodeString> seen;
     for (const auto& s : Sections())
         if (SameText(s.name, name))
             for (const auto& k : Keys(s))
