@@ -1,6 +1,7 @@
 // The binary form reader: a stream (plain or behind a resource header) either raises
-// EFormStreamError or reads into a tree that writes back to the same bytes; the tree's text
-// reads back to a tree whose text is the same again, and the stream converters agree.
+// EFormStreamError or reads into a tree that writes back to the same bytes (or, for a form the
+// writer would not make itself, to bytes of the same tree); the tree's text reads back to a
+// tree whose text is the same again, and the stream converters agree.
 #include "platform/vcl/FormStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -49,7 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Convert(input, true);
         return 0;
     }
-    FUZZ_CHECK(WriteFormDocument(doc) == input);
+    const rtl::TBytes written = WriteFormDocument(doc);
+    if (written != input) {
+        // Only a form the writer would not make itself (an object prefix without flags) may
+        // come back in other bytes, and then as the same form.
+        const TFormDocument again = ReadFormDocument(written);
+        FUZZ_CHECK(again.Root == doc.Root && again.Trailing == doc.Trailing &&
+                   again.HasResourceHeader == doc.HasResourceHeader &&
+                   again.ResourceHeader == doc.ResourceHeader);
+        FUZZ_CHECK(WriteFormDocument(again) == written);
+    }
     CheckText(doc.Root);
     Convert(input, doc.HasResourceHeader);
     return 0;

@@ -1,8 +1,6 @@
 // Values of a translation storage read from a stream, one after another until it ends. A read
 // either raises one of the project's exceptions or gives a value whose text survives a write
-// and a second read (a float that is not a finite number excepted). Setting bytes: value
-// type, format version.
-#include "platform/rtl/NumText.h"
+// and a second read. Setting bytes: value type, format version.
 #include "runtime/LocStorage.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -22,9 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (stream.Position() == before)
                 break; // a type the format version does not store
             const UnicodeString text = value->Value();
-            double number;
-            if (type == ptFloat && !rtl::TryStrToFloat(text, number))
-                continue; // not a finite number: written back as 0, a loss left as it is
             rtl::TMemoryStream copy;
             value->SaveValueToStream(copy, formatVer);
             copy.SetPosition(0);
