@@ -14,13 +14,15 @@ using rtl::SameText;
 const TEnumInfo BooleanInfo{u"Boolean", {u"False", u"True"}};
 
 UnicodeString GetEnumName(const TEnumInfo& info, int64_t value) {
-    if (value < 0 || uint64_t(value) >= info.Names.size()) return {};
+    if (value < 0 || uint64_t(value) >= info.Names.size())
+        return {};
     return info.Names[size_t(value)];
 }
 
 int GetEnumValue(const TEnumInfo& info, std::u16string_view name) {
     for (size_t i = 0; i < info.Names.size(); ++i)
-        if (SameText(info.Names[i], name)) return int(i);
+        if (SameText(info.Names[i], name))
+            return int(i);
     return -1;
 }
 
@@ -29,11 +31,16 @@ bool TPropInfo::IsReadOnly() const {
     case tkInteger:
     case tkEnumeration:
     case tkSet:
-    case tkInt64: return !SetOrd;
-    case tkUString: return !SetStr;
-    case tkFloat: return !SetFloat;
-    case tkClass: return !SetObj;
-    default: return true;
+    case tkInt64:
+        return !SetOrd;
+    case tkUString:
+        return !SetStr;
+    case tkFloat:
+        return !SetFloat;
+    case tkClass:
+        return !SetObj;
+    default:
+        return true;
     }
 }
 
@@ -42,44 +49,52 @@ bool TPropInfo::IsReadOnly() const {
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
     for (const TClassInfo* c = this; c; c = c->parent_)
-        if (c == &other) return true;
+        if (c == &other)
+            return true;
     return false;
 }
 
 bool TClassInfo::InheritsFromName(std::u16string_view name) const {
     for (const TClassInfo* c = this; c; c = c->parent_)
-        if (SameText(c->name_, name)) return true;
+        if (SameText(c->name_, name))
+            return true;
     return false;
 }
 
 std::vector<const TPropInfo*> TClassInfo::Props() const {
     std::vector<const TClassInfo*> chain;
-    for (const TClassInfo* c = this; c; c = c->parent_) chain.push_back(c);
+    for (const TClassInfo* c = this; c; c = c->parent_)
+        chain.push_back(c);
     std::vector<const TPropInfo*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const TPropInfo& p : (*it)->props_) out.push_back(&p);
+        for (const TPropInfo& p : (*it)->props_)
+            out.push_back(&p);
     return out;
 }
 
 const TPropInfo* TClassInfo::FindProp(std::u16string_view name) const {
     for (const TClassInfo* c = this; c; c = c->parent_)
         for (const TPropInfo& p : c->props_)
-            if (SameText(p.Name, name)) return &p;
+            if (SameText(p.Name, name))
+                return &p;
     return nullptr;
 }
 
 TComponent* TClassInfo::CreateComponent(TComponent* owner) const {
-    if (!componentFactory_) throw EComponentError(Format(SCannotCreate, {name_}));
+    if (!componentFactory_)
+        throw EComponentError(Format(SCannotCreate, {name_}));
     return componentFactory_(owner);
 }
 
 std::unique_ptr<TCollectionItem> TClassInfo::CreateItem(TCollection* collection) const {
-    if (!itemFactory_) throw EComponentError(Format(SCannotCreate, {name_}));
+    if (!itemFactory_)
+        throw EComponentError(Format(SCannotCreate, {name_}));
     return itemFactory_(collection);
 }
 
 std::unique_ptr<rtl::TObject> TClassInfo::CreateObject() const {
-    if (!objectFactory_) throw EComponentError(Format(SCannotCreate, {name_}));
+    if (!objectFactory_)
+        throw EComponentError(Format(SCannotCreate, {name_}));
     return objectFactory_();
 }
 
@@ -87,15 +102,13 @@ TClassInfo::TClassInfo(const TClassInfo& other)
     : name_(other.name_), parent_(other.parent_), props_(other.props_),
       componentFactory_(other.componentFactory_), itemFactory_(other.itemFactory_),
       objectFactory_(other.objectFactory_) {
-    for (TPropInfo& p : props_) p.Owner = this;
+    for (TPropInfo& p : props_)
+        p.Owner = this;
 }
 
-#define VCL_FINISHED(expr)                                                                         \
-    static const TClassInfo info = expr;                                                           \
-    return info
-
 const TClassInfo& TPersistent::StaticClass() {
-    VCL_FINISHED(TClassInfo(u"TPersistent", nullptr));
+    static const TClassInfo info = TClassInfo(u"TPersistent", nullptr);
+    return info;
 }
 
 void TPersistent::Assign(const TPersistent& source) {
@@ -103,18 +116,24 @@ void TPersistent::Assign(const TPersistent& source) {
 }
 
 const TClassInfo& StringsClass() {
-    VCL_FINISHED(TClassInfo(u"TStrings", &TPersistent::StaticClass()));
+    static const TClassInfo info = TClassInfo(u"TStrings", &TPersistent::StaticClass());
+    return info;
 }
 
 const TClassInfo& StringListClass() {
-    VCL_FINISHED(TClassBuilder<rtl::TStringList>(u"TStringList", &StringsClass()));
+    static const TClassInfo info = TClassBuilder<rtl::TStringList>(u"TStringList", &StringsClass());
+    return info;
 }
 
 const TClassInfo* ClassInfoOf(const rtl::TObject* object) {
-    if (!object) return nullptr;
-    if (auto* p = dynamic_cast<const TPersistent*>(object)) return &p->ClassType();
-    if (dynamic_cast<const rtl::TStringList*>(object)) return &StringListClass();
-    if (dynamic_cast<const rtl::TStrings*>(object)) return &StringsClass();
+    if (!object)
+        return nullptr;
+    if (auto* p = dynamic_cast<const TPersistent*>(object))
+        return &p->ClassType();
+    if (dynamic_cast<const rtl::TStringList*>(object))
+        return &StringListClass();
+    if (dynamic_cast<const rtl::TStrings*>(object))
+        return &StringsClass();
     return nullptr;
 }
 
@@ -122,42 +141,48 @@ const TClassInfo* ClassInfoOf(const rtl::TObject* object) {
 // Components
 
 bool IsValidIdent(std::u16string_view name) {
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
     for (size_t i = 0; i < name.size(); ++i) {
         char16_t c = name[i];
         bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
         bool digit = c >= u'0' && c <= u'9';
-        if (!letter && !(digit && i > 0)) return false;
+        if (!letter && !(digit && i > 0))
+            return false;
     }
     return true;
 }
 
 const TClassInfo& TComponent::StaticClass() {
-    VCL_FINISHED(TClassBuilder<TComponent>(u"TComponent", &TPersistent::StaticClass())
-                     .String(u"Name", &TComponent::Name, &TComponent::SetName)
-                     .Stored([](TComponent&) { return false; }) // the object header holds it
-                     .Integer(u"Tag", &TComponent::Tag, &TComponent::SetTag, 0));
+    static const TClassInfo info =
+        TClassBuilder<TComponent>(u"TComponent", &TPersistent::StaticClass())
+            .String(u"Name", &TComponent::Name, &TComponent::SetName)
+            .Stored([](TComponent&) { return false; }) // the object header holds it
+            .Integer(u"Tag", &TComponent::Tag, &TComponent::SetTag, 0);
+    return info;
 }
 
 TComponent::TComponent(TComponent* owner) {
-    if (owner) owner->InsertComponent(std::unique_ptr<TComponent>(this));
+    if (owner)
+        owner->InsertComponent(std::unique_ptr<TComponent>(this));
 }
 
 TComponent::~TComponent() {
-    destroying_ = true;
     for (TComponent* c : std::vector<TComponent*>(freeNotifies_)) {
         c->Notification(this, opRemove);
         c->RemoveFreeNotification(this);
     }
     freeNotifies_.clear();
     DestroyComponents();
-    if (owner_) owner_->Detach(this);
+    if (owner_)
+        owner_->Detach(this);
 }
 
 void TComponent::Detach(TComponent* component) {
     auto it = std::find_if(components_.begin(), components_.end(),
                            [&](const auto& p) { return p.get() == component; });
-    if (it == components_.end()) return;
+    if (it == components_.end())
+        return;
     it->release(); // the component is being destroyed by someone else or handed over
     components_.erase(it);
     component->owner_ = nullptr;
@@ -166,7 +191,8 @@ void TComponent::Detach(TComponent* component) {
 
 void TComponent::NotifyOwned(TComponent* component, TOperation operation) {
     Notification(component, operation);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->Notification(component, operation);
+    for (size_t i = 0; i < components_.size(); ++i)
+        components_[i]->Notification(component, operation);
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
@@ -177,7 +203,8 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::FreeNotification(TComponent* component) {
-    if (!component || component == this) return;
+    if (!component || component == this)
+        return;
     if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
         freeNotifies_.push_back(component);
     // Both sides forget each other when either goes away.
@@ -192,36 +219,45 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::SetName(const UnicodeString& name) {
-    if (name == name_) return;
-    if (!name.empty() && !IsValidIdent(name)) throw EComponentError(Format(SInvalidName, {name}));
+    if (name == name_)
+        return;
+    if (!name.empty() && !IsValidIdent(name))
+        throw EComponentError(Format(SInvalidName, {name}));
     if (owner_ && !name.empty()) {
         TComponent* other = owner_->FindComponent(name);
-        if (other && other != this) throw EComponentError(Format(SDuplicateName, {name}));
+        if (other && other != this)
+            throw EComponentError(Format(SDuplicateName, {name}));
     }
     name_ = name;
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount()) rtl::RaiseListIndexError(index);
+    if (index < 0 || index >= ComponentCount())
+        rtl::RaiseListIndexError(index);
     return components_[size_t(index)].get();
 }
 
 int TComponent::ComponentIndex() const {
-    if (!owner_) return -1;
+    if (!owner_)
+        return -1;
     for (int i = 0; i < owner_->ComponentCount(); ++i)
-        if (owner_->components_[size_t(i)].get() == this) return i;
+        if (owner_->components_[size_t(i)].get() == this)
+            return i;
     return -1;
 }
 
 TComponent* TComponent::FindComponent(std::u16string_view name) const {
-    if (name.empty()) return nullptr;
+    if (name.empty())
+        return nullptr;
     for (const auto& c : components_)
-        if (SameText(c->name_, name)) return c.get();
+        if (SameText(c->name_, name))
+            return c.get();
     return nullptr;
 }
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
-    if (!component) return;
+    if (!component)
+        return;
     for (TComponent* o = this; o; o = o->owner_)
         if (o == component.get()) {
             // Not taken over: the caller keeps it.
@@ -246,7 +282,8 @@ void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
 std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* component) {
     auto it = std::find_if(components_.begin(), components_.end(),
                            [&](const auto& p) { return p.get() == component; });
-    if (it == components_.end()) return nullptr;
+    if (it == components_.end())
+        return nullptr;
     std::unique_ptr<TComponent> out = std::move(*it);
     components_.erase(it);
     out->owner_ = nullptr;
@@ -266,20 +303,26 @@ void TComponent::DestroyComponents() {
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* /*root*/) {
     for (size_t i = 0; i < components_.size(); ++i)
-        if (!components_[i]->subComponent_) proc(components_[i].get());
+        if (!components_[i]->subComponent_)
+            proc(components_[i].get());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Collections
 
 const TClassInfo& TCollectionItem::StaticClass() {
-    VCL_FINISHED(TClassBuilder<TCollectionItem>(u"TCollectionItem", &TPersistent::StaticClass()));
+    static const TClassInfo info =
+        TClassBuilder<TCollectionItem>(u"TCollectionItem", &TPersistent::StaticClass());
+    return info;
 }
 
-int TCollectionItem::Index() const { return collection_ ? collection_->IndexOf(this) : -1; }
+int TCollectionItem::Index() const {
+    return collection_ ? collection_->IndexOf(this) : -1;
+}
 
 const TClassInfo& TCollection::StaticClass() {
-    VCL_FINISHED(TClassInfo(u"TCollection", &TPersistent::StaticClass()));
+    static const TClassInfo info = TClassInfo(u"TCollection", &TPersistent::StaticClass());
+    return info;
 }
 
 TCollection::TCollection(const TClassInfo& itemClass) : itemClass_(&itemClass) {
@@ -288,14 +331,18 @@ TCollection::TCollection(const TClassInfo& itemClass) : itemClass_(&itemClass) {
 }
 
 TCollectionItem* TCollection::Items(int index) const {
-    if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
+    if (index < 0 || index >= Count())
+        rtl::RaiseListIndexError(index);
     return items_[size_t(index)].get();
 }
 
-TCollectionItem* TCollection::Add() { return Insert(Count()); }
+TCollectionItem* TCollection::Add() {
+    return Insert(Count());
+}
 
 TCollectionItem* TCollection::Insert(int index) {
-    if (index < 0 || index > Count()) rtl::RaiseListIndexError(index);
+    if (index < 0 || index > Count())
+        rtl::RaiseListIndexError(index);
     std::unique_ptr<TCollectionItem> item = itemClass_->CreateItem(this);
     TCollectionItem* raw = item.get();
     items_.insert(items_.begin() + index, std::move(item));
@@ -303,13 +350,15 @@ TCollectionItem* TCollection::Insert(int index) {
 }
 
 void TCollection::Delete(int index) {
-    if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
+    if (index < 0 || index >= Count())
+        rtl::RaiseListIndexError(index);
     items_.erase(items_.begin() + index);
 }
 
 int TCollection::IndexOf(const TCollectionItem* item) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].get() == item) return int(i);
+        if (items_[i].get() == item)
+            return int(i);
     return -1;
 }
 
@@ -330,7 +379,8 @@ TRegistry& Registry() {
 
 const TClassInfo* FindRegistered(std::u16string_view name) {
     for (const TClassInfo* c : Registry().classes)
-        if (SameText(c->Name(), name)) return c;
+        if (SameText(c->Name(), name))
+            return c;
     return nullptr;
 }
 
@@ -339,13 +389,16 @@ const TClassInfo* FindRegistered(std::u16string_view name) {
 void RegisterClass(const TClassInfo& cls) {
     std::lock_guard<std::mutex> guard(Registry().lock);
     const TClassInfo* known = FindRegistered(cls.Name());
-    if (known == &cls) return;
-    if (known) throw EComponentError(Format(SDuplicateClass, {cls.Name()}));
+    if (known == &cls)
+        return;
+    if (known)
+        throw EComponentError(Format(SDuplicateClass, {cls.Name()}));
     Registry().classes.push_back(&cls);
 }
 
 void RegisterClasses(std::initializer_list<const TClassInfo*> classes) {
-    for (const TClassInfo* c : classes) RegisterClass(*c);
+    for (const TClassInfo* c : classes)
+        RegisterClass(*c);
 }
 
 void UnRegisterClass(const TClassInfo& cls) {
@@ -361,7 +414,8 @@ const TClassInfo* GetClass(std::u16string_view name) {
 
 const TClassInfo& FindClass(std::u16string_view name) {
     const TClassInfo* c = GetClass(name);
-    if (!c) throw EClassNotFound(Format(SClassNotFound, {name}));
+    if (!c)
+        throw EClassNotFound(Format(SClassNotFound, {name}));
     return *c;
 }
 
@@ -372,7 +426,9 @@ TComponent* CreateComponentByName(std::u16string_view className, TComponent& own
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-const TPropInfo* GetPropInfo(const TClassInfo& cls, std::u16string_view name) { return cls.FindProp(name); }
+const TPropInfo* GetPropInfo(const TClassInfo& cls, std::u16string_view name) {
+    return cls.FindProp(name);
+}
 
 const TPropInfo* GetPropInfo(const rtl::TObject* instance, std::u16string_view name) {
     const TClassInfo* cls = ClassInfoOf(instance);
@@ -395,11 +451,14 @@ TPropLocation FindPropPath(rtl::TObject* instance, std::u16string_view path) {
         std::u16string_view head = path.substr(0, dot);
         const TPropInfo* prop = GetPropInfo(current, head);
         if (dot == std::u16string_view::npos) {
-            if (prop) return {current, prop};
-            if (SameText(head, u"Strings") && dynamic_cast<rtl::TStrings*>(current)) return {current, nullptr};
+            if (prop)
+                return {current, prop};
+            if (SameText(head, u"Strings") && dynamic_cast<rtl::TStrings*>(current))
+                return {current, nullptr};
             return {};
         }
-        if (!prop || prop->Kind != tkClass) return {};
+        if (!prop || prop->Kind != tkClass)
+            return {};
         current = prop->GetObj(*current);
         path.remove_prefix(dot + 1);
     }
@@ -410,35 +469,48 @@ namespace {
 
 const char16_t* KindName(TTypeKind kind) {
     switch (kind) {
-    case tkInteger: return u"Integer";
-    case tkEnumeration: return u"Enumeration";
-    case tkFloat: return u"Float";
-    case tkSet: return u"Set";
-    case tkClass: return u"Class";
-    case tkInt64: return u"Int64";
-    case tkUString: return u"UnicodeString";
-    default: return u"Unknown";
+    case tkInteger:
+        return u"Integer";
+    case tkEnumeration:
+        return u"Enumeration";
+    case tkFloat:
+        return u"Float";
+    case tkSet:
+        return u"Set";
+    case tkClass:
+        return u"Class";
+    case tkInt64:
+        return u"Int64";
+    case tkUString:
+        return u"UnicodeString";
+    default:
+        return u"Unknown";
     }
 }
 
 // Checks that Prop belongs to the instance's class and is one of the kinds.
-void CheckProp(rtl::TObject* instance, const TPropInfo* prop, std::initializer_list<TTypeKind> kinds) {
-    if (!instance || !prop) throw EPropertyError(rtl::Format(SUnknownProperty, {u""}));
+void CheckProp(rtl::TObject* instance, const TPropInfo* prop,
+               std::initializer_list<TTypeKind> kinds) {
+    if (!instance || !prop)
+        throw EPropertyError(rtl::Format(SUnknownProperty, {u""}));
     const TClassInfo* cls = ClassInfoOf(instance);
     if (!cls || !prop->Owner || !cls->InheritsFrom(*prop->Owner))
         throw EPropertyError(Format(SPropertyOfOtherClass, {prop->Name, cls ? cls->Name() : u"?"}));
     for (TTypeKind k : kinds)
-        if (prop->Kind == k) return;
+        if (prop->Kind == k)
+            return;
     throw EPropertyError(Format(SInvalidPropertyType, {KindName(prop->Kind)}));
 }
 
 void CheckWritable(const TPropInfo* prop) {
-    if (prop->IsReadOnly()) throw EPropertyError(Format(SReadOnlyProperty, {prop->Name}));
+    if (prop->IsReadOnly())
+        throw EPropertyError(Format(SReadOnlyProperty, {prop->Name}));
 }
 
 TPropLocation Locate(rtl::TObject* instance, std::u16string_view path) {
     TPropLocation at = FindPropPath(instance, path);
-    if (!at.Info) throw EPropertyError(Format(SUnknownProperty, {path}));
+    if (!at.Info)
+        throw EPropertyError(Format(SUnknownProperty, {path}));
     return at;
 }
 
@@ -457,7 +529,8 @@ int64_t GetOrdProp(rtl::TObject* instance, const TPropInfo* prop) {
 void SetOrdProp(rtl::TObject* instance, const TPropInfo* prop, int64_t value) {
     CheckProp(instance, prop, {tkInteger, tkEnumeration, tkSet, tkInt64});
     CheckWritable(prop);
-    if (prop->Kind == tkEnumeration && (value < 0 || uint64_t(value) >= prop->EnumType->Names.size()))
+    if (prop->Kind == tkEnumeration &&
+        (value < 0 || uint64_t(value) >= prop->EnumType->Names.size()))
         throw EPropertyError(SInvalidPropertyValue);
     if (prop->Kind == tkSet && (uint64_t(value) & ~SetMaskLimit(*prop->EnumType)))
         throw EPropertyError(SInvalidPropertyValue);
@@ -474,7 +547,9 @@ void SetOrdProp(rtl::TObject* instance, std::u16string_view path, int64_t value)
     SetOrdProp(at.Instance, at.Info, value);
 }
 
-int64_t GetInt64Prop(rtl::TObject* instance, std::u16string_view path) { return GetOrdProp(instance, path); }
+int64_t GetInt64Prop(rtl::TObject* instance, std::u16string_view path) {
+    return GetOrdProp(instance, path);
+}
 void SetInt64Prop(rtl::TObject* instance, std::u16string_view path, int64_t value) {
     SetOrdProp(instance, path, value);
 }
@@ -489,15 +564,18 @@ void SetEnumProp(rtl::TObject* instance, std::u16string_view path, std::u16strin
     TPropLocation at = Locate(instance, path);
     CheckProp(at.Instance, at.Info, {tkEnumeration});
     int v = GetEnumValue(*at.Info->EnumType, value);
-    if (v < 0) throw EPropertyError(SInvalidPropertyValue);
+    if (v < 0)
+        throw EPropertyError(SInvalidPropertyValue);
     SetOrdProp(at.Instance, at.Info, v);
 }
 
 UnicodeString SetToString(const TEnumInfo& elements, uint64_t mask, bool brackets) {
     UnicodeString out;
     for (size_t i = 0; i < elements.Names.size() && i < 64; ++i) {
-        if (!((mask >> i) & 1u)) continue;
-        if (!out.empty()) out += u',';
+        if (!((mask >> i) & 1u))
+            continue;
+        if (!out.empty())
+            out += u',';
         out += elements.Names[i];
     }
     return brackets ? u"[" + out + u"]" : out;
@@ -507,7 +585,8 @@ uint64_t StringToSet(const TEnumInfo& elements, std::u16string_view text) {
     UnicodeString t = rtl::Trim(text);
     std::u16string_view s = t;
     if (!s.empty() && s.front() == u'[') {
-        if (s.back() != u']') throw EPropertyError(SInvalidPropertyValue);
+        if (s.back() != u']')
+            throw EPropertyError(SInvalidPropertyValue);
         s = s.substr(1, s.size() - 2);
     }
     uint64_t mask = 0;
@@ -515,9 +594,11 @@ uint64_t StringToSet(const TEnumInfo& elements, std::u16string_view text) {
         size_t comma = s.find(u',');
         UnicodeString name = rtl::Trim(s.substr(0, comma));
         int v = GetEnumValue(elements, name);
-        if (v < 0 || v >= 64) throw EPropertyError(Format(SInvalidPropertyElement, {name}));
+        if (v < 0 || v >= 64)
+            throw EPropertyError(Format(SInvalidPropertyElement, {name}));
         mask |= uint64_t(1) << v;
-        if (comma == std::u16string_view::npos) break;
+        if (comma == std::u16string_view::npos)
+            break;
         s.remove_prefix(comma + 1);
     }
     return mask;

@@ -6,7 +6,8 @@
 // A class publishes its properties once, in its StaticClass():
 //
 //   const vcl::TClassInfo& TButton::StaticClass() {
-//       static const vcl::TClassInfo info = vcl::TClassBuilder<TButton>(u"TButton", &TControl::StaticClass())
+//       static const vcl::TClassInfo info = vcl::TClassBuilder<TButton>(u"TButton",
+//       &TControl::StaticClass())
 //           .String(u"Caption", &TButton::Caption, &TButton::SetCaption)
 //           .Enum(u"Align", AlignInfo, &TButton::Align, &TButton::SetAlign, alNone)
 //           .Object(u"Font", TFont::StaticClass(), &TButton::Font);
@@ -72,15 +73,15 @@ inline constexpr const char16_t* SAssignError = u"Cannot assign a %s to a %s";
 inline constexpr const char16_t* SOwnerLoop = u"A component cannot own itself or its owner";
 
 class EComponentError : public rtl::Exception {
-public:
+  public:
     using rtl::Exception::Exception;
 };
 class EPropertyError : public EComponentError {
-public:
+  public:
     using EComponentError::EComponentError;
 };
 class EClassNotFound : public EComponentError {
-public:
+  public:
     using EComponentError::EComponentError;
 };
 
@@ -102,8 +103,8 @@ int GetEnumValue(const TEnumInfo& info, std::u16string_view name);
 struct TPropInfo {
     UnicodeString Name;
     TTypeKind Kind = tkUnknown;
-    const TClassInfo* Owner = nullptr;    // the class that declares it
-    const TEnumInfo* EnumType = nullptr;  // enumerations; the element type of sets
+    const TClassInfo* Owner = nullptr;   // the class that declares it
+    const TEnumInfo* EnumType = nullptr; // enumerations; the element type of sets
     TFloatType FloatType = ftExtended;
     const TClassInfo* PropClass = nullptr; // tkClass: the declared class of the object
     // Ordinal kinds: a value equal to the default is not written to a form stream.
@@ -127,12 +128,13 @@ struct TPropInfo {
 // A class: its name, its base class, its own published properties and how to make an
 // instance of it.
 class TClassInfo {
-public:
+  public:
     using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
     using TItemFactory = std::function<std::unique_ptr<TCollectionItem>(TCollection* collection)>;
     using TObjectFactory = std::function<std::unique_ptr<rtl::TObject>()>;
 
-    TClassInfo(UnicodeString name, const TClassInfo* parent) : name_(std::move(name)), parent_(parent) {}
+    TClassInfo(UnicodeString name, const TClassInfo* parent)
+        : name_(std::move(name)), parent_(parent) {}
     // A copy is a class of its own: its properties name it as their declaring class.
     TClassInfo(const TClassInfo& other);
     TClassInfo& operator=(const TClassInfo&) = delete;
@@ -157,7 +159,7 @@ public:
     std::unique_ptr<TCollectionItem> CreateItem(TCollection* collection) const;
     std::unique_ptr<rtl::TObject> CreateObject() const;
 
-private:
+  private:
     template <class C> friend class TClassBuilder;
     UnicodeString name_;
     const TClassInfo* parent_;
@@ -169,14 +171,16 @@ private:
 
 // Declares StaticClass() and the ClassType() override in a class body; StaticClass() is
 // defined in the class's source with a TClassBuilder.
-#define VCL_DECLARE_CLASS(ClassName)                                                                \
-public:                                                                                              \
-    static const ::vcl::TClassInfo& StaticClass();                                                   \
-    const ::vcl::TClassInfo& ClassType() const override { return StaticClass(); }
+#define VCL_DECLARE_CLASS(ClassName)                                                               \
+  public:                                                                                          \
+    static const ::vcl::TClassInfo& StaticClass();                                                 \
+    const ::vcl::TClassInfo& ClassType() const override {                                          \
+        return StaticClass();                                                                      \
+    }
 
 // The root of classes that publish properties.
 class TPersistent : public rtl::TObject {
-public:
+  public:
     static const TClassInfo& StaticClass();
     virtual const TClassInfo& ClassType() const { return StaticClass(); }
     UnicodeString ClassName() const { return ClassType().Name(); }
@@ -189,12 +193,12 @@ public:
 // The class of any object that has one: persistent objects, string lists; nullptr otherwise.
 const TClassInfo* ClassInfoOf(const rtl::TObject* object);
 // The class infos standing for the run-time library's string lists.
-const TClassInfo& StringsClass();     // "TStrings"
-const TClassInfo& StringListClass();  // "TStringList", derived from "TStrings"
+const TClassInfo& StringsClass();    // "TStrings"
+const TClassInfo& StringListClass(); // "TStringList", derived from "TStrings"
 
 class TComponent : public TPersistent {
     VCL_DECLARE_CLASS(TComponent)
-public:
+  public:
     // An owner takes the new component over and frees it with itself.
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
@@ -237,12 +241,12 @@ public:
     virtual void SetParentComponent(TComponent* /*parent*/) {}
     virtual void Loaded() {}
 
-protected:
+  protected:
     // Called on the owner and its components when a component is inserted or removed, and
     // on components that asked for a free notification; references to it are cleared here.
     virtual void Notification(TComponent* component, TOperation operation);
 
-private:
+  private:
     void NotifyOwned(TComponent* component, TOperation operation);
     void Detach(TComponent* component);
 
@@ -250,7 +254,6 @@ private:
     int64_t tag_ = 0;
     TComponent* owner_ = nullptr;
     bool subComponent_ = false;
-    bool destroying_ = false;
     std::vector<std::unique_ptr<TComponent>> components_;
     std::vector<TComponent*> freeNotifies_;
 };
@@ -259,20 +262,20 @@ bool IsValidIdent(std::u16string_view name);
 
 class TCollectionItem : public TPersistent {
     VCL_DECLARE_CLASS(TCollectionItem)
-public:
+  public:
     // Items are made by their collection's Add, which keeps them.
     explicit TCollectionItem(TCollection* collection) : collection_(collection) {}
     TCollection* Collection() const { return collection_; }
     int Index() const;
 
-private:
+  private:
     TCollection* collection_;
 };
 
 // A list of items of one item class, each with its own published properties.
 class TCollection : public TPersistent {
     VCL_DECLARE_CLASS(TCollection)
-public:
+  public:
     // ItemClass must be a class of collection items.
     explicit TCollection(const TClassInfo& itemClass);
     const TClassInfo& ItemClass() const { return *itemClass_; }
@@ -285,7 +288,7 @@ public:
     void Clear() { items_.clear(); }
     int IndexOf(const TCollectionItem* item) const;
 
-private:
+  private:
     const TClassInfo* itemClass_;
     std::vector<std::unique_ptr<TCollectionItem>> items_;
 };
@@ -296,24 +299,35 @@ private:
 // (a component from an owner, an item from a collection, any other class from nothing), its
 // factory. Getters and setters are member function pointers or callables taking C&.
 template <class C> class TClassBuilder {
-public:
-    TClassBuilder(std::u16string_view name, const TClassInfo* parent) : info_(UnicodeString(name), parent) {
+  public:
+    TClassBuilder(std::u16string_view name, const TClassInfo* parent)
+        : info_(UnicodeString(name), parent) {
         if constexpr (!std::is_abstract_v<C>) {
-            if constexpr (std::is_base_of_v<TComponent, C> && std::is_constructible_v<C, TComponent*>)
-                info_.componentFactory_ = [](TComponent* owner) -> TComponent* { return new C(owner); };
-            else if constexpr (std::is_base_of_v<TCollectionItem, C> && std::is_constructible_v<C, TCollection*>)
-                info_.itemFactory_ = [](TCollection* c) -> std::unique_ptr<TCollectionItem> { return std::make_unique<C>(c); };
+            if constexpr (std::is_base_of_v<TComponent, C> &&
+                          std::is_constructible_v<C, TComponent*>)
+                info_.componentFactory_ = [](TComponent* owner) -> TComponent* {
+                    return new C(owner);
+                };
+            else if constexpr (std::is_base_of_v<TCollectionItem, C> &&
+                               std::is_constructible_v<C, TCollection*>)
+                info_.itemFactory_ = [](TCollection* c) -> std::unique_ptr<TCollectionItem> {
+                    return std::make_unique<C>(c);
+                };
             else if constexpr (std::is_default_constructible_v<C>)
-                info_.objectFactory_ = []() -> std::unique_ptr<rtl::TObject> { return std::make_unique<C>(); };
+                info_.objectFactory_ = []() -> std::unique_ptr<rtl::TObject> {
+                    return std::make_unique<C>();
+                };
         }
     }
 
     template <class G, class S = std::nullptr_t>
-    TClassBuilder& Integer(std::u16string_view name, G get, S set = nullptr, std::optional<int64_t> def = std::nullopt) {
+    TClassBuilder& Integer(std::u16string_view name, G get, S set = nullptr,
+                           std::optional<int64_t> def = std::nullopt) {
         return Ordinal(name, tkInteger, get, set, def);
     }
     template <class G, class S = std::nullptr_t>
-    TClassBuilder& Int64(std::u16string_view name, G get, S set = nullptr, std::optional<int64_t> def = std::nullopt) {
+    TClassBuilder& Int64(std::u16string_view name, G get, S set = nullptr,
+                         std::optional<int64_t> def = std::nullopt) {
         return Ordinal(name, tkInt64, get, set, def);
     }
     template <class G, class S = std::nullptr_t>
@@ -324,9 +338,11 @@ public:
         return *this;
     }
     template <class G, class S = std::nullptr_t>
-    TClassBuilder& Boolean(std::u16string_view name, G get, S set = nullptr, std::optional<bool> def = std::nullopt) {
+    TClassBuilder& Boolean(std::u16string_view name, G get, S set = nullptr,
+                           std::optional<bool> def = std::nullopt) {
         std::optional<int64_t> d;
-        if (def) d = *def ? 1 : 0;
+        if (def)
+            d = *def ? 1 : 0;
         return Enum(name, BooleanInfo, get, set, d);
     }
     // The getter answers an rtl::TSet of the element enumeration, or a bit mask.
@@ -334,7 +350,8 @@ public:
     TClassBuilder& Set(std::u16string_view name, const TEnumInfo& elements, G get, S set = nullptr,
                        std::optional<uint64_t> def = std::nullopt) {
         std::optional<int64_t> d;
-        if (def) d = int64_t(*def);
+        if (def)
+            d = int64_t(*def);
         Ordinal(name, tkSet, get, set, d);
         Last().EnumType = &elements;
         return *this;
@@ -344,14 +361,18 @@ public:
         TPropInfo& p = Add(name, tkUString);
         p.GetStr = [get](rtl::TObject& o) { return UnicodeString(std::invoke(get, Self(o))); };
         if constexpr (!std::is_null_pointer_v<S>)
-            p.SetStr = [set](rtl::TObject& o, const UnicodeString& v) { std::invoke(set, Self(o), v); };
+            p.SetStr = [set](rtl::TObject& o, const UnicodeString& v) {
+                std::invoke(set, Self(o), v);
+            };
         return *this;
     }
     template <class G, class S = std::nullptr_t>
     TClassBuilder& Float(std::u16string_view name, TFloatType type, G get, S set = nullptr) {
         TPropInfo& p = Add(name, tkFloat);
         p.FloatType = type;
-        p.GetFloat = [get](rtl::TObject& o) { return static_cast<long double>(std::invoke(get, Self(o))); };
+        p.GetFloat = [get](rtl::TObject& o) {
+            return static_cast<long double>(std::invoke(get, Self(o)));
+        };
         if constexpr (!std::is_null_pointer_v<S>) {
             p.SetFloat = [set](rtl::TObject& o, long double v) {
                 using R = std::decay_t<std::invoke_result_t<G, C&>>;
@@ -371,7 +392,8 @@ public:
             p.SetObj = [set](rtl::TObject& o, rtl::TObject* v) {
                 using P = std::decay_t<std::invoke_result_t<G, C&>>;
                 P typed = v ? dynamic_cast<P>(v) : nullptr;
-                if (v && !typed) throw EPropertyError(SInvalidPropertyValue);
+                if (v && !typed)
+                    throw EPropertyError(SInvalidPropertyValue);
                 std::invoke(set, Self(o), typed);
             };
         }
@@ -385,10 +407,11 @@ public:
 
     operator TClassInfo() const { return info_; }
 
-private:
+  private:
     static C& Self(rtl::TObject& o) {
         C* c = dynamic_cast<C*>(&o);
-        if (!c) throw EPropertyError(SInvalidPropertyValue);
+        if (!c)
+            throw EPropertyError(SInvalidPropertyValue);
         return *c;
     }
     TPropInfo& Add(std::u16string_view name, TTypeKind kind) {
@@ -401,8 +424,10 @@ private:
     TPropInfo& Last() { return info_.props_.back(); }
 
     template <class V> static int64_t OrdOf(const V& v) {
-        if constexpr (requires { v.Mask(); }) return int64_t(v.Mask());
-        else return static_cast<int64_t>(v);
+        if constexpr (requires { v.Mask(); })
+            return int64_t(v.Mask());
+        else
+            return static_cast<int64_t>(v);
     }
     template <class R> static R FromOrd(int64_t v) {
         if constexpr (requires { R::FromMask(uint64_t(0)); }) {
@@ -410,16 +435,19 @@ private:
         } else if constexpr (std::is_enum_v<R>) {
             return static_cast<R>(v);
         } else if constexpr (std::is_same_v<R, bool>) {
-            if (v != 0 && v != 1) throw EPropertyError(SInvalidPropertyValue);
+            if (v != 0 && v != 1)
+                throw EPropertyError(SInvalidPropertyValue);
             return v == 1;
         } else {
-            if (!std::in_range<R>(v)) throw EPropertyError(SInvalidPropertyValue);
+            if (!std::in_range<R>(v))
+                throw EPropertyError(SInvalidPropertyValue);
             return static_cast<R>(v);
         }
     }
 
     template <class G, class S>
-    TClassBuilder& Ordinal(std::u16string_view name, TTypeKind kind, G get, S set, std::optional<int64_t> def) {
+    TClassBuilder& Ordinal(std::u16string_view name, TTypeKind kind, G get, S set,
+                           std::optional<int64_t> def) {
         TPropInfo& p = Add(name, kind);
         p.Default = def;
         p.GetOrd = [get](rtl::TObject& o) { return OrdOf(std::invoke(get, Self(o))); };

@@ -26,48 +26,59 @@ std::function<TComponent*(std::u16string_view)>& GlobalFinder() {
     return f;
 }
 
-[[noreturn]] void InvalidValue() { throw EPropertyError(SInvalidPropertyValue); }
+[[noreturn]] void InvalidValue() {
+    throw EPropertyError(SInvalidPropertyValue);
+}
 
 // ---- Writing
 
 TFormValue OrdinalValue(const TPropInfo& prop, int64_t v) {
     switch (prop.Kind) {
     case tkEnumeration: {
-        if (prop.EnumType == &BooleanInfo) return TFormValue::Boolean(v != 0);
+        if (prop.EnumType == &BooleanInfo)
+            return TFormValue::Boolean(v != 0);
         UnicodeString name = GetEnumName(*prop.EnumType, v);
-        if (name.empty()) InvalidValue();
+        if (name.empty())
+            InvalidValue();
         return TFormValue::Ident(UnicodeToUtf8(name));
     }
     case tkSet: {
         std::vector<AnsiString> names;
         for (size_t i = 0; i < prop.EnumType->Names.size() && i < 64; ++i)
-            if ((uint64_t(v) >> i) & 1u) names.push_back(UnicodeToUtf8(prop.EnumType->Names[i]));
+            if ((uint64_t(v) >> i) & 1u)
+                names.push_back(UnicodeToUtf8(prop.EnumType->Names[i]));
         return TFormValue::Set(std::move(names));
     }
-    default: return TFormValue::Integer(v);
+    default:
+        return TFormValue::Integer(v);
     }
 }
 
 TFormValue FloatValue(const TPropInfo& prop, long double v) {
     switch (prop.FloatType) {
-    case ftSingle: return TFormValue::Single(float(v));
+    case ftSingle:
+        return TFormValue::Single(float(v));
     case ftCurr: {
         long double scaled = std::nearbyint(v * 10000);
-        if (!(scaled >= -9.2233720368547758e18L && scaled < 9.2233720368547758e18L)) InvalidValue();
+        if (!(scaled >= -9.2233720368547758e18L && scaled < 9.2233720368547758e18L))
+            InvalidValue();
         return TFormValue::Currency(int64_t(scaled));
     }
-    default: return TFormValue::Extended(v);
+    default:
+        return TFormValue::Extended(v);
     }
 }
 
 TFormValue StringsValue(const rtl::TStrings& list) {
     std::vector<TFormValue> items;
-    for (int i = 0; i < list.Count(); ++i) items.push_back(TFormValue::String(list.Get(i)));
+    for (int i = 0; i < list.Count(); ++i)
+        items.push_back(TFormValue::String(list.Get(i)));
     return TFormValue::List(std::move(items));
 }
 
 void CheckDepth(int depth) {
-    if (depth > MaxFormNesting) throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
+    if (depth > MaxFormNesting)
+        throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
 }
 
 void StoredProps(rtl::TObject* obj, const AnsiString& prefix, TComponent* root,
@@ -88,7 +99,8 @@ void StoredProps(rtl::TObject* obj, const AnsiString& prefix, TComponent* root,
                  std::vector<TFormProperty>& out, int depth) {
     CheckDepth(depth);
     for (const TPropInfo* prop : GetPropList(obj)) {
-        if (!prop->IsStored(*obj)) continue;
+        if (!prop->IsStored(*obj))
+            continue;
         AnsiString name = prefix + UnicodeToUtf8(prop->Name);
         switch (prop->Kind) {
         case tkInteger:
@@ -96,36 +108,44 @@ void StoredProps(rtl::TObject* obj, const AnsiString& prefix, TComponent* root,
         case tkEnumeration:
         case tkSet: {
             int64_t v = prop->GetOrd(*obj);
-            if (prop->Default && *prop->Default == v) break;
+            if (prop->Default && *prop->Default == v)
+                break;
             out.push_back({name, OrdinalValue(*prop, v)});
             break;
         }
         case tkFloat: {
             long double v = prop->GetFloat(*obj);
-            if (v != 0) out.push_back({name, FloatValue(*prop, v)});
+            if (v != 0)
+                out.push_back({name, FloatValue(*prop, v)});
             break;
         }
         case tkUString: {
             UnicodeString v = prop->GetStr(*obj);
-            if (!v.empty()) out.push_back({name, TFormValue::String(v)});
+            if (!v.empty())
+                out.push_back({name, TFormValue::String(v)});
             break;
         }
         case tkClass: {
             rtl::TObject* value = prop->GetObj(*obj);
-            if (!value) break;
+            if (!value)
+                break;
             if (auto* c = dynamic_cast<TComponent*>(value); c && !c->IsSubComponent()) {
                 UnicodeString path = ReferencePath(c, root);
-                if (!path.empty()) out.push_back({name, TFormValue::Ident(UnicodeToUtf8(path))});
+                if (!path.empty())
+                    out.push_back({name, TFormValue::Ident(UnicodeToUtf8(path))});
             } else if (auto* coll = dynamic_cast<TCollection*>(value)) {
-                if (coll->Count()) out.push_back({name, CollectionValue(*coll, root, depth + 1)});
+                if (coll->Count())
+                    out.push_back({name, CollectionValue(*coll, root, depth + 1)});
             } else if (auto* list = dynamic_cast<rtl::TStrings*>(value)) {
-                if (list->Count()) out.push_back({name + ".Strings", StringsValue(*list)});
+                if (list->Count())
+                    out.push_back({name + ".Strings", StringsValue(*list)});
             } else if (dynamic_cast<TPersistent*>(value)) {
                 StoredProps(value, name + ".", root, out, depth + 1);
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -136,8 +156,8 @@ TFormObject ObjectOf(TComponent* instance, TComponent* root, int depth) {
     o.Header.ClassName = UnicodeToUtf8(instance->ClassName());
     o.Header.ObjectName = UnicodeToUtf8(instance->Name());
     StoredProps(instance, {}, root, o.Properties, depth);
-    instance->GetChildren([&](TComponent* child) { o.Children.push_back(ObjectOf(child, root, depth + 1)); },
-                          root);
+    instance->GetChildren(
+        [&](TComponent* child) { o.Children.push_back(ObjectOf(child, root, depth + 1)); }, root);
     return o;
 }
 
@@ -158,22 +178,25 @@ struct TReadContext {
     std::vector<const TCollectionItem*> Scope;
 };
 
-void AssignValue(rtl::TObject* obj, const TPropLocation& at, const TFormValue& value, TComponent* root,
-                 TReadContext* ctx);
+void AssignValue(rtl::TObject* obj, const TPropLocation& at, const TFormValue& value,
+                 TComponent* root, TReadContext* ctx);
 
-void AssignNamed(rtl::TObject* obj, std::u16string_view path, const TFormValue& value, TComponent* root,
-                 TReadContext* ctx) {
+void AssignNamed(rtl::TObject* obj, std::u16string_view path, const TFormValue& value,
+                 TComponent* root, TReadContext* ctx) {
     TPropLocation at = FindPropPath(obj, path);
-    if (!at.Found()) throw EPropertyError(Format(SUnknownProperty, {path}));
+    if (!at.Found())
+        throw EPropertyError(Format(SUnknownProperty, {path}));
     AssignValue(obj, at, value, root, ctx);
 }
 
 void AssignStrings(rtl::TStrings& list, const TFormValue& value) {
-    if (!value.IsStringList()) InvalidValue();
+    if (!value.IsStringList())
+        InvalidValue();
     list.BeginUpdate();
     try {
         list.Clear();
-        for (const TFormValue& item : value.Items) list.Add(item.AsText());
+        for (const TFormValue& item : value.Items)
+            list.Add(item.AsText());
     } catch (...) {
         list.EndUpdate();
         throw;
@@ -183,65 +206,80 @@ void AssignStrings(rtl::TStrings& list, const TFormValue& value) {
 
 // Items about to be freed take the references waiting inside them along.
 void DropFixupsIn(TCollection& c, TReadContext* ctx) {
-    if (!ctx) return;
+    if (!ctx)
+        return;
     auto inside = [&](const TFixup& f) {
         for (const TCollectionItem* item : f.Scope)
-            if (item->Collection() == &c) return true;
+            if (item->Collection() == &c)
+                return true;
         return false;
     };
-    ctx->Fixups.erase(std::remove_if(ctx->Fixups.begin(), ctx->Fixups.end(), inside), ctx->Fixups.end());
+    ctx->Fixups.erase(std::remove_if(ctx->Fixups.begin(), ctx->Fixups.end(), inside),
+                      ctx->Fixups.end());
 }
 
-void AssignCollection(TCollection& c, const TFormValue& value, TComponent* root, TReadContext* ctx) {
+void AssignCollection(TCollection& c, const TFormValue& value, TComponent* root,
+                      TReadContext* ctx) {
     DropFixupsIn(c, ctx);
     c.Clear();
     for (const TFormCollectionItem& src : value.Collection) {
         TCollectionItem* item = c.Add();
-        if (ctx) ctx->Scope.push_back(item);
+        if (ctx)
+            ctx->Scope.push_back(item);
         try {
-            for (const TFormProperty& p : src.Properties) AssignNamed(item, Utf8ToUnicode(p.Name), p.Value, root, ctx);
+            for (const TFormProperty& p : src.Properties)
+                AssignNamed(item, Utf8ToUnicode(p.Name), p.Value, root, ctx);
         } catch (...) {
-            if (ctx) ctx->Scope.pop_back();
+            if (ctx)
+                ctx->Scope.pop_back();
             throw;
         }
-        if (ctx) ctx->Scope.pop_back();
+        if (ctx)
+            ctx->Scope.pop_back();
     }
 }
 
-void AssignObject(rtl::TObject* instance, const TPropInfo* prop, const TFormValue& value, TComponent* root,
-                  TReadContext* ctx) {
+void AssignObject(rtl::TObject* instance, const TPropInfo* prop, const TFormValue& value,
+                  TComponent* root, TReadContext* ctx) {
     switch (value.Type) {
-    case vaNil: SetObjectProp(instance, prop, nullptr); return;
+    case vaNil:
+        SetObjectProp(instance, prop, nullptr);
+        return;
     case vaIdent: {
         UnicodeString path = Utf8ToUnicode(value.Bytes);
-        if (prop->IsReadOnly()) throw EPropertyError(Format(SReadOnlyProperty, {prop->Name}));
+        if (prop->IsReadOnly())
+            throw EPropertyError(Format(SReadOnlyProperty, {prop->Name}));
         if (ctx) {
             ctx->Fixups.push_back({instance, prop, path, ctx->Scope});
             return;
         }
         TComponent* target = FindReference(root, path);
-        if (!target) InvalidValue();
+        if (!target)
+            InvalidValue();
         SetObjectProp(instance, prop, target);
         return;
     }
     case vaCollection: {
         auto* c = dynamic_cast<TCollection*>(GetObjectProp(instance, prop));
-        if (!c) InvalidValue();
+        if (!c)
+            InvalidValue();
         AssignCollection(*c, value, root, ctx);
         return;
     }
     case vaList: {
         auto* list = dynamic_cast<rtl::TStrings*>(GetObjectProp(instance, prop));
-        if (!list) InvalidValue();
+        if (!list)
+            InvalidValue();
         AssignStrings(*list, value);
         return;
     }
-    default: InvalidValue();
+    default:
+        InvalidValue();
     }
 }
 
-void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValue& value, TComponent* root,
-                 TReadContext* ctx) {
+void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValue& value,
+                 TComponent* root, TReadContext* ctx) {
     if (rtl::TStrings* list = at.Strings()) {
         AssignStrings(*list, value);
         return;
@@ -251,7 +289,8 @@ void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValu
     switch (prop->Kind) {
     case tkInteger:
     case tkInt64:
-        if (!value.IsInteger()) InvalidValue();
+        if (!value.IsInteger())
+            InvalidValue();
         SetOrdProp(instance, prop, value.AsInteger());
         return;
     case tkEnumeration: {
@@ -260,32 +299,42 @@ void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValu
             v = value.Type == vaTrue ? 1 : 0;
         else if (value.Type == vaIdent)
             v = GetEnumValue(*prop->EnumType, Utf8ToUnicode(value.Bytes));
-        if (v < 0) InvalidValue();
+        if (v < 0)
+            InvalidValue();
         SetOrdProp(instance, prop, v);
         return;
     }
     case tkSet: {
-        if (value.Type != vaSet) InvalidValue();
+        if (value.Type != vaSet)
+            InvalidValue();
         uint64_t mask = 0;
         for (const AnsiString& e : value.Elements) {
             int v = GetEnumValue(*prop->EnumType, Utf8ToUnicode(e));
-            if (v < 0 || v >= 64) throw EPropertyError(Format(SInvalidPropertyElement, {U(e)}));
+            if (v < 0 || v >= 64)
+                throw EPropertyError(Format(SInvalidPropertyElement, {U(e)}));
             mask |= uint64_t(1) << v;
         }
         SetOrdProp(instance, prop, int64_t(mask));
         return;
     }
     case tkFloat:
-        if (value.IsFloat()) SetFloatProp(instance, prop, value.AsFloat());
-        else if (value.IsInteger()) SetFloatProp(instance, prop, static_cast<long double>(value.AsInteger()));
-        else InvalidValue();
+        if (value.IsFloat())
+            SetFloatProp(instance, prop, value.AsFloat());
+        else if (value.IsInteger())
+            SetFloatProp(instance, prop, static_cast<long double>(value.AsInteger()));
+        else
+            InvalidValue();
         return;
     case tkUString:
-        if (!value.IsString()) InvalidValue();
+        if (!value.IsString())
+            InvalidValue();
         SetStrProp(instance, prop, value.AsText());
         return;
-    case tkClass: AssignObject(instance, prop, value, root, ctx); return;
-    default: InvalidValue();
+    case tkClass:
+        AssignObject(instance, prop, value, root, ctx);
+        return;
+    default:
+        InvalidValue();
     }
 }
 
@@ -297,8 +346,10 @@ UnicodeString Joined(const UnicodeString& where, const UnicodeString& name) {
     throw EComponentReadError(Format(SErrorReading, {where, why}));
 }
 
-void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& where, TReadContext& ctx) {
-    ctx.Read.push_back(c);
+void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& where,
+                    TReadContext& ctx) {
+    if (std::find(ctx.Read.begin(), ctx.Read.end(), c) == ctx.Read.end())
+        ctx.Read.push_back(c);
     for (const TFormProperty& p : o.Properties) {
         UnicodeString name = Utf8ToUnicode(p.Name);
         try {
@@ -314,7 +365,8 @@ void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& wh
         UnicodeString className = Utf8ToUnicode(child.Header.ClassName);
         UnicodeString at = Joined(where, name.empty() ? className : name);
         TComponent* owner = c->GetChildOwner();
-        if (!owner) owner = c;
+        if (!owner)
+            owner = c;
         TComponent* existing = owner->FindComponent(name);
         TComponent* target = existing;
         try {
@@ -324,8 +376,10 @@ void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& wh
                 if (child.Header.Flags.Contains(ffInherited))
                     throw EComponentError(Format(SAncestorNotFound, {name}));
                 const TClassInfo* cls = GetClass(className);
-                if (!cls) throw EClassNotFound(Format(SClassNotFound, {className}));
-                if (!cls->IsComponentClass()) throw EComponentError(Format(SNotComponentClass, {className}));
+                if (!cls)
+                    throw EClassNotFound(Format(SClassNotFound, {className}));
+                if (!cls->IsComponentClass())
+                    throw EComponentError(Format(SNotComponentClass, {className}));
                 target = cls->CreateComponent(owner);
                 ctx.Created.push_back(target);
                 target->SetName(name);
@@ -341,7 +395,8 @@ void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& wh
 void ResolveFixups(TReadContext& ctx) {
     for (const TFixup& f : ctx.Fixups) {
         TComponent* target = FindReference(ctx.Root, f.Path);
-        if (!target) continue; // a reference to a component that is not loaded stays unassigned
+        if (!target)
+            continue; // a reference to a component that is not loaded stays unassigned
         try {
             SetObjectProp(f.Instance, f.Prop, target);
         } catch (const rtl::Exception& e) {
@@ -351,23 +406,27 @@ void ResolveFixups(TReadContext& ctx) {
 }
 
 void ReadTree(const TFormObject& tree, TComponent* instance) {
-    if (!instance) throw EComponentReadError(SNoInstance);
+    if (!instance)
+        throw EComponentReadError(SNoInstance);
     TReadContext ctx;
     ctx.Root = instance;
     UnicodeString rootName = Utf8ToUnicode(tree.Header.ObjectName);
     try {
         try {
-            if (!rootName.empty()) instance->SetName(rootName);
+            if (!rootName.empty())
+                instance->SetName(rootName);
         } catch (const rtl::Exception& e) {
             ReadError(rootName, e.Message());
         }
         ReadObjectInto(tree, instance, instance->Name(), ctx);
         ResolveFixups(ctx);
     } catch (...) {
-        for (auto it = ctx.Created.rbegin(); it != ctx.Created.rend(); ++it) delete *it;
+        for (auto it = ctx.Created.rbegin(); it != ctx.Created.rend(); ++it)
+            delete *it;
         throw;
     }
-    for (TComponent* c : ctx.Read) c->Loaded();
+    for (TComponent* c : ctx.Read)
+        c->Loaded();
 }
 
 } // namespace
@@ -375,11 +434,14 @@ void ReadTree(const TFormObject& tree, TComponent* instance) {
 // ---------------------------------------------------------------------------------------------
 
 TFormObject ComponentToFormObject(TComponent* instance, TComponent* root) {
-    if (!instance) throw EComponentError(SNoInstance);
+    if (!instance)
+        throw EComponentError(SNoInstance);
     return ObjectOf(instance, root ? root : instance, 1);
 }
 
-void FormObjectToComponent(const TFormObject& object, TComponent* instance) { ReadTree(object, instance); }
+void FormObjectToComponent(const TFormObject& object, TComponent* instance) {
+    ReadTree(object, instance);
+}
 
 void WriteComponent(rtl::TStream& stream, TComponent* instance) {
     TFormObject tree = ComponentToFormObject(instance);
@@ -391,7 +453,8 @@ void WriteComponent(rtl::TStream& stream, TComponent* instance) {
 }
 
 void ReadComponent(rtl::TStream& stream, TComponent* instance) {
-    if (!instance) throw EComponentReadError(SNoInstance);
+    if (!instance)
+        throw EComponentReadError(SNoInstance);
     int64_t start = stream.Position();
     TBytes bytes = stream.ReadRest();
     TFormObject tree;
@@ -415,54 +478,79 @@ void WriteComponentText(rtl::TStream& stream, TComponent* instance) {
 }
 
 void ReadComponentText(rtl::TStream& stream, TComponent* instance) {
-    if (!instance) throw EComponentReadError(SNoInstance);
+    if (!instance)
+        throw EComponentReadError(SNoInstance);
+    int64_t start = stream.Position();
     TBytes bytes = stream.ReadRest();
-    ReadTree(FormObjectFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-             instance);
+    TFormObject tree;
+    try {
+        tree = FormObjectFromText(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (...) {
+        stream.SetPosition(start);
+        throw;
+    }
+    ReadTree(tree, instance);
 }
 
 TFormValue GetPropValue(rtl::TObject* instance, std::u16string_view path, TComponent* root) {
     TPropLocation at = FindPropPath(instance, path);
-    if (!at.Found()) throw EPropertyError(Format(SUnknownProperty, {path}));
-    if (rtl::TStrings* list = at.Strings()) return StringsValue(*list);
+    if (!at.Found())
+        throw EPropertyError(Format(SUnknownProperty, {path}));
+    if (rtl::TStrings* list = at.Strings())
+        return StringsValue(*list);
     const TPropInfo& prop = *at.Info;
     switch (prop.Kind) {
     case tkInteger:
     case tkInt64:
     case tkEnumeration:
-    case tkSet: return OrdinalValue(prop, GetOrdProp(at.Instance, &prop));
-    case tkFloat: return FloatValue(prop, GetFloatProp(at.Instance, &prop));
-    case tkUString: return TFormValue::String(GetStrProp(at.Instance, &prop));
+    case tkSet:
+        return OrdinalValue(prop, GetOrdProp(at.Instance, &prop));
+    case tkFloat:
+        return FloatValue(prop, GetFloatProp(at.Instance, &prop));
+    case tkUString:
+        return TFormValue::String(GetStrProp(at.Instance, &prop));
     case tkClass: {
         rtl::TObject* value = GetObjectProp(at.Instance, &prop);
-        if (!value) return TFormValue(vaNil);
+        if (!value)
+            return TFormValue(vaNil);
         if (auto* c = dynamic_cast<TComponent*>(value); c && !c->IsSubComponent()) {
             UnicodeString p = ReferencePath(c, root);
-            if (p.empty()) InvalidValue();
+            if (p.empty())
+                InvalidValue();
             return TFormValue::Ident(UnicodeToUtf8(p));
         }
-        if (auto* coll = dynamic_cast<TCollection*>(value)) return CollectionValue(*coll, root, 1);
-        if (auto* list = dynamic_cast<rtl::TStrings*>(value)) return StringsValue(*list);
+        if (auto* coll = dynamic_cast<TCollection*>(value))
+            return CollectionValue(*coll, root, 1);
+        if (auto* list = dynamic_cast<rtl::TStrings*>(value))
+            return StringsValue(*list);
         throw EPropertyError(Format(SInvalidPropertyType, {u"Class"}));
     }
-    default: throw EPropertyError(Format(SInvalidPropertyType, {u"Unknown"}));
+    default:
+        throw EPropertyError(Format(SInvalidPropertyType, {u"Unknown"}));
     }
 }
 
-void SetPropValue(rtl::TObject* instance, std::u16string_view path, const TFormValue& value, TComponent* root) {
+void SetPropValue(rtl::TObject* instance, std::u16string_view path, const TFormValue& value,
+                  TComponent* root) {
     AssignNamed(instance, path, value, root, nullptr);
 }
 
 UnicodeString ReferencePath(const TComponent* component, const TComponent* root) {
-    if (!component) return {};
-    if (component == root) return component->Name();
+    if (!component)
+        return {};
+    if (component == root)
+        return component->Name();
     std::vector<const UnicodeString*> names;
     const TComponent* c = component;
-    for (; c && c != root; c = c->Owner()) names.push_back(&c->Name());
+    for (; c && c != root; c = c->Owner())
+        names.push_back(&c->Name());
     UnicodeString out;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if ((*it)->empty()) return {};
-        if (!out.empty()) out += u'.';
+        if ((*it)->empty())
+            return {};
+        if (!out.empty())
+            out += u'.';
         out += **it;
     }
     return out;
@@ -482,10 +570,13 @@ TComponent* Descend(TComponent* from, std::u16string_view path) {
 } // namespace
 
 TComponent* FindReference(TComponent* root, std::u16string_view path) {
-    if (path.empty()) return nullptr;
+    if (path.empty())
+        return nullptr;
     if (root) {
-        if (TComponent* c = Descend(root, path)) return c;
-        if (SameText(path, root->Name())) return root;
+        if (TComponent* c = Descend(root, path))
+            return c;
+        if (SameText(path, root->Name()))
+            return root;
     }
     size_t dot = path.find(u'.');
     std::function<TComponent*(std::u16string_view)> find;
@@ -493,9 +584,11 @@ TComponent* FindReference(TComponent* root, std::u16string_view path) {
         std::lock_guard<std::mutex> guard(GlobalLock());
         find = GlobalFinder();
     }
-    if (!find) return nullptr;
+    if (!find)
+        return nullptr;
     TComponent* top = find(path.substr(0, dot));
-    if (!top || dot == std::u16string_view::npos) return top;
+    if (!top || dot == std::u16string_view::npos)
+        return top;
     return Descend(top, path.substr(dot + 1));
 }
 

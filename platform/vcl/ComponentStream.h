@@ -6,10 +6,10 @@
 //
 // Property values in the form the stream holds them:
 //   integer, int64    the smallest integer type       enumeration  identifier (Boolean: True/False)
-//   set               element names                   float        extended (single, currency by type)
-//   string            8-bit when ASCII, else UTF-16   reference    identifier: the component's path
-//   collection        items with their properties     string list  "<name>.Strings" = list of strings
-//   sub-object        its properties under "<name>." (also sub-components)
+//   set               element names                   float        extended (single, currency by
+//   type) string            8-bit when ASCII, else UTF-16   reference    identifier: the
+//   component's path collection        items with their properties     string list "<name>.Strings"
+//   = list of strings sub-object        its properties under "<name>." (also sub-components)
 #include <functional>
 
 #include "platform/rtl/Stream.h"
@@ -19,13 +19,14 @@
 namespace vcl {
 
 inline constexpr const char16_t* SErrorReading = u"Error reading %s: %s";
-inline constexpr const char16_t* SNoInstance = u"A component stream is read into an existing component";
+inline constexpr const char16_t* SNoInstance =
+    u"A component stream is read into an existing component";
 inline constexpr const char16_t* SNotComponentClass = u"Class %s is not a component class";
 inline constexpr const char16_t* SAncestorNotFound = u"Ancestor for '%s' not found";
 
 // A component stream that is well formed but does not fit the classes it is read into.
 class EComponentReadError : public EFormStreamError {
-public:
+  public:
     using EFormStreamError::EFormStreamError;
 };
 
@@ -50,7 +51,8 @@ void ReadComponentText(rtl::TStream& stream, TComponent* instance);
 
 // Property values as stream values. The path is resolved as FindPropPath does; a reference
 // given as an identifier is looked up from Root (FindReference). Raise EPropertyError.
-TFormValue GetPropValue(rtl::TObject* instance, std::u16string_view path, TComponent* root = nullptr);
+TFormValue GetPropValue(rtl::TObject* instance, std::u16string_view path,
+                        TComponent* root = nullptr);
 void SetPropValue(rtl::TObject* instance, std::u16string_view path, const TFormValue& value,
                   TComponent* root = nullptr);
 

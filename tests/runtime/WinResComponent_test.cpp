@@ -17,18 +17,19 @@ namespace {
 
 class TNote : public vcl::TComponent {
     VCL_DECLARE_CLASS(TNote)
-public:
+  public:
     using vcl::TComponent::TComponent;
     const UnicodeString& Text() const { return text_; }
     void SetText(const UnicodeString& v) { text_ = v; }
 
-private:
+  private:
     UnicodeString text_;
 };
 
 const vcl::TClassInfo& TNote::StaticClass() {
-    static const vcl::TClassInfo info = vcl::TClassBuilder<TNote>(u"TNote", &vcl::TComponent::StaticClass())
-                                            .String(u"Text", &TNote::Text, &TNote::SetText);
+    static const vcl::TClassInfo info =
+        vcl::TClassBuilder<TNote>(u"TNote", &vcl::TComponent::StaticClass())
+            .String(u"Text", &TNote::Text, &TNote::SetText);
     return info;
 }
 
@@ -79,7 +80,8 @@ TEST(WinResComponent, ComponentGoesIntoTheBufferAtItsPositionAndComesBackFromThe
 
 TEST(WinResComponent, FormResourceSurvivesAResourceFile) {
     auto form = Sample();
-    std::string path = std::filesystem::temp_directory_path() / ("winrescomp-" + std::to_string(getpid()) + ".res");
+    std::string path = std::filesystem::temp_directory_path() /
+                       ("winrescomp-" + std::to_string(getpid()) + ".res");
     UnicodeString file = rtl::Utf8ToUnicode(path);
     {
         TResProcessor set;

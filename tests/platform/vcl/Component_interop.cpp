@@ -23,22 +23,26 @@ namespace {
 
 int RunTool(const std::vector<std::string>& args, bool quiet = false) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0)
+        return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
+    if (waitpid(pid, &status, 0) < 0)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ComponentInterop : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         char pattern[] = "/tmp/component-interop-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -72,15 +76,19 @@ rtl::TBytes Binary(vcl::TComponent* c) {
 std::string Normalized(const std::string& text) {
     std::string out, line;
     auto flush = [&] {
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.pop_back();
         out += line + "\n";
         line.clear();
     };
     for (char c : text) {
-        if (c == '\n') flush();
-        else line.push_back(c);
+        if (c == '\n')
+            flush();
+        else
+            line.push_back(c);
     }
-    if (!line.empty()) flush();
+    if (!line.empty())
+        flush();
     return out;
 }
 

@@ -6,31 +6,35 @@ using vcl::TClassBuilder;
 using vcl::TClassInfo;
 
 const vcl::TEnumInfo AlignInfo{u"TAlign", {u"alNone", u"alTop", u"alBottom", u"alClient"}};
-const vcl::TEnumInfo FontStyleInfo{u"TFontStyle", {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"}};
+const vcl::TEnumInfo FontStyleInfo{u"TFontStyle",
+                                   {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"}};
 
 const TClassInfo& TFont::StaticClass() {
-    static const TClassInfo info = TClassBuilder<TFont>(u"TFont", &vcl::TPersistent::StaticClass())
-                                       .String(u"Name", &TFont::Name, &TFont::SetName)
-                                       .Integer(u"Size", &TFont::Size, &TFont::SetSize, 8)
-                                       .Set(u"Style", FontStyleInfo, &TFont::Style, &TFont::SetStyle, 0);
+    static const TClassInfo info =
+        TClassBuilder<TFont>(u"TFont", &vcl::TPersistent::StaticClass())
+            .String(u"Name", &TFont::Name, &TFont::SetName)
+            .Integer(u"Size", &TFont::Size, &TFont::SetSize, 8)
+            .Set(u"Style", FontStyleInfo, &TFont::Style, &TFont::SetStyle, 0);
     return info;
 }
 
 void TFont::Assign(const vcl::TPersistent& source) {
     auto* f = dynamic_cast<const TFont*>(&source);
-    if (!f) return vcl::TPersistent::Assign(source);
+    if (!f)
+        return vcl::TPersistent::Assign(source);
     name_ = f->name_;
     size_ = f->size_;
     style_ = f->style_;
 }
 
 const TClassInfo& TColumn::StaticClass() {
-    static const TClassInfo info = TClassBuilder<TColumn>(u"TColumn", &vcl::TCollectionItem::StaticClass())
-                                       .String(u"Title", &TColumn::Title, &TColumn::SetTitle)
-                                       .Integer(u"Width", &TColumn::Width, &TColumn::SetWidth, 64)
-                                       .Boolean(u"Visible", &TColumn::Visible, &TColumn::SetVisible, true)
-                                       .Object(u"Font", TFont::StaticClass(), &TColumn::Font)
-                                       .Object(u"PickList", vcl::StringsClass(), &TColumn::PickList);
+    static const TClassInfo info =
+        TClassBuilder<TColumn>(u"TColumn", &vcl::TCollectionItem::StaticClass())
+            .String(u"Title", &TColumn::Title, &TColumn::SetTitle)
+            .Integer(u"Width", &TColumn::Width, &TColumn::SetWidth, 64)
+            .Boolean(u"Visible", &TColumn::Visible, &TColumn::SetVisible, true)
+            .Object(u"Font", TFont::StaticClass(), &TColumn::Font)
+            .Object(u"PickList", vcl::StringsClass(), &TColumn::PickList);
     return info;
 }
 
@@ -50,7 +54,8 @@ const TClassInfo& TTestControl::StaticClass() {
             .Object(u"Font", TFont::StaticClass(), &TTestControl::Font, &TTestControl::SetFont)
             .Object(u"Items", vcl::StringsClass(), &TTestControl::Items)
             .Object(u"Columns", vcl::TCollection::StaticClass(), &TTestControl::Columns)
-            .Object(u"Buddy", vcl::TComponent::StaticClass(), &TTestControl::Buddy, &TTestControl::SetBuddy);
+            .Object(u"Buddy", vcl::TComponent::StaticClass(), &TTestControl::Buddy,
+                    &TTestControl::SetBuddy);
     return info;
 }
 
@@ -65,30 +70,36 @@ TTestControl::~TTestControl() {
 }
 
 void TTestControl::SetBuddy(vcl::TComponent* v) {
-    if (buddy_) buddy_->RemoveFreeNotification(this);
+    if (buddy_)
+        buddy_->RemoveFreeNotification(this);
     buddy_ = v;
-    if (buddy_) buddy_->FreeNotification(this);
+    if (buddy_)
+        buddy_->FreeNotification(this);
 }
 
 void TTestControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
     vcl::TComponent::Notification(component, operation);
-    if (operation == vcl::opRemove && component == buddy_) buddy_ = nullptr;
+    if (operation == vcl::opRemove && component == buddy_)
+        buddy_ = nullptr;
 }
 
 const TClassInfo& TTestPanel::StaticClass() {
-    static const TClassInfo info = TClassBuilder<TTestPanel>(u"TTestPanel", &TTestControl::StaticClass())
-                                       .Integer(u"Color", &TTestPanel::Color, &TTestPanel::SetColor, 0xFFFFFF);
+    static const TClassInfo info =
+        TClassBuilder<TTestPanel>(u"TTestPanel", &TTestControl::StaticClass())
+            .Integer(u"Color", &TTestPanel::Color, &TTestPanel::SetColor, 0xFFFFFF);
     return info;
 }
 
 const TClassInfo& TTestForm::StaticClass() {
-    static const TClassInfo info = TClassBuilder<TTestForm>(u"TTestForm", &vcl::TComponent::StaticClass())
-                                       .String(u"Caption", &TTestForm::Caption, &TTestForm::SetCaption);
+    static const TClassInfo info =
+        TClassBuilder<TTestForm>(u"TTestForm", &vcl::TComponent::StaticClass())
+            .String(u"Caption", &TTestForm::Caption, &TTestForm::SetCaption);
     return info;
 }
 
 void RegisterTestClasses() {
-    vcl::RegisterClasses({&TTestForm::StaticClass(), &TTestControl::StaticClass(), &TTestPanel::StaticClass()});
+    vcl::RegisterClasses(
+        {&TTestForm::StaticClass(), &TTestControl::StaticClass(), &TTestPanel::StaticClass()});
 }
 
 std::unique_ptr<TTestForm> MakeSampleForm() {

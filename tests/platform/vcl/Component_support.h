@@ -18,7 +18,7 @@ extern const vcl::TEnumInfo FontStyleInfo;
 
 class TFont : public vcl::TPersistent {
     VCL_DECLARE_CLASS(TFont)
-public:
+  public:
     const UnicodeString& Name() const { return name_; }
     void SetName(const UnicodeString& v) { name_ = v; }
     int Size() const { return size_; }
@@ -27,7 +27,7 @@ public:
     void SetStyle(TFontStyles v) { style_ = v; }
     void Assign(const vcl::TPersistent& source) override;
 
-private:
+  private:
     UnicodeString name_ = u"Tahoma";
     int size_ = 8;
     TFontStyles style_;
@@ -35,7 +35,7 @@ private:
 
 class TColumn : public vcl::TCollectionItem {
     VCL_DECLARE_CLASS(TColumn)
-public:
+  public:
     using vcl::TCollectionItem::TCollectionItem;
     const UnicodeString& Title() const { return title_; }
     void SetTitle(const UnicodeString& v) { title_ = v; }
@@ -46,7 +46,7 @@ public:
     TFont* Font() { return &font_; }
     rtl::TStringList* PickList() { return &pickList_; }
 
-private:
+  private:
     UnicodeString title_;
     int width_ = 64;
     bool visible_ = true;
@@ -57,7 +57,7 @@ private:
 // A control with one property of every kind.
 class TTestControl : public vcl::TComponent {
     VCL_DECLARE_CLASS(TTestControl)
-public:
+  public:
     explicit TTestControl(vcl::TComponent* owner);
     ~TTestControl() override;
 
@@ -86,10 +86,10 @@ public:
 
     static int Alive; // instances not yet destroyed
 
-protected:
+  protected:
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
-private:
+  private:
     UnicodeString caption_;
     int width_ = 0;
     TAlign align_ = alNone;
@@ -106,25 +106,25 @@ private:
 
 class TTestPanel : public TTestControl {
     VCL_DECLARE_CLASS(TTestPanel)
-public:
+  public:
     using TTestControl::TTestControl;
     int Color() const { return color_; }
     void SetColor(int v) { color_ = v; }
 
-private:
+  private:
     int color_ = 0xFFFFFF;
 };
 
 class TTestForm : public vcl::TComponent {
     VCL_DECLARE_CLASS(TTestForm)
-public:
+  public:
     using vcl::TComponent::TComponent;
     const UnicodeString& Caption() const { return caption_; }
     void SetCaption(const UnicodeString& v) { caption_ = v; }
     int LoadedCount = 0;
     void Loaded() override { ++LoadedCount; }
 
-private:
+  private:
     UnicodeString caption_;
 };
 

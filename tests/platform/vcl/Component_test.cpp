@@ -19,7 +19,9 @@ using vcl::TFormValue;
 
 namespace {
 
-std::string Msg(const rtl::Exception& e) { return rtl::UnicodeToUtf8(e.Message()); }
+std::string Msg(const rtl::Exception& e) {
+    return rtl::UnicodeToUtf8(e.Message());
+}
 
 // The message of the exception Fn raises (of type E), or "" when it raises none.
 template <class E> std::string MessageOf(const std::function<void()>& fn) {
@@ -33,7 +35,8 @@ template <class E> std::string MessageOf(const std::function<void()>& fn) {
 
 std::vector<std::string> Names(const std::vector<const vcl::TPropInfo*>& props) {
     std::vector<std::string> out;
-    for (const vcl::TPropInfo* p : props) out.push_back(rtl::UnicodeToUtf8(p->Name));
+    for (const vcl::TPropInfo* p : props)
+        out.push_back(rtl::UnicodeToUtf8(p->Name));
     return out;
 }
 
@@ -53,10 +56,12 @@ void ReadText(std::string_view text, TComponent* into) {
     vcl::ReadComponentText(s, into);
 }
 
-std::string Text(TComponent* c) { return vcl::FormObjectToText(vcl::ComponentToFormObject(c)); }
+std::string Text(TComponent* c) {
+    return vcl::FormObjectToText(vcl::ComponentToFormObject(c));
+}
 
 class ComponentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { RegisterTestClasses(); }
 };
 
@@ -65,9 +70,9 @@ protected:
 TEST_F(ComponentTest, PublishedPropertiesComeInDeclarationOrderBaseClassesFirst) {
     TTestPanel panel(nullptr);
     EXPECT_EQ(Names(vcl::GetPropList(&panel)),
-              (std::vector<std::string>{"Name", "Tag", "Caption", "Width", "Align", "Visible", "Ratio",
-                                        "Scale", "Price", "Big", "Font", "Items", "Columns", "Buddy",
-                                        "Color"}));
+              (std::vector<std::string>{"Name", "Tag", "Caption", "Width", "Align", "Visible",
+                                        "Ratio", "Scale", "Price", "Big", "Font", "Items",
+                                        "Columns", "Buddy", "Color"}));
     const vcl::TPropInfo* align = vcl::GetPropInfo(&panel, u"ALIGN");
     ASSERT_NE(align, nullptr);
     EXPECT_EQ(align->Kind, vcl::tkEnumeration);
@@ -93,10 +98,12 @@ TEST_F(ComponentTest, PropertiesAreReadAndAssignedByNameAndPath) {
         {"Width", [&] { vcl::SetOrdProp(obj, u"width", 120); },
          [&] { return rtl::IntToStr(vcl::GetOrdProp(obj, u"Width")); }, u"120"},
         {"Align by name", [&] { vcl::SetEnumProp(obj, u"Align", u"ALCLIENT"); },
-         [&] { return vcl::GetEnumProp(obj, u"Align") + u"/" + rtl::IntToStr(int(p.Align())); }, u"alClient/3"},
+         [&] { return vcl::GetEnumProp(obj, u"Align") + u"/" + rtl::IntToStr(int(p.Align())); },
+         u"alClient/3"},
         {"Boolean", [&] { vcl::SetEnumProp(obj, u"Visible", u"False"); },
          [&] { return vcl::GetEnumProp(obj, u"Visible"); }, u"False"},
-        {"Set through a sub-object", [&] { vcl::SetSetProp(obj, u"Font.Style", u"[fsUnderline, fsBold]"); },
+        {"Set through a sub-object",
+         [&] { vcl::SetSetProp(obj, u"Font.Style", u"[fsUnderline, fsBold]"); },
          [&] { return vcl::GetSetProp(obj, u"Font.Style", true); }, u"[fsBold,fsUnderline]"},
         {"String of a sub-object", [&] { vcl::SetStrProp(obj, u"Font.Name", u"Arial"); },
          [&] { return p.Font()->Name(); }, u"Arial"},
@@ -104,12 +111,28 @@ TEST_F(ComponentTest, PropertiesAreReadAndAssignedByNameAndPath) {
          [&] { return rtl::FloatToStr(double(vcl::GetFloatProp(obj, u"Ratio"))); }, u"2.5"},
         {"Int64", [&] { vcl::SetInt64Prop(obj, u"Big", -(int64_t(1) << 50)); },
          [&] { return rtl::IntToStr(vcl::GetInt64Prop(obj, u"Big")); }, u"-1125899906842624"},
-        {"String list by path", [&] { vcl::SetPropValue(obj, u"Items.Strings", vcl::FormObjectFromText(
-                                          "object X: T\n L = ('a' 'b')\nend").Properties[0].Value); },
+        {"String list by path",
+         [&] {
+             vcl::SetPropValue(
+                 obj, u"Items.Strings",
+                 vcl::FormObjectFromText("object X: T\n L = ('a' 'b')\nend").Properties[0].Value);
+         },
          [&] { return p.Items()->CommaText(); }, u"a,b"},
         {"Reference", [&] { vcl::SetObjectProp(obj, u"Buddy", obj); },
-         [&] { return static_cast<TComponent*>(vcl::GetObjectProp(obj, u"Buddy")) == obj ? u"self" : u"other"; },
+         [&] {
+             return static_cast<TComponent*>(vcl::GetObjectProp(obj, u"Buddy")) == obj ? u"self"
+                                                                                       : u"other";
+         },
          u"self"},
+        {"Sub-object assigned through its setter",
+         [&] {
+             TFont other;
+             other.SetName(u"Courier");
+             other.SetSize(10);
+             vcl::SetObjectProp(obj, u"Font", &other);
+         },
+         [&] { return p.Font()->Name() + u"/" + rtl::IntToStr(vcl::GetOrdProp(obj, u"Font.Size")); },
+         u"Courier/10"},
     };
     for (const Case& c : cases) {
         c.assign();
@@ -137,13 +160,17 @@ TEST_F(ComponentTest, WrongPropertyUseRaisesAClearError) {
         {[&] { vcl::SetOrdProp(obj, u"Align", 4); }, "Invalid property value"},
         {[&] { vcl::SetOrdProp(obj, u"Width", int64_t(1) << 40); }, "Invalid property value"},
         {[&] { vcl::SetOrdProp(obj, u"Font.Style", 16); }, "Invalid property value"},
-        {[&] { vcl::SetSetProp(obj, u"Font.Style", u"[fsBold,fsNone]"); }, "Invalid property element: fsNone"},
+        {[&] { vcl::SetSetProp(obj, u"Font.Style", u"[fsBold,fsNone]"); },
+         "Invalid property element: fsNone"},
         {[&] { vcl::SetObjectProp(obj, u"Items", nullptr); }, "Property Items is read-only"},
         {[&] { vcl::SetObjectProp(obj, u"Buddy", p.Font()); }, "Invalid property value"},
-        {[&] { vcl::SetPropValue(obj, u"Width", TFormValue::String(u"12")); }, "Invalid property value"},
-        {[&] { vcl::SetPropValue(obj, u"Buddy", TFormValue::Ident("Nobody"), obj); }, "Invalid property value"},
+        {[&] { vcl::SetPropValue(obj, u"Width", TFormValue::String(u"12")); },
+         "Invalid property value"},
+        {[&] { vcl::SetPropValue(obj, u"Buddy", TFormValue::Ident("Nobody"), obj); },
+         "Invalid property value"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MessageOf<vcl::EPropertyError>(c.fn), c.message);
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageOf<vcl::EPropertyError>(c.fn), c.message);
     // A property of another class is refused, not applied to the wrong object.
     TTestForm form(nullptr);
     EXPECT_EQ(MessageOf<vcl::EPropertyError>(
@@ -172,7 +199,8 @@ TEST_F(ComponentTest, AnOwnerFreesWhatItOwnsAndForgetsWhatIsFreedBeforeIt) {
         EXPECT_EQ(form.FindComponent(u"a"), a);
         EXPECT_EQ(form.FindComponent(u"B"), nullptr); // owned by A, not by the form
         EXPECT_EQ(a->FindComponent(u"B"), b);
-        EXPECT_EQ(MessageOf<rtl::EListError>([&] { form.Components(2); }), "List index out of bounds (2)");
+        EXPECT_EQ(MessageOf<rtl::EListError>([&] { form.Components(2); }),
+                  "List index out of bounds (2)");
 
         c->SetBuddy(b);
         delete b; // the reference is cleared, the owner forgets it
@@ -183,7 +211,8 @@ TEST_F(ComponentTest, AnOwnerFreesWhatItOwnsAndForgetsWhatIsFreedBeforeIt) {
         EXPECT_EQ(c->Owner(), nullptr);
         a->InsertComponent(std::move(taken));
         EXPECT_EQ(c->Owner(), a);
-        EXPECT_EQ(MessageOf<vcl::EComponentError>([&] { c->InsertComponent(std::unique_ptr<TComponent>(a)); }),
+        EXPECT_EQ(MessageOf<vcl::EComponentError>(
+                      [&] { c->InsertComponent(std::unique_ptr<TComponent>(a)); }),
                   "A component cannot own itself or its owner");
         EXPECT_EQ(a->Owner(), &form);
     }
@@ -220,7 +249,8 @@ TEST_F(ComponentTest, ComponentNamesAreIdentifiersUniqueInTheirOwner) {
 TEST_F(ComponentTest, ClassesAreFoundAndMadeByName) {
     EXPECT_EQ(vcl::GetClass(u"ttestpanel"), &TTestPanel::StaticClass());
     EXPECT_EQ(vcl::GetClass(u"TNope"), nullptr);
-    EXPECT_EQ(MessageOf<vcl::EClassNotFound>([] { vcl::FindClass(u"TNope"); }), "Class TNope not found");
+    EXPECT_EQ(MessageOf<vcl::EClassNotFound>([] { vcl::FindClass(u"TNope"); }),
+              "Class TNope not found");
     vcl::TClassInfo impostor(u"TTestPanel", &vcl::TComponent::StaticClass());
     EXPECT_EQ(MessageOf<vcl::EComponentError>([&] { vcl::RegisterClass(impostor); }),
               "A class named TTestPanel already exists");
@@ -231,8 +261,9 @@ TEST_F(ComponentTest, ClassesAreFoundAndMadeByName) {
     EXPECT_EQ(made->Owner(), &form);
     EXPECT_EQ(made->ClassName(), u"TTestPanel");
     EXPECT_NE(dynamic_cast<TTestPanel*>(made), nullptr);
-    EXPECT_EQ(MessageOf<vcl::EComponentError>([] { TFont::StaticClass().CreateComponent(nullptr); }),
-              "Cannot create an instance of class TFont");
+    EXPECT_EQ(
+        MessageOf<vcl::EComponentError>([] { TFont::StaticClass().CreateComponent(nullptr); }),
+        "Cannot create an instance of class TFont");
 }
 
 // ---- Streaming
@@ -247,9 +278,11 @@ TEST_F(ComponentTest, WrittenStreamHoldsStoredValuesThatDifferFromDefaults) {
     ASSERT_EQ(panel.Children.size(), 1u);
     const TFormObject& button = panel.Children[0];
     std::vector<std::string> names;
-    for (const auto& p : button.Properties) names.push_back(p.Name);
+    for (const auto& p : button.Properties)
+        names.push_back(p.Name);
     // Name goes in the header; Align, Big, Tag... at their defaults are left out.
-    EXPECT_EQ(names, (std::vector<std::string>{"Tag", "Caption", "Width", "Visible", "Font.Name", "Buddy"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Tag", "Caption", "Width", "Visible", "Font.Name",
+                                               "Buddy"}));
     EXPECT_EQ(button.FindProperty("Caption")->Type, vcl::vaWString);
     EXPECT_EQ(button.FindProperty("Visible")->Type, vcl::vaFalse);
     EXPECT_EQ(button.FindProperty("Buddy")->Type, vcl::vaIdent);
@@ -258,15 +291,17 @@ TEST_F(ComponentTest, WrittenStreamHoldsStoredValuesThatDifferFromDefaults) {
         const char* name;
         vcl::TValueType type;
     };
-    for (const Case& c : {Case{"Ratio", vcl::vaExtended}, Case{"Scale", vcl::vaSingle}, Case{"Price", vcl::vaCurrency},
-                          Case{"Big", vcl::vaInt64}, Case{"Font.Style", vcl::vaSet}, Case{"Items.Strings", vcl::vaList},
+    for (const Case& c : {Case{"Ratio", vcl::vaExtended}, Case{"Scale", vcl::vaSingle},
+                          Case{"Price", vcl::vaCurrency}, Case{"Big", vcl::vaInt64},
+                          Case{"Font.Style", vcl::vaSet}, Case{"Items.Strings", vcl::vaList},
                           Case{"Columns", vcl::vaCollection}, Case{"Font.Size", vcl::vaInt8}}) {
         const TFormValue* v = edit.FindProperty(c.name);
         ASSERT_NE(v, nullptr) << c.name;
         EXPECT_EQ(v->Type, c.type) << c.name;
     }
     EXPECT_EQ(edit.FindProperty("Price")->AsFloat(), 12.34L);
-    EXPECT_EQ(edit.FindProperty("Font.Style")->Elements, (std::vector<std::string>{"fsBold", "fsUnderline"}));
+    EXPECT_EQ(edit.FindProperty("Font.Style")->Elements,
+              (std::vector<std::string>{"fsBold", "fsUnderline"}));
     EXPECT_EQ(edit.FindProperty("Columns")->Collection.size(), 2u);
 }
 
@@ -300,7 +335,8 @@ TEST_F(ComponentTest, WriteThenReadGivesTheSameTree) {
     auto* col = static_cast<TColumn*>(edit->Columns()->Items(1));
     EXPECT_FALSE(col->Visible());
     EXPECT_EQ(col->PickList()->CommaText(), u"a");
-    EXPECT_EQ(static_cast<TColumn*>(edit->Columns()->Items(0))->Font()->Style(), TFontStyles{fsItalic});
+    EXPECT_EQ(static_cast<TColumn*>(edit->Columns()->Items(0))->Font()->Style(),
+              TFontStyles{fsItalic});
     EXPECT_EQ(copy.LoadedCount, 1);
 }
 
@@ -322,7 +358,8 @@ TEST_F(ComponentTest, ReadingIntoALiveFormReusesItsComponents) {
     auto form = MakeSampleForm();
     TComponent* panel = form->FindComponent(u"Panel1");
     ReadText("object Form1: TTestForm\n Caption = 'Again'\n"
-             " object Panel1: TTestPanel\n  Caption = 'P'\n  object Button1: TTestControl\n   Width = 9\n  end\n end\n"
+             " object Panel1: TTestPanel\n  Caption = 'P'\n  object Button1: TTestControl\n   "
+             "Width = 9\n  end\n end\n"
              " object Edit2: TTestControl\n  Buddy = Panel1.Button1\n end\nend",
              form.get());
     EXPECT_EQ(form->Caption(), u"Again");
@@ -345,7 +382,8 @@ TEST_F(ComponentTest, StreamsThatDoNotFitTheClassesRaiseAndLeaveNoNewComponents)
     const Case cases[] = {
         {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Captoin = 'x'\n end\nend",
          "Error reading Form1.Panel9.Captoin: Property Captoin does not exist"},
-        {"object Form1: TTestForm\n object Panel9: TTestPanel\n  object X1: TNope\n  end\n end\nend",
+        {"object Form1: TTestForm\n object Panel9: TTestPanel\n  object X1: TNope\n  end\n "
+         "end\nend",
          "Error reading Form1.Panel9.X1: Class TNope not found"},
         {"object Form1: TTestForm\n object F1: TFont\n end\nend",
          "Error reading Form1.F1: Class TFont not found"},
@@ -355,11 +393,13 @@ TEST_F(ComponentTest, StreamsThatDoNotFitTheClassesRaiseAndLeaveNoNewComponents)
          "Error reading Form1.Panel9: Ancestor for 'Panel9' not found"},
         {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Align = alLeft\n end\nend",
          "Error reading Form1.Panel9.Align: Invalid property value"},
-        {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Font.Style = [fsBold, fsWide]\n end\nend",
+        {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Font.Style = [fsBold, fsWide]\n "
+         "end\nend",
          "Error reading Form1.Panel9.Font.Style: Invalid property element: fsWide"},
         {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Width = 'wide'\n end\nend",
          "Error reading Form1.Panel9.Width: Invalid property value"},
-        {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Columns = <\n item\n Wdth = 3\n end>\n end\nend",
+        {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Columns = <\n item\n Wdth = 3\n "
+         "end>\n end\nend",
          "Error reading Form1.Panel9.Columns: Property Wdth does not exist"},
         {"object Form1: TTestForm\n object Panel9: TTestPanel\n  Items.Strings = (1)\n end\nend",
          "Error reading Form1.Panel9.Items.Strings: Invalid property value"},
@@ -368,7 +408,9 @@ TEST_F(ComponentTest, StreamsThatDoNotFitTheClassesRaiseAndLeaveNoNewComponents)
     for (const Case& c : cases) {
         auto form = MakeSampleForm();
         int before = TTestControl::Alive;
-        EXPECT_EQ(MessageOf<vcl::EComponentReadError>([&] { ReadText(c.text, form.get()); }), c.message) << c.text;
+        EXPECT_EQ(MessageOf<vcl::EComponentReadError>([&] { ReadText(c.text, form.get()); }),
+                  c.message)
+            << c.text;
         EXPECT_EQ(TTestControl::Alive, before) << c.text;
         EXPECT_EQ(form->ComponentCount(), 2) << c.text;
     }
@@ -387,7 +429,8 @@ TEST_F(ComponentTest, MalformedStreamsLeaveTheInstanceAndThePositionAlone) {
         EXPECT_EQ(target.Caption(), u"Before");
         EXPECT_EQ(target.ComponentCount(), 0);
     }
-    EXPECT_THROW(vcl::ReadComponent(*std::make_unique<rtl::TMemoryStream>(good), nullptr), vcl::EComponentReadError);
+    EXPECT_THROW(vcl::ReadComponent(*std::make_unique<rtl::TMemoryStream>(good), nullptr),
+                 vcl::EComponentReadError);
 }
 
 TEST_F(ComponentTest, ComponentsFollowEachOtherInOneStream) {
