@@ -172,6 +172,7 @@ struct TFixup {
 
 struct TReadContext {
     TComponent* Root = nullptr;
+    const TComponentReader* Reader = nullptr;
     std::vector<TComponent*> Created;
     std::vector<TComponent*> Read;
     std::vector<TFixup> Fixups;
@@ -342,8 +343,62 @@ UnicodeString Joined(const UnicodeString& where, const UnicodeString& name) {
     return where.empty() ? name : where + u"." + name;
 }
 
-[[noreturn]] void ReadError(const UnicodeString& where, const UnicodeString& why) {
-    throw EComponentReadError(Format(SErrorReading, {where, why}));
+// Reports an error of the read: raises it unless the reader's OnError handles it.
+void Fail(TReadContext& ctx, const UnicodeString& where, const UnicodeString& why) {
+    UnicodeString message = Format(SErrorReading, {where, why});
+    bool handled = false;
+    if (ctx.Reader && ctx.Reader->OnError)
+        ctx.Reader->OnError(message, handled);
+    if (!handled)
+        throw EComponentReadError(message);
+}
+
+const TClassInfo* ChildClass(TReadContext& ctx, const UnicodeString& className) {
+    const TClassInfo* cls = GetClass(className);
+    if (!cls && ctx.Reader && ctx.Reader->OnFindComponentClass)
+        ctx.Reader->OnFindComponentClass(className, cls);
+    if (!cls)
+        throw EClassNotFound(Format(SClassNotFound, {className}));
+    if (!cls->IsComponentClass())
+        throw EComponentError(Format(SNotComponentClass, {cls->Name()}));
+    return cls;
+}
+
+// The component a child object is read into: an owned one of its name, else a new one; nullptr
+// when the error this raises has been handled.
+TComponent* ChildComponent(const TFormObject& child, TComponent* parent, const UnicodeString& where,
+                           TReadContext& ctx) {
+    UnicodeString name = Utf8ToUnicode(child.Header.ObjectName);
+    UnicodeString className = Utf8ToUnicode(child.Header.ClassName);
+    TComponent* owner = parent->GetChildOwner();
+    if (!owner)
+        owner = parent;
+    TComponent* target = owner->FindComponent(name);
+    bool created = false;
+    try {
+        if (target && !SameText(target->ClassName(), className))
+            throw EComponentError(Format(SDuplicateName, {name}));
+        if (!target) {
+            if (child.Header.Flags.Contains(ffInherited) || (ctx.Reader && ctx.Reader->AsInherited))
+                throw EComponentError(Format(SAncestorNotFound, {name}));
+            target = ChildClass(ctx, className)->CreateComponent(owner);
+            created = true;
+            target->SetName(name);
+        }
+        target->SetParentComponent(parent);
+    } catch (const EComponentReadError&) {
+        if (created)
+            delete target;
+        throw;
+    } catch (const rtl::Exception& e) {
+        if (created)
+            delete target;
+        Fail(ctx, where, e.Message());
+        return nullptr;
+    }
+    if (created)
+        ctx.Created.push_back(target);
+    return target;
 }
 
 void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& where,
@@ -357,38 +412,15 @@ void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& wh
         } catch (const EComponentReadError&) {
             throw;
         } catch (const rtl::Exception& e) {
-            ReadError(Joined(where, name), e.Message());
+            Fail(ctx, Joined(where, name), e.Message());
         }
     }
     for (const TFormObject& child : o.Children) {
         UnicodeString name = Utf8ToUnicode(child.Header.ObjectName);
-        UnicodeString className = Utf8ToUnicode(child.Header.ClassName);
-        UnicodeString at = Joined(where, name.empty() ? className : name);
-        TComponent* owner = c->GetChildOwner();
-        if (!owner)
-            owner = c;
-        TComponent* existing = owner->FindComponent(name);
-        TComponent* target = existing;
-        try {
-            if (existing && !SameText(existing->ClassName(), className))
-                throw EComponentError(Format(SDuplicateName, {name}));
-            if (!existing) {
-                if (child.Header.Flags.Contains(ffInherited))
-                    throw EComponentError(Format(SAncestorNotFound, {name}));
-                const TClassInfo* cls = GetClass(className);
-                if (!cls)
-                    throw EClassNotFound(Format(SClassNotFound, {className}));
-                if (!cls->IsComponentClass())
-                    throw EComponentError(Format(SNotComponentClass, {className}));
-                target = cls->CreateComponent(owner);
-                ctx.Created.push_back(target);
-                target->SetName(name);
-            }
-            target->SetParentComponent(c);
-        } catch (const rtl::Exception& e) {
-            ReadError(at, e.Message());
-        }
-        ReadObjectInto(child, target, at, ctx);
+        UnicodeString at =
+            Joined(where, name.empty() ? Utf8ToUnicode(child.Header.ClassName) : name);
+        if (TComponent* target = ChildComponent(child, c, at, ctx))
+            ReadObjectInto(child, target, at, ctx);
     }
 }
 
@@ -400,23 +432,26 @@ void ResolveFixups(TReadContext& ctx) {
         try {
             SetObjectProp(f.Instance, f.Prop, target);
         } catch (const rtl::Exception& e) {
-            ReadError(f.Prop->Name, e.Message());
+            Fail(ctx, f.Prop->Name, e.Message());
         }
     }
 }
 
-void ReadTree(const TFormObject& tree, TComponent* instance) {
+void ReadTree(const TFormObject& tree, TComponent* instance, const TComponentReader* reader) {
     if (!instance)
         throw EComponentReadError(SNoInstance);
     TReadContext ctx;
     ctx.Root = instance;
+    ctx.Reader = reader;
     UnicodeString rootName = Utf8ToUnicode(tree.Header.ObjectName);
     try {
         try {
             if (!rootName.empty())
                 instance->SetName(rootName);
+        } catch (const EComponentReadError&) {
+            throw;
         } catch (const rtl::Exception& e) {
-            ReadError(rootName, e.Message());
+            Fail(ctx, rootName, e.Message());
         }
         ReadObjectInto(tree, instance, instance->Name(), ctx);
         ResolveFixups(ctx);
@@ -427,6 +462,33 @@ void ReadTree(const TFormObject& tree, TComponent* instance) {
     }
     for (TComponent* c : ctx.Read)
         c->Loaded();
+}
+
+TFormObject ParseBinary(rtl::TStream& stream) {
+    int64_t start = stream.Position();
+    TBytes bytes = stream.ReadRest();
+    try {
+        TFormReader r{rtl::TByteCursor(bytes)};
+        r.ReadSignature();
+        TFormObject tree = r.ReadObject();
+        stream.SetPosition(start + int64_t(r.Position()));
+        return tree;
+    } catch (...) {
+        stream.SetPosition(start);
+        throw;
+    }
+}
+
+TFormObject ParseText(rtl::TStream& stream) {
+    int64_t start = stream.Position();
+    TBytes bytes = stream.ReadRest();
+    try {
+        return FormObjectFromText(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (...) {
+        stream.SetPosition(start);
+        throw;
+    }
 }
 
 } // namespace
@@ -440,7 +502,23 @@ TFormObject ComponentToFormObject(TComponent* instance, TComponent* root) {
 }
 
 void FormObjectToComponent(const TFormObject& object, TComponent* instance) {
-    ReadTree(object, instance);
+    ReadTree(object, instance, nullptr);
+}
+
+void TComponentReader::ReadTree(const TFormObject& tree, TComponent* root) const {
+    vcl::ReadTree(tree, root, this);
+}
+
+void TComponentReader::ReadRootComponent(rtl::TStream& stream, TComponent* root) const {
+    if (!root)
+        throw EComponentReadError(SNoInstance);
+    vcl::ReadTree(ParseBinary(stream), root, this);
+}
+
+void TComponentReader::ReadRootComponentText(rtl::TStream& stream, TComponent* root) const {
+    if (!root)
+        throw EComponentReadError(SNoInstance);
+    vcl::ReadTree(ParseText(stream), root, this);
 }
 
 void WriteComponent(rtl::TStream& stream, TComponent* instance) {
@@ -453,23 +531,7 @@ void WriteComponent(rtl::TStream& stream, TComponent* instance) {
 }
 
 void ReadComponent(rtl::TStream& stream, TComponent* instance) {
-    if (!instance)
-        throw EComponentReadError(SNoInstance);
-    int64_t start = stream.Position();
-    TBytes bytes = stream.ReadRest();
-    TFormObject tree;
-    size_t used = 0;
-    try {
-        TFormReader r{rtl::TByteCursor(bytes)};
-        r.ReadSignature();
-        tree = r.ReadObject();
-        used = r.Position();
-    } catch (...) {
-        stream.SetPosition(start);
-        throw;
-    }
-    stream.SetPosition(start + int64_t(used));
-    ReadTree(tree, instance);
+    TComponentReader().ReadRootComponent(stream, instance);
 }
 
 void WriteComponentText(rtl::TStream& stream, TComponent* instance) {
@@ -478,19 +540,7 @@ void WriteComponentText(rtl::TStream& stream, TComponent* instance) {
 }
 
 void ReadComponentText(rtl::TStream& stream, TComponent* instance) {
-    if (!instance)
-        throw EComponentReadError(SNoInstance);
-    int64_t start = stream.Position();
-    TBytes bytes = stream.ReadRest();
-    TFormObject tree;
-    try {
-        tree = FormObjectFromText(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (...) {
-        stream.SetPosition(start);
-        throw;
-    }
-    ReadTree(tree, instance);
+    TComponentReader().ReadRootComponentText(stream, instance);
 }
 
 TFormValue GetPropValue(rtl::TObject* instance, std::u16string_view path, TComponent* root) {

@@ -37,6 +37,27 @@ TFormObject ComponentToFormObject(TComponent* instance, TComponent* root = nullp
 // Reads a form object into an existing component (see ReadComponent).
 void FormObjectToComponent(const TFormObject& object, TComponent* instance);
 
+// Reads component streams, with the hooks a caller may need to go on past what its classes
+// do not know. ReadComponent and ReadComponentText use one without hooks.
+class TComponentReader {
+  public:
+    // Told about every error met while assigning a property or making a child component, with
+    // its message ("Error reading ..."); setting Handled skips that property, or that
+    // component with its children, and the read goes on.
+    std::function<void(const UnicodeString& message, bool& handled)> OnError;
+    // Asked about a class the registry does not know; may give a class to create instead.
+    std::function<void(const UnicodeString& className, const TClassInfo*& componentClass)>
+        OnFindComponentClass;
+    // Every object counts as inherited: children are found by name among the components
+    // already there and never created.
+    bool AsInherited = false;
+
+    // Binary form at the stream's position (see ReadComponent), text form, form object.
+    void ReadRootComponent(rtl::TStream& stream, TComponent* root) const;
+    void ReadRootComponentText(rtl::TStream& stream, TComponent* root) const;
+    void ReadTree(const TFormObject& tree, TComponent* root) const;
+};
+
 // The binary "TPF0" form at the stream's position.
 void WriteComponent(rtl::TStream& stream, TComponent* instance);
 // Reads the binary form at the stream's position into Instance and leaves the position after

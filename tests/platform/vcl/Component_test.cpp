@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "Component_support.h"
@@ -131,7 +132,9 @@ TEST_F(ComponentTest, PropertiesAreReadAndAssignedByNameAndPath) {
              other.SetSize(10);
              vcl::SetObjectProp(obj, u"Font", &other);
          },
-         [&] { return p.Font()->Name() + u"/" + rtl::IntToStr(vcl::GetOrdProp(obj, u"Font.Size")); },
+         [&] {
+             return p.Font()->Name() + u"/" + rtl::IntToStr(vcl::GetOrdProp(obj, u"Font.Size"));
+         },
          u"Courier/10"},
     };
     for (const Case& c : cases) {
@@ -478,6 +481,89 @@ TEST_F(ComponentTest, ReferencesOutsideTheRootGoThroughTheGlobalLookup) {
     EXPECT_EQ(with.Buddy(), action);
     edit.SetBuddy(nullptr);
     with.SetBuddy(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* ReaderHookForm = "object Form1: TTestForm\n"
+                                       " Caption = 'Shown'\n"
+                                       " OnClick = Form1Click\n"
+                                       " object Grid1: TNope\n"
+                                       "  object Inner: TTestControl\n  end\n"
+                                       " end\n"
+                                       " object Panel9: TTestPanel\n"
+                                       "  Align = alWide\n"
+                                       "  Width = 5\n"
+                                       " end\n"
+                                       "end";
+
+TEST_F(ComponentTest, ReaderHooksSkipWhatTheClassesDoNotKnow) {
+    struct Case {
+        const char* title;
+        bool replace;
+        std::vector<std::string> errors;
+        const char16_t* gridClass; // class Grid1 is read as, nullptr when skipped
+    };
+    const Case cases[] = {
+        {"errors handled",
+         false,
+         {"Error reading Form1.OnClick: Property OnClick does not exist",
+          "Error reading Form1.Grid1: Class TNope not found",
+          "Error reading Form1.Panel9.Align: Invalid property value"},
+         nullptr},
+        {"missing class replaced",
+         true,
+         {"Error reading Form1.OnClick: Property OnClick does not exist",
+          "Error reading Form1.Panel9.Align: Invalid property value"},
+         u"TTestPanel"},
+    };
+    for (const Case& c : cases) {
+        TTestForm form(nullptr);
+        std::vector<std::string> errors, asked;
+        vcl::TComponentReader reader;
+        reader.OnError = [&](const UnicodeString& message, bool& handled) {
+            errors.push_back(rtl::UnicodeToUtf8(message));
+            handled = true;
+        };
+        reader.OnFindComponentClass = [&](const UnicodeString& name, const vcl::TClassInfo*& cls) {
+            asked.push_back(rtl::UnicodeToUtf8(name));
+            if (c.replace)
+                cls = &vcl::FindClass(u"TTestPanel");
+        };
+        rtl::TMemoryStream s(rtl::TBytes(ReaderHookForm, ReaderHookForm + strlen(ReaderHookForm)));
+        reader.ReadRootComponentText(s, &form);
+        EXPECT_EQ(errors, c.errors) << c.title;
+        EXPECT_EQ(asked, std::vector<std::string>{"TNope"}) << c.title;
+        EXPECT_EQ(form.Caption(), u"Shown") << c.title;
+        auto* panel = dynamic_cast<TTestPanel*>(form.FindComponent(u"Panel9"));
+        ASSERT_NE(panel, nullptr) << c.title;
+        EXPECT_EQ(panel->Width(), 5) << c.title; // read on after the bad value
+        TComponent* grid = form.FindComponent(u"Grid1");
+        if (!c.gridClass) {
+            EXPECT_EQ(grid, nullptr) << c.title;
+            EXPECT_EQ(form.ComponentCount(), 1) << c.title; // nor its children
+        } else {
+            ASSERT_NE(grid, nullptr) << c.title;
+            EXPECT_EQ(grid->ClassName(), c.gridClass) << c.title;
+            EXPECT_NE(grid->FindComponent(u"Inner"), nullptr) << c.title;
+        }
+    }
+}
+
+TEST_F(ComponentTest, ReadingAsInheritedOnlyUpdatesComponentsThatAreThere) {
+    auto form = MakeSampleForm();
+    vcl::TComponentReader reader;
+    reader.AsInherited = true;
+    vcl::TFormObject tree = vcl::FormObjectFromText(
+        "object Form1: TTestForm\n object Edit1: TTestControl\n  Caption = 'New'\n end\nend");
+    reader.ReadTree(tree, form.get());
+    EXPECT_EQ(static_cast<TTestControl*>(form->FindComponent(u"Edit1"))->Caption(), u"New");
+    tree.Children[0].Header.ObjectName = "Edit7";
+    EXPECT_EQ(MessageOf<vcl::EComponentReadError>([&] { reader.ReadTree(tree, form.get()); }),
+              "Error reading Form1.Edit7: Ancestor for 'Edit7' not found");
+    EXPECT_EQ(form->ComponentCount(), 2);
 }
 
 } // namespace
