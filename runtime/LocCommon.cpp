@@ -306,23 +306,8 @@ bool CheckWin32Version(int AMajor, int AMinor) {
     return Win32MajorVersion > AMajor || (Win32MajorVersion == AMajor && Win32MinorVersion >= AMinor);
 }
 
-namespace {
-
-TModuleExportLookup& ExportLookup() {
-    static TModuleExportLookup lookup;
-    return lookup;
-}
-
-} // namespace
-
-void SetModuleExportLookup(TModuleExportLookup Lookup) { ExportLookup() = std::move(Lookup); }
-
 bool IsPackage(win::HMODULE Module) {
-    try {
-        return ExportLookup() && ExportLookup()(Module, "@GetPackageInfoTable");
-    } catch (...) {
-        return false;
-    }
+    return win::GetProcAddress(Module, "@GetPackageInfoTable") != nullptr;
 }
 
 bool PsAPIEnumProcessModules(THandle /*hProcess*/, win::HMODULE* /*lphModule*/, uint32_t /*cb*/,

@@ -113,12 +113,8 @@ void InitPlatformId();
 // The running system's version is at least AMajor.AMinor.
 bool CheckWin32Version(int AMajor, int AMinor);
 
-// A run-time package of the platform: the module exports "@GetPackageInfoTable". The module
-// layer loads modules as data and keeps no export table, so the look-up of an exported name is
-// installed by whoever can answer it (SetModuleExportLookup); without one no module is a package.
-// Never raises: a look-up that raises counts as "not exported".
-using TModuleExportLookup = std::function<bool(win::HMODULE Module, const char* Name)>;
-void SetModuleExportLookup(TModuleExportLookup Lookup);
+// A run-time package of the platform: the module exports "@GetPackageInfoTable". Never raises:
+// a module that is not one, or whose export table is damaged, is not a package.
 bool IsPackage(win::HMODULE Module);
 
 using THandle = uintptr_t;

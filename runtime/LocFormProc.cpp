@@ -682,8 +682,9 @@ void TLocFormProcessor::RefreshFRPropInStorage(const UnicodeString& ObjName,
     TLocExtItem* item = FFastReportGroup->ExtItems().FindByName(name);
     if (!item) {
         if (LangIndex != 0) return;
-        ++MaxPropID;
-        item = FFastReportGroup->AddItem(MaxPropID, name, FPropType);
+        // A memo is an external item: its ID comes from the storage's external-item counter,
+        // so it cannot collide with another external item nor use up a property ID.
+        item = FFastReportGroup->AddItem(-1, name, FPropType);
     }
     if (FMarkOnly) {
         item->SetUsed(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -408,9 +409,14 @@ int TLinearList::IndexByID(int AID) const {
                            Count() - 1);
 }
 
+int ResItemCompareIDFunc(const TLocItem* Item1, const TLocItem* Item2) {
+    return Item1->ID() < Item2->ID() ? -1 : (Item1->ID() > Item2->ID() ? 1 : 0);
+}
+
 void TLinearList::SortByID() {
-    std::sort(FItems.begin(), FItems.end(),
-              [](const TLocItem* a, const TLocItem* b) { return a->ID() < b->ID(); });
+    std::sort(FItems.begin(), FItems.end(), [](const TLocItem* a, const TLocItem* b) {
+        return ResItemCompareIDFunc(a, b) < 0;
+    });
     FSorted = true;
     ++FChanges;
 }
@@ -856,6 +862,7 @@ TLocStorage::~TLocStorage() {
 int TLocStorage::CheckID(int& AMax, int AID) {
     if (AID > AMax) AMax = AID;
     if (AID < 0) {
+        if (AMax == INT_MAX) throw ELocStorageError(SNoFreeItemID);
         AID = AMax + 1;
         AMax = AID;
     }

@@ -77,4 +77,12 @@ build i686-w64-mingw32 _entry lib32.dll -shared
 x86_64-w64-mingw32-gcc -Os -s -nostdlib -e entry -Wl,--no-insert-timestamp main.c \
     -o "$out/nores64.exe"
 x86_64-w64-mingw32-windres res.rc -O res -o "$out/strings.res"
+
+# A run-time package is told apart by the table it exports.
+cat > package.c <<'C'
+__declspec(dllexport) int package_info_table __asm__("@GetPackageInfoTable") = 1;
+int entry(void) { return 0; }
+C
+x86_64-w64-mingw32-gcc -Os -s -nostdlib -shared -e entry -Wl,--no-insert-timestamp package.c \
+    -o "$out/package64.dll"
 echo "fixtures written to $out"

@@ -2,10 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "vprocs/VLocales.h"
 #include "vprocs/vbase_internal.h"
 
 namespace vprocs {
@@ -31,17 +31,25 @@ namespace {
 constexpr int32_t kMaxMemoBlockSize = 1 << 20;
 
 thread_local const char16_t* tCursorMessage = SVHeaderRead;
-[[noreturn]] void CursorFail(const char*) { Fail(tCursorMessage); }
+[[noreturn]] void CursorFail(const char*) {
+    Fail(tCursorMessage);
+}
 
 // Reads through a cursor whose overrun raises the given message.
 struct TCursorScope {
-    explicit TCursorScope(const char16_t* message) : saved(tCursorMessage) { tCursorMessage = message; }
+    explicit TCursorScope(const char16_t* message) : saved(tCursorMessage) {
+        tCursorMessage = message;
+    }
     ~TCursorScope() { tCursorMessage = saved; }
     const char16_t* saved;
 };
 
-void PutU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void PutI32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+void PutU16(uint8_t* p, uint16_t v) {
+    std::memcpy(p, &v, 2);
+}
+void PutI32(uint8_t* p, int32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // A short string of a fixed capacity: length byte, then Capacity bytes. A length beyond the
 // capacity is taken as the capacity (the bytes are there; only the count is damaged).
@@ -182,7 +190,8 @@ namespace vbase_detail {
 
 UnicodeString Latin1ToWide(std::string_view s) {
     UnicodeString r(s.size(), u'\0');
-    for (size_t i = 0; i < s.size(); ++i) r[i] = char16_t(uint8_t(s[i]));
+    for (size_t i = 0; i < s.size(); ++i)
+        r[i] = char16_t(uint8_t(s[i]));
     return r;
 }
 
@@ -192,7 +201,8 @@ UnicodeString WideFromBytes(const uint8_t* data, size_t size) {
     r.reserve(chars);
     for (size_t i = 0; i < chars; ++i) {
         const char16_t c = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
-        if (c == 0) break;
+        if (c == 0)
+            break;
         r.push_back(c);
     }
     return r;
@@ -208,97 +218,84 @@ AnsiString AnsiFromBytes(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Code page of a locale's ANSI text. The locale table of the utility library answers this
-// once it is in place; until then every locale uses the Western code page.
-int CodePageOfLocale(uint32_t /*locale*/) { return 1252; }
-
-struct TConverterCache {
-    std::map<int, UConverter*> converters;
-    ~TConverterCache() {
-        for (auto& [cp, c] : converters) ucnv_close(c);
+// The default ANSI code page of a locale; the locale table answers, and a locale whose
+// information cannot be read is the field's error.
+int CodePageOfLocale(uint32_t locale) {
+    try {
+        return GetCodePageByLocale(locale);
+    } catch (const ELocalesError&) {
+        Fail(SVNoLocaleInfo);
     }
-    UConverter* Get(int codePage) {
-        auto it = converters.find(codePage);
-        if (it != converters.end()) return it->second;
-        UErrorCode st = U_ZERO_ERROR;
-        const std::string name = "windows-" + std::to_string(codePage);
-        UConverter* c = ucnv_open(name.c_str(), &st);
-        if (U_FAILURE(st)) {
-            st = U_ZERO_ERROR;
-            c = ucnv_open("windows-1252", &st);
-        }
-        converters[codePage] = c;
-        return c;
-    }
-};
-
-UConverter* ConverterFor(uint32_t locale) {
-    thread_local TConverterCache cache;
-    return cache.Get(CodePageOfLocale(locale));
 }
 
 bool IsAscii(const AnsiString& s) {
     for (char c : s)
-        if (uint8_t(c) >= 0x80) return false;
+        if (uint8_t(c) >= 0x80)
+            return false;
     return true;
 }
 
 } // namespace
 
 UnicodeString AnsiToWideByLocale(const AnsiString& s, uint32_t locale) {
-    if (IsAscii(s)) return Latin1ToWide(s);
-    UConverter* c = ConverterFor(locale);
-    UErrorCode st = U_ZERO_ERROR;
-    UnicodeString r(s.size() * 2 + 1, u'\0');
-    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(r.data()), int32_t(r.size()),
-                                    s.data(), int32_t(s.size()), &st);
-    if (U_FAILURE(st)) return Latin1ToWide(s);
-    r.resize(size_t(n));
-    return r;
+    if (IsAscii(s))
+        return Latin1ToWide(s);
+    return StrToWideByCodePage(s, CodePageOfLocale(locale));
 }
 
 AnsiString WideToAnsiByLocale(const UnicodeString& s, uint32_t locale) {
     bool ascii = true;
     for (char16_t ch : s)
-        if (ch >= 0x80) { ascii = false; break; }
-    if (ascii) return AnsiString(s.begin(), s.end());
-    UConverter* c = ConverterFor(locale);
-    UErrorCode st = U_ZERO_ERROR;
-    AnsiString r(s.size() * 4 + 1, '\0');
-    const int32_t n = ucnv_fromUChars(c, r.data(), int32_t(r.size()),
-                                      reinterpret_cast<const UChar*>(s.data()), int32_t(s.size()), &st);
-    if (U_FAILURE(st)) return AnsiString();
-    r.resize(size_t(n));
-    return r;
+        if (ch >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return AnsiString(s.begin(), s.end());
+    return WideToStrByCodePage(s, CodePageOfLocale(locale));
 }
 
 AnsiString VariantToAnsi(const TVariant& v, uint32_t locale) {
-    if (v.IsAnsi()) return v.Ansi();
-    if (v.IsWide()) return WideToAnsiByLocale(v.Wide(), locale);
-    if (v.IsInteger()) return rtl::UnicodeToUtf8(rtl::IntToStr(v.Int()));
-    if (v.IsFloat()) return rtl::UnicodeToUtf8(rtl::FloatToStr(v.Float()));
+    if (v.IsAnsi())
+        return v.Ansi();
+    if (v.IsWide())
+        return WideToAnsiByLocale(v.Wide(), locale);
+    if (v.IsInteger())
+        return rtl::UnicodeToUtf8(rtl::IntToStr(v.Int()));
+    if (v.IsFloat())
+        return rtl::UnicodeToUtf8(rtl::FloatToStr(v.Float()));
     return AnsiString();
 }
 
 UnicodeString VariantToWide(const TVariant& v, uint32_t locale) {
-    if (v.IsWide()) return v.Wide();
-    if (v.IsAnsi()) return AnsiToWideByLocale(v.Ansi(), locale);
-    if (v.IsInteger()) return rtl::IntToStr(v.Int());
-    if (v.IsFloat()) return rtl::FloatToStr(v.Float());
+    if (v.IsWide())
+        return v.Wide();
+    if (v.IsAnsi())
+        return AnsiToWideByLocale(v.Ansi(), locale);
+    if (v.IsInteger())
+        return rtl::IntToStr(v.Int());
+    if (v.IsFloat())
+        return rtl::FloatToStr(v.Float());
     return UnicodeString();
 }
 
 int64_t VariantToInt(const TVariant& v, uint32_t locale) {
-    if (v.IsInteger()) return v.Int();
-    if (v.IsFloat()) return int64_t(std::nearbyint(v.Float()));
-    if (v.IsText()) return rtl::StrToInt64(rtl::Trim(VariantToWide(v, locale)));
+    if (v.IsInteger())
+        return v.Int();
+    if (v.IsFloat())
+        return int64_t(std::nearbyint(v.Float()));
+    if (v.IsText())
+        return rtl::StrToInt64(rtl::Trim(VariantToWide(v, locale)));
     return 0;
 }
 
 double VariantToFloat(const TVariant& v, uint32_t locale) {
-    if (v.IsFloat()) return v.Float();
-    if (v.IsInteger()) return double(v.Int());
-    if (v.IsText()) return rtl::StrToFloat(rtl::Trim(VariantToWide(v, locale)));
+    if (v.IsFloat())
+        return v.Float();
+    if (v.IsInteger())
+        return double(v.Int());
+    if (v.IsText())
+        return rtl::StrToFloat(rtl::Trim(VariantToWide(v, locale)));
     return 0.0;
 }
 
@@ -331,15 +328,24 @@ void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
     y += m <= 2;
 }
 
-UnicodeString Two(int v) { return v < 10 ? u"0" + rtl::IntToStr(v) : rtl::IntToStr(v); }
+UnicodeString Two(int v) {
+    UnicodeString r = rtl::IntToStr(v);
+    if (r.size() < 2)
+        r.insert(r.begin(), u'0');
+    return r;
+}
 
 } // namespace
 
 UnicodeString DateTimeToStr(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return rtl::FloatToStr(value);
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+        return rtl::FloatToStr(value);
     double days = std::floor(value);
     int64_t secs = std::llround((value - days) * 86400.0);
-    if (secs >= 86400) { days += 1; secs -= 86400; }
+    if (secs >= 86400) {
+        days += 1;
+        secs -= 86400;
+    }
     UnicodeString date, time;
     if (days != 0 || secs == 0) {
         int64_t y;
@@ -349,7 +355,8 @@ UnicodeString DateTimeToStr(double value) {
     }
     if (secs != 0)
         time = Two(int(secs / 3600)) + u":" + Two(int(secs / 60 % 60)) + u":" + Two(int(secs % 60));
-    if (date.empty()) return time;
+    if (date.empty())
+        return time;
     return time.empty() ? date : date + u" " + time;
 }
 
@@ -365,33 +372,41 @@ double StrToDateTime(std::u16string_view text) {
         int64_t v = 0;
         while (pos < s.size() && pos - start < maxDigits && s[pos] >= u'0' && s[pos] <= u'9')
             v = v * 10 + (s[pos++] - u'0');
-        if (pos == start) bad();
+        if (pos == start)
+            bad();
         return v;
     };
     if (s.find(u'-') != UnicodeString::npos) {
         const int64_t y = number(5);
-        if (pos >= s.size() || s[pos++] != u'-') bad();
+        if (pos >= s.size() || s[pos++] != u'-')
+            bad();
         const int m = int(number(2));
-        if (pos >= s.size() || s[pos++] != u'-') bad();
+        if (pos >= s.size() || s[pos++] != u'-')
+            bad();
         const int d = int(number(2));
-        if (m < 1 || m > 12 || d < 1 || d > 31) bad();
+        if (m < 1 || m > 12 || d < 1 || d > 31)
+            bad();
         result = double(DaysFromCivil(y, m, d) + kUnixDayOffset);
-        if (pos < s.size() && s[pos] == u' ') ++pos;
+        if (pos < s.size() && s[pos] == u' ')
+            ++pos;
     }
     if (pos < s.size()) {
         const int64_t h = number(2);
-        if (pos >= s.size() || s[pos++] != u':') bad();
+        if (pos >= s.size() || s[pos++] != u':')
+            bad();
         const int64_t mi = number(2);
         int64_t se = 0;
         if (pos < s.size() && s[pos] == u':') {
             ++pos;
             se = number(2);
         }
-        if (h > 23 || mi > 59 || se > 59 || pos != s.size()) bad();
+        if (h > 23 || mi > 59 || se > 59 || pos != s.size())
+            bad();
         const double frac = double(h * 3600 + mi * 60 + se) / 86400.0;
         result = result < 0 ? result - frac : result + frac;
     }
-    if (s.empty()) bad();
+    if (s.empty())
+        bad();
     return result;
 }
 
@@ -404,7 +419,8 @@ struct TCollatorCache {
     std::mutex lock;
     std::map<std::pair<uint32_t, bool>, UCollator*> collators;
     ~TCollatorCache() {
-        for (auto& [k, c] : collators) ucol_close(c);
+        for (auto& [k, c] : collators)
+            ucol_close(c);
     }
 };
 TCollatorCache& Collators() {
@@ -418,17 +434,20 @@ const UCollator* CollatorFor(uint32_t locale, bool ignoreCase) {
     std::lock_guard<std::mutex> guard(cache.lock);
     auto key = std::make_pair(locale, ignoreCase);
     auto it = cache.collators.find(key);
-    if (it != cache.collators.end()) return it->second;
+    if (it != cache.collators.end())
+        return it->second;
     UErrorCode st = U_ZERO_ERROR;
     char name[ULOC_FULLNAME_CAPACITY] = {0};
     // Without a locale, the user's default; the POSIX locale's collation orders by code unit,
     // so the root collation stands in for it.
     const char* def = uloc_getDefault();
-    const bool posix = !def || !*def || std::strncmp(def, "en_US_POSIX", 11) == 0 || std::strcmp(def, "c") == 0;
+    const bool posix =
+        !def || !*def || std::strncmp(def, "en_US_POSIX", 11) == 0 || std::strcmp(def, "c") == 0;
     const char* localeName = posix ? "" : def;
     if (locale != 0) {
         uloc_getLocaleForLCID(locale, name, sizeof name, &st);
-        if (U_SUCCESS(st) && name[0]) localeName = name;
+        if (U_SUCCESS(st) && name[0])
+            localeName = name;
     }
     st = U_ZERO_ERROR;
     UCollator* c = ucol_open(localeName, &st);
@@ -444,7 +463,8 @@ const UCollator* CollatorFor(uint32_t locale, bool ignoreCase) {
 namespace {
 // Removes single "&" and turns "&&" into "&"; an "&" in the last place stays.
 std::u16string_view StripAmpersands(std::u16string_view s, UnicodeString& scratch) {
-    if (s.find(u'&') == std::u16string_view::npos) return s;
+    if (s.find(u'&') == std::u16string_view::npos)
+        return s;
     scratch.clear();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == u'&' && i + 1 < s.size()) {
@@ -472,13 +492,15 @@ int CompareWideWith(std::u16string_view a, std::u16string_view b, const UCollato
         la = std::min(la, size_t(maxLength));
         lb = std::min(lb, size_t(maxLength));
     }
-    if (options.Contains(vloPartialKey)) la = lb = std::min(la, lb);
+    if (options.Contains(vloPartialKey))
+        la = lb = std::min(la, lb);
     a = a.substr(0, la);
     b = b.substr(0, lb);
-    if (a == b) return 0;
-    const UCollationResult r = ucol_strcoll(collator, reinterpret_cast<const UChar*>(a.data()),
-                                            int32_t(a.size()), reinterpret_cast<const UChar*>(b.data()),
-                                            int32_t(b.size()));
+    if (a == b)
+        return 0;
+    const UCollationResult r =
+        ucol_strcoll(collator, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                     reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
@@ -491,7 +513,9 @@ int CompareWideTexts(std::u16string_view a, std::u16string_view b, uint32_t loca
 }
 
 namespace {
-template <typename T> int Sign(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+template <typename T> int Sign(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 } // namespace
 
 int CompareValues(TVDataType dataType, uint32_t locale, const TVariant& value1,
@@ -524,18 +548,19 @@ int CompareValues(TVDataType dataType, uint32_t locale, const TVariant& value1,
             la = std::min(la, size_t(maxLength));
             lb = std::min(lb, size_t(maxLength));
         }
-        if (options.Contains(vloPartialKey)) la = lb = std::min(la, lb);
+        if (options.Contains(vloPartialKey))
+            la = lb = std::min(la, lb);
         a.resize(la);
         b.resize(lb);
         TVLocateOptions plain = options;
         plain.Exclude(vloIgnoreAmpersand).Exclude(vloPartialKey);
-        return CompareWideTexts(AnsiToWideByLocale(a, locale), AnsiToWideByLocale(b, locale), locale,
-                                plain, 0);
+        return CompareWideTexts(AnsiToWideByLocale(a, locale), AnsiToWideByLocale(b, locale),
+                                locale, plain, 0);
     }
     case dtWideString:
     case dtWideMemo:
-        return CompareWideTexts(VariantToWide(value1, locale), VariantToWide(value2, locale), locale,
-                                options, maxLength);
+        return CompareWideTexts(VariantToWide(value1, locale), VariantToWide(value2, locale),
+                                locale, options, maxLength);
     case dtSmallint:
     case dtInteger:
     case dtWord:
@@ -563,8 +588,10 @@ bool TVFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
     size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd_, p + done, count - done, off_t(offset + int64_t(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += size_t(n);
     }
     return true;
@@ -575,8 +602,10 @@ bool TVFile::WriteAt(int64_t offset, const void* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pwrite(fd_, p + done, count - done, off_t(offset + int64_t(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += size_t(n);
     }
     return true;
@@ -587,25 +616,33 @@ int64_t TVFile::Size() const {
     return ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
-bool TVFile::Truncate(int64_t size) { return ::ftruncate(fd_, off_t(size)) == 0; }
+bool TVFile::Truncate(int64_t size) {
+    return ::ftruncate(fd_, off_t(size)) == 0;
+}
 
 // ---------------------------------------------------------------- memo file
 
-TVMemoFile::~TVMemoFile() { Close(); }
+TVMemoFile::~TVMemoFile() {
+    Close();
+}
 
 void TVMemoFile::SetBlockSize(int size) {
-    if (!Active()) blockSize_ = size;
+    if (!Active())
+        blockSize_ = size;
 }
 
 void TVMemoFile::CreateMemoFile(const UnicodeString& AFileName) {
-    if (Active()) Fail(SVMemoAlreadyOpened);
-    if (blockSize_ <= kMemoBlockHeaderSize || blockSize_ > kMaxMemoBlockSize) Fail(SVCantCreateMemo);
+    if (Active())
+        Fail(SVMemoAlreadyOpened);
+    if (blockSize_ <= kMemoBlockHeaderSize || blockSize_ > kMaxMemoBlockSize)
+        Fail(SVCantCreateMemo);
     TVMemoFileHeader h;
     h.BlockSize = blockSize_;
     try {
         const TBytes bytes = EncodeMemoHeader(h);
         TVFile f(AFileName, rtl::fmCreate);
-        if (!f.WriteAt(0, bytes.data(), bytes.size())) Fail(SVCantCreateMemo);
+        if (!f.WriteAt(0, bytes.data(), bytes.size()))
+            Fail(SVCantCreateMemo);
     } catch (const rtl::EStreamError&) {
         Fail(SVCantCreateMemo);
     }
@@ -614,8 +651,9 @@ void TVMemoFile::CreateMemoFile(const UnicodeString& AFileName) {
 void TVMemoFile::Open(const UnicodeString& AFileName) {
     Close();
     try {
-        file_ = std::make_unique<TVFile>(AFileName, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
-                                                              : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
+        file_ = std::make_unique<TVFile>(
+            AFileName, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
+                                 : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
     } catch (const rtl::EStreamError&) {
         Fail(SVCantOpenMemo, {AFileName});
     }
@@ -638,13 +676,15 @@ void TVMemoFile::Close() {
 
 void TVMemoFile::ReadHeader() {
     uint8_t raw[kMemoHeaderSize];
-    if (!file_->ReadAt(0, raw, sizeof raw)) Fail(SVMemoHeaderRead);
+    if (!file_->ReadAt(0, raw, sizeof raw))
+        Fail(SVMemoHeaderRead);
     const TVMemoFileHeader h = DecodeMemoHeader(raw, sizeof raw);
     // The block size must allow data, and every block the header counts must be in the file;
     // chain ends must name existing blocks.
     const bool sizeOk = h.BlockSize > kMemoBlockHeaderSize && h.BlockSize <= kMaxMemoBlockSize;
-    const bool countOk = h.TotalBlockCount >= 0 && sizeOk &&
-                         kMemoHeaderSize + int64_t(h.BlockSize) * h.TotalBlockCount <= file_->Size();
+    const bool countOk =
+        h.TotalBlockCount >= 0 && sizeOk &&
+        kMemoHeaderSize + int64_t(h.BlockSize) * h.TotalBlockCount <= file_->Size();
     auto inRange = [&](int32_t n) { return n >= 0 && n <= h.TotalBlockCount; };
     if (h.Version != kMemoVersion || !countOk || !inRange(h.FirstBlock) || !inRange(h.FirstEmpty) ||
         !inRange(h.LastEmpty) || (Active() && !block_.empty() && h.BlockSize != blockSize_))
@@ -653,53 +693,69 @@ void TVMemoFile::ReadHeader() {
 }
 
 void TVMemoFile::ReloadHeader() {
-    if (Active()) ReadHeader();
+    if (Active())
+        ReadHeader();
 }
 
 void TVMemoFile::WriteHeader() {
     const TBytes b = EncodeMemoHeader(header_);
-    if (readOnly_ || !file_->WriteAt(0, b.data(), b.size())) Fail(SVMemoHeaderWrite);
+    if (readOnly_ || !file_->WriteAt(0, b.data(), b.size()))
+        Fail(SVMemoHeaderWrite);
 }
 
 void TVMemoFile::EmptyMemoFile() {
-    if (!Active()) Fail(SVMemoNotOpened);
+    if (!Active())
+        Fail(SVMemoNotOpened);
     header_.TotalBlockCount = header_.FirstBlock = header_.FirstEmpty = header_.LastEmpty = 0;
     WriteHeader();
     file_->Truncate(kMemoHeaderSize);
 }
 
 void TVMemoFile::Truncate(int LastBlockNum) {
-    if (!Active()) Fail(SVMemoNotOpened);
-    if (LastBlockNum < 0) LastBlockNum = 0;
-    if (header_.TotalBlockCount > LastBlockNum) header_.TotalBlockCount = LastBlockNum;
-    if (header_.FirstEmpty > LastBlockNum) header_.FirstEmpty = 0;
-    if (header_.LastEmpty > LastBlockNum) header_.LastEmpty = 0;
-    if (header_.FirstBlock > LastBlockNum) header_.FirstBlock = 0;
+    if (!Active())
+        Fail(SVMemoNotOpened);
+    if (LastBlockNum < 0)
+        LastBlockNum = 0;
+    if (header_.TotalBlockCount > LastBlockNum)
+        header_.TotalBlockCount = LastBlockNum;
+    if (header_.FirstEmpty > LastBlockNum)
+        header_.FirstEmpty = 0;
+    if (header_.LastEmpty > LastBlockNum)
+        header_.LastEmpty = 0;
+    if (header_.FirstBlock > LastBlockNum)
+        header_.FirstBlock = 0;
     WriteHeader();
     file_->Truncate(BlockPos(LastBlockNum + 1));
 }
 
-int64_t TVMemoFile::BlockPos(int n) const { return kMemoHeaderSize + int64_t(blockSize_) * (n - 1); }
+int64_t TVMemoFile::BlockPos(int n) const {
+    return kMemoHeaderSize + int64_t(blockSize_) * (n - 1);
+}
 
 void TVMemoFile::CheckBlockNumber(int n) const {
-    if (!Active()) Fail(SVMemoNotOpened);
-    if (n < 1 || n > header_.TotalBlockCount) Fail(SVWrongMemoBlock, {n});
+    if (!Active())
+        Fail(SVMemoNotOpened);
+    if (n < 1 || n > header_.TotalBlockCount)
+        Fail(SVWrongMemoBlock, {n});
 }
 
 void TVMemoFile::LoadBlock(int n) {
     CheckBlockNumber(n);
-    if (!file_->ReadAt(BlockPos(n), block_.data(), block_.size())) Fail(SVBlockRead);
+    if (!file_->ReadAt(BlockPos(n), block_.data(), block_.size()))
+        Fail(SVBlockRead);
 }
 
 void TVMemoFile::SaveBlock(int n) {
     CheckBlockNumber(n);
-    if (readOnly_ || !file_->WriteAt(BlockPos(n), block_.data(), block_.size())) Fail(SVBlockWrite);
+    if (readOnly_ || !file_->WriteAt(BlockPos(n), block_.data(), block_.size()))
+        Fail(SVBlockWrite);
 }
 
 TVMemoBlockHeader TVMemoFile::LoadBlockHeader(int n) {
     CheckBlockNumber(n);
     uint8_t raw[kMemoBlockHeaderSize];
-    if (!file_->ReadAt(BlockPos(n), raw, sizeof raw)) Fail(SVBlockHeaderRead);
+    if (!file_->ReadAt(BlockPos(n), raw, sizeof raw))
+        Fail(SVBlockHeaderRead);
     return DecodeBlockHeader(raw, sizeof raw);
 }
 
@@ -707,7 +763,8 @@ void TVMemoFile::SaveBlockHeader(int n, const TVMemoBlockHeader& h) {
     CheckBlockNumber(n);
     uint8_t raw[kMemoBlockHeaderSize];
     EncodeBlockHeader(h, raw);
-    if (readOnly_ || !file_->WriteAt(BlockPos(n), raw, sizeof raw)) Fail(SVBlockHeaderWrite);
+    if (readOnly_ || !file_->WriteAt(BlockPos(n), raw, sizeof raw))
+        Fail(SVBlockHeaderWrite);
 }
 
 int TVMemoFile::AllocateBlock() {
@@ -716,12 +773,15 @@ int TVMemoFile::AllocateBlock() {
         n = header_.FirstEmpty;
         TVMemoBlockHeader h = LoadBlockHeader(n);
         // A free chain that leads outside the file is cut here rather than followed.
-        header_.FirstEmpty = (h.Next >= 1 && h.Next <= header_.TotalBlockCount && h.Next != n) ? h.Next : 0;
+        header_.FirstEmpty =
+            (h.Next >= 1 && h.Next <= header_.TotalBlockCount && h.Next != n) ? h.Next : 0;
         h.Next = 0;
         SaveBlockHeader(n, h);
-        if (header_.FirstEmpty == 0) header_.LastEmpty = 0;
+        if (header_.FirstEmpty == 0)
+            header_.LastEmpty = 0;
     } else {
-        if (header_.TotalBlockCount == std::numeric_limits<int32_t>::max()) Fail(SVBlockWrite);
+        if (header_.TotalBlockCount == std::numeric_limits<int32_t>::max())
+            Fail(SVBlockWrite);
         n = ++header_.TotalBlockCount;
         const TBytes zero(size_t(blockSize_), 0);
         if (readOnly_ || !file_->WriteAt(BlockPos(n), zero.data(), zero.size())) {
@@ -729,13 +789,15 @@ int TVMemoFile::AllocateBlock() {
             Fail(SVBlockWrite);
         }
     }
-    if (header_.FirstBlock == 0) header_.FirstBlock = n;
+    if (header_.FirstBlock == 0)
+        header_.FirstBlock = n;
     WriteHeader();
     return n;
 }
 
 int TVMemoFile::AddMemo(const void* Buffer, int BufferSize) {
-    if (!Active()) Fail(SVMemoNotOpened);
+    if (!Active())
+        Fail(SVMemoNotOpened);
     const auto* src = static_cast<const uint8_t*>(Buffer);
     const int first = AllocateBlock();
     int a = first, r = std::max(0, BufferSize);
@@ -744,17 +806,21 @@ int TVMemoFile::AddMemo(const void* Buffer, int BufferSize) {
         const int next = r - n > 0 ? AllocateBlock() : 0;
         std::memset(block_.data(), 0, block_.size());
         EncodeBlockHeader({0, 0, r, next}, block_.data());
-        if (n) std::memcpy(block_.data() + kMemoBlockHeaderSize, src, size_t(n));
+        if (n)
+            std::memcpy(block_.data() + kMemoBlockHeaderSize, src, size_t(n));
         SaveBlock(a);
         src += n;
         r -= n;
-        if (next == 0) break;
+        if (next == 0)
+            break;
         a = next;
     }
     return first;
 }
 
-int TVMemoFile::GetMemoSize(int BlockNum) { return LoadBlockHeader(BlockNum).DataSize; }
+int TVMemoFile::GetMemoSize(int BlockNum) {
+    return LoadBlockHeader(BlockNum).DataSize;
+}
 
 void TVMemoFile::GetBlockData(int BlockNum, TVMemoBlockHeader& header, TBytes& data) {
     LoadBlock(BlockNum);
@@ -768,19 +834,23 @@ template <typename Sink> void TVMemoFile::ReadChain(int BlockNum, Sink&& sink) {
     LoadBlock(BlockNum);
     TVMemoBlockHeader h = DecodeBlockHeader(block_.data(), block_.size());
     int64_t r = h.DataSize;
-    if (r < 0 || r > int64_t(header_.TotalBlockCount) * blockDataSize_) Fail(SVMemoChainBroken, {BlockNum});
+    if (r < 0 || r > int64_t(header_.TotalBlockCount) * blockDataSize_)
+        Fail(SVMemoChainBroken, {BlockNum});
     int steps = 1;
     for (;;) {
         const int64_t n = std::max<int64_t>(0, std::min<int64_t>({h.DataSize, blockDataSize_, r}));
         sink(block_.data() + kMemoBlockHeaderSize, size_t(n));
         r -= n;
-        if (h.Next == 0 || r == 0) break;
-        if (++steps > header_.TotalBlockCount) Fail(SVMemoChainBroken, {BlockNum});
+        if (h.Next == 0 || r == 0)
+            break;
+        if (++steps > header_.TotalBlockCount)
+            Fail(SVMemoChainBroken, {BlockNum});
         LoadBlock(h.Next);
         h = DecodeBlockHeader(block_.data(), block_.size());
         // Each later block holds what remains of the value; anything else is a damaged chain
         // (this also stops a chain that loops back on itself).
-        if (h.DataSize != r) Fail(SVMemoChainBroken, {BlockNum});
+        if (h.DataSize != r)
+            Fail(SVMemoChainBroken, {BlockNum});
     }
 }
 
@@ -804,30 +874,35 @@ int TVMemoFile::SaveMemo(int BlockNum, const void* Buffer, int BufferSize) {
         const int n = std::min(r, blockDataSize_);
         c = h.Next;
         // The old chain is followed only while it stays inside the file and does not loop.
-        const bool cUsable = c >= 1 && c <= header_.TotalBlockCount && c != a &&
-                             ++steps < header_.TotalBlockCount;
+        const bool cUsable =
+            c >= 1 && c <= header_.TotalBlockCount && c != a && ++steps < header_.TotalBlockCount;
         const bool last = r - n == 0;
         if (!last) {
-            if (!cUsable) c = AllocateBlock();
+            if (!cUsable)
+                c = AllocateBlock();
             h.Next = c;
         } else {
             h.Next = 0;
-            if (!cUsable) c = 0;
+            if (!cUsable)
+                c = 0;
         }
         h.Attribute = 0;
         h.Reserved = 0;
         h.DataSize = r;
         std::memset(block_.data() + kMemoBlockHeaderSize, 0, block_.size() - kMemoBlockHeaderSize);
         EncodeBlockHeader(h, block_.data());
-        if (n) std::memcpy(block_.data() + kMemoBlockHeaderSize, src, size_t(n));
+        if (n)
+            std::memcpy(block_.data() + kMemoBlockHeaderSize, src, size_t(n));
         SaveBlock(a);
         src += n;
         r -= n;
         written += n;
-        if (last) break;
+        if (last)
+            break;
         a = c;
     }
-    if (c != 0) AppendChainToFree(c);
+    if (c != 0)
+        AppendChainToFree(c);
     return written;
 }
 
@@ -837,12 +912,15 @@ void TVMemoFile::AppendChainToFree(int first) {
     int last = first, steps = 0;
     for (;;) {
         const TVMemoBlockHeader h = LoadBlockHeader(last);
-        if (h.Next == 0) break;
-        if (++steps >= header_.TotalBlockCount || h.Next == last) Fail(SVMemoChainBroken, {first});
+        if (h.Next == 0)
+            break;
+        if (++steps >= header_.TotalBlockCount || h.Next == last)
+            Fail(SVMemoChainBroken, {first});
         CheckBlockNumber(h.Next);
         last = h.Next;
     }
-    if (header_.FirstEmpty == 0) header_.FirstEmpty = first;
+    if (header_.FirstEmpty == 0)
+        header_.FirstEmpty = first;
     if (header_.LastEmpty != 0) {
         TVMemoBlockHeader h = LoadBlockHeader(header_.LastEmpty);
         h.Next = first;
@@ -852,7 +930,9 @@ void TVMemoFile::AppendChainToFree(int first) {
     WriteHeader();
 }
 
-void TVMemoFile::DeleteMemo(int BlockNum) { AppendChainToFree(BlockNum); }
+void TVMemoFile::DeleteMemo(int BlockNum) {
+    AppendChainToFree(BlockNum);
+}
 
 void TVMemoFile::FreeBlock(int BlockNum) {
     TVMemoBlockHeader h = LoadBlockHeader(BlockNum);
@@ -866,9 +946,11 @@ void TVMemoFile::ClearFreeChain() {
 }
 
 bool TVMemoFile::CheckChain(int BlockNum, std::vector<bool>& used, bool repair) {
-    if (used.size() < size_t(header_.TotalBlockCount) + 1) used.resize(size_t(header_.TotalBlockCount) + 1);
+    if (used.size() < size_t(header_.TotalBlockCount) + 1)
+        used.resize(size_t(header_.TotalBlockCount) + 1);
     auto cutBehind = [&](int block) {
-        if (!repair || block == 0) return;
+        if (!repair || block == 0)
+            return;
         TVMemoBlockHeader h = LoadBlockHeader(block);
         h.Next = 0;
         SaveBlockHeader(block, h);
@@ -889,9 +971,11 @@ bool TVMemoFile::CheckChain(int BlockNum, std::vector<bool>& used, bool repair) 
             return true;
         }
         used[size_t(a)] = true;
-        if (expected < 0) expected = h.DataSize;
+        if (expected < 0)
+            expected = h.DataSize;
         const int next = h.Next;
-        if (next == 0) return h.DataSize > blockDataSize_; // ends before the value does
+        if (next == 0)
+            return h.DataSize > blockDataSize_; // ends before the value does
         const bool endsHere = h.DataSize <= blockDataSize_;
         if (next < 1 || next > header_.TotalBlockCount || used[size_t(next)] || endsHere) {
             if (repair) {
@@ -907,7 +991,9 @@ bool TVMemoFile::CheckChain(int BlockNum, std::vector<bool>& used, bool repair) 
     return false;
 }
 
-int TVMemoFile::AddMemoAsString(const AnsiString& s) { return AddMemo(s.data(), int(s.size())); }
+int TVMemoFile::AddMemoAsString(const AnsiString& s) {
+    return AddMemo(s.data(), int(s.size()));
+}
 
 int TVMemoFile::AddMemoAsWideString(const UnicodeString& s) {
     return AddMemo(s.data(), int(s.size() * 2));

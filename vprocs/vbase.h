@@ -27,16 +27,29 @@ using rtl::AnsiString;
 using rtl::UnicodeString;
 
 class EVBaseError : public rtl::Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // ---------------------------------------------------------------- enumerations
 
 enum TVDataType : uint8_t {
-    dtUnknown = 0, dtString = 1, dtSmallint = 2, dtInteger = 3, dtWord = 4, dtBoolean = 5,
-    dtFloat = 6, dtCurrency = 7, dtDate = 8, dtTime = 9, dtDateTime = 10, dtMemo = 11,
-    dtWideString = 12, dtWideMemo = 13, dtAutoInc = 14, dtBlob = 15
+    dtUnknown = 0,
+    dtString = 1,
+    dtSmallint = 2,
+    dtInteger = 3,
+    dtWord = 4,
+    dtBoolean = 5,
+    dtFloat = 6,
+    dtCurrency = 7,
+    dtDate = 8,
+    dtTime = 9,
+    dtDateTime = 10,
+    dtMemo = 11,
+    dtWideString = 12,
+    dtWideMemo = 13,
+    dtAutoInc = 14,
+    dtBlob = 15
 };
 inline constexpr int kLastDataType = dtBlob;
 
@@ -128,7 +141,7 @@ TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size);
 
 // A value of a field: empty, an integer, a float, ANSI text or UTF-16 text.
 class TVariant {
-public:
+  public:
     TVariant() = default;
     TVariant(int v) : v_(int64_t(v)) {}
     TVariant(int64_t v) : v_(v) {}
@@ -154,7 +167,7 @@ public:
 
     bool operator==(const TVariant& o) const { return v_ == o.v_; }
 
-private:
+  private:
     std::variant<std::monostate, int64_t, double, AnsiString, UnicodeString> v_;
 };
 
@@ -183,14 +196,14 @@ int CompareWideTexts(std::u16string_view a, std::u16string_view b, uint32_t loca
 
 // A file opened with a share mode, read and written at explicit offsets.
 class TVFile {
-public:
+  public:
     TVFile(const UnicodeString& fileName, uint16_t mode); // raises rtl::EFOpenError
     bool ReadAt(int64_t offset, void* buffer, size_t count) const;
     bool WriteAt(int64_t offset, const void* buffer, size_t count);
     int64_t Size() const;
     bool Truncate(int64_t size);
 
-private:
+  private:
     std::unique_ptr<rtl::TFileStream> stream_;
     int fd_;
 };
@@ -198,7 +211,7 @@ private:
 // ---------------------------------------------------------------- memo file
 
 class TVMemoFile : public rtl::TObject {
-public:
+  public:
     TVMemoFile() = default;
     ~TVMemoFile() override;
 
@@ -242,7 +255,7 @@ public:
     void SetReadOnly(bool v) { readOnly_ = v; }
     const UnicodeString& FileName() const { return fileName_; }
 
-private:
+  private:
     void ReadHeader();
     int64_t BlockPos(int n) const;
     void CheckBlockNumber(int n) const;
@@ -268,7 +281,7 @@ private:
 class TVTable;
 
 class TVField : public rtl::TObject {
-public:
+  public:
     TVField() = default;
     ~TVField() override = default;
 
@@ -297,7 +310,9 @@ public:
     bool Empty() const;
     bool Internal() const { return internal_; }
     int Offset() const { return offset_; }
-    bool IsMemoLike() const { return dataType_ == dtMemo || dataType_ == dtWideMemo || dataType_ == dtBlob; }
+    bool IsMemoLike() const {
+        return dataType_ == dtMemo || dataType_ == dtWideMemo || dataType_ == dtBlob;
+    }
 
     AnsiString AsString() const;
     void SetAsString(const AnsiString& v);
@@ -329,7 +344,7 @@ public:
     int BlockNumber() const;
     void SetBlockNumber(int block);
 
-private:
+  private:
     void CheckWritable() const;
     uint8_t* Data() const;
     rtl::TBytes StoredMemo() const;
@@ -356,7 +371,7 @@ private:
 };
 
 class TVFieldList : public TVObjectList {
-public:
+  public:
     explicit TVFieldList(TVTable* ATable = nullptr) : table_(ATable) {}
 
     void Assign(const TVFieldList& AList);
@@ -372,7 +387,7 @@ public:
     TVField* operator[](int Index) const { return Items(Index); }
     TVTable* Table() const { return table_; }
 
-private:
+  private:
     TVTable* table_;
 };
 
@@ -381,7 +396,7 @@ private:
 class TVMemoryIndex;
 
 class TVMemoryIndexField : public rtl::TObject {
-public:
+  public:
     TVMemoryIndexField(TVField* AField, TVMemoryIndex* AMemoryIndex);
 
     int Count() const { return int(order_.size()); }
@@ -408,7 +423,7 @@ public:
     bool Collecting() const { return collecting_; }
     void FinishCollecting();
 
-private:
+  private:
     struct TKey {
         UnicodeString text;
         int64_t number = 0;
@@ -436,22 +451,22 @@ private:
     int itemSize_ = 0;
     const UCollator* collatorCase_ = nullptr;
     const UCollator* collatorNoCase_ = nullptr;
-    std::vector<char16_t> pool_;    // items of ItemSize bytes: slot, key, terminating zeros
+    std::vector<char16_t> pool_; // items of ItemSize bytes: slot, key, terminating zeros
     std::vector<uint32_t> freeItems_;
-    std::vector<uint32_t> seq_;     // per item: when it was last keyed
-    std::vector<uint32_t> order_;   // the list: item numbers in key order
+    std::vector<uint32_t> seq_;   // per item: when it was last keyed
+    std::vector<uint32_t> order_; // the list: item numbers in key order
     uint32_t nextSeq_ = 0;
     bool collecting_ = false;
 };
 
 class TVMemoryIndexFieldList : public TVObjectList {
-public:
+  public:
     explicit TVMemoryIndexFieldList(TVMemoryIndex* owner) : memoryIndex_(owner) {}
     TVMemoryIndexField* FindByName(const AnsiString& FieldName) const;
     TVMemoryIndexField* AddTableField(TVField* AField);
     TVMemoryIndexField* Items(int i) const { return static_cast<TVMemoryIndexField*>(GetItem(i)); }
 
-private:
+  private:
     TVMemoryIndex* memoryIndex_;
 };
 
@@ -463,14 +478,14 @@ struct TVIndexSearchParams {
 };
 
 class TVMemoryIndex : public rtl::TObject {
-public:
+  public:
     explicit TVMemoryIndex(TVLocateOptions ADefaultOptions);
 
     void AddRecord(TVTable& ATable);
     void DeleteRecord(TVTable& ATable);
     void UpdateRecord(TVTable& ATable);
-    int FindFirst(const AnsiString& FieldName, const TVariant& SearchValue,
-                  TVLocateOptions Options, TVIndexSearchParams& SP);
+    int FindFirst(const AnsiString& FieldName, const TVariant& SearchValue, TVLocateOptions Options,
+                  TVIndexSearchParams& SP);
     int FindNext(TVIndexSearchParams& SP);
 
     TVMemoryIndexFieldList& Fields() { return fields_; }
@@ -479,7 +494,7 @@ public:
     void FinishBuild();
     TVLocateOptions DefaultOptions() const { return defaultOptions_; }
 
-private:
+  private:
     TVMemoryIndexFieldList fields_{this};
     int maxStrLength_ = 20;
     TVLocateOptions defaultOptions_;
@@ -493,7 +508,7 @@ std::mutex& IndexSection();
 // joins it; the owner's file changes pass through its gate, so the reader sees each record
 // either before or after a change, never during one.
 class TVMemIndexThread {
-public:
+  public:
     TVMemIndexThread(TVTable* ATable, TVMemoryIndex* AMemIndex);
     ~TVMemIndexThread();
     TVMemIndexThread(const TVMemIndexThread&) = delete;
@@ -508,10 +523,10 @@ public:
     const UnicodeString& Error() const { return error_; } // valid once Finished
     std::mutex& Gate() { return gate_; }
 
-protected:
+  protected:
     virtual void Execute();
 
-private:
+  private:
     void Run();
     UnicodeString databaseName_;
     UnicodeString tableName_;
@@ -529,7 +544,7 @@ private:
 // ---------------------------------------------------------------- table
 
 class TVTable : public rtl::TObject {
-public:
+  public:
     TVTable();
     ~TVTable() override;
     TVTable(const TVTable&) = delete;
@@ -625,7 +640,7 @@ public:
     TVProgressEvent OnProgress;
     rtl::TNotifyEvent OnIdle;
 
-private:
+  private:
     friend class TVMemIndexThread;
     void CheckFileNames() const;
     void UpdateFileName();
@@ -651,7 +666,8 @@ private:
     void StopMemoryIndex();
     void DetachFinishedBuild();
     std::unique_lock<std::mutex> BuildGate();
-    std::vector<int> IndexCandidates(TVField* field, const TVariant& value, TVLocateOptions options);
+    std::vector<int> IndexCandidates(TVField* field, const TVariant& value,
+                                     TVLocateOptions options);
     bool CurrentEquals(TVField* field, const TVariant& value, TVLocateOptions options) const;
 
     bool active_ = false;
@@ -694,7 +710,8 @@ inline constexpr const char16_t* SVCantSeek = u"Can't seek file pointer";
 inline constexpr const char16_t* SVRecordWrite = u"Error during record writing";
 inline constexpr const char16_t* SVCantCreateTable = u"Can't create table";
 inline constexpr const char16_t* SVTableIsOpened = u"Table is opened";
-inline constexpr const char16_t* SVCantSetDatabaseName = u"Can't set database name while table is open";
+inline constexpr const char16_t* SVCantSetDatabaseName =
+    u"Can't set database name while table is open";
 inline constexpr const char16_t* SVCantDeleteOpened = u"Can't delete opened table";
 inline constexpr const char16_t* SVTableNotOpen = u"Table is not open";
 inline constexpr const char16_t* SVTableNotOpened = u"Table \"%s\" is not opened";
@@ -705,7 +722,8 @@ inline constexpr const char16_t* SVCantFindFieldLocale = u"Can't find field with
 inline constexpr const char16_t* SVCanNotFindField = u"Can not find field \"%s\"";
 inline constexpr const char16_t* SVCantReadInfo = u"Can't read info from closed table";
 inline constexpr const char16_t* SVCantWriteInfo = u"Can't write info into closed table";
-inline constexpr const char16_t* SVReadOnlyChange = u"Can not change ReadOnly state while table is opened";
+inline constexpr const char16_t* SVReadOnlyChange =
+    u"Can not change ReadOnly state while table is opened";
 inline constexpr const char16_t* SVMemoAlreadyOpened = u"Memo file is already opened";
 inline constexpr const char16_t* SVCantCreateMemo = u"Can't create memo file";
 inline constexpr const char16_t* SVCantOpenMemo = u"Can't open file: %s";
@@ -732,7 +750,8 @@ inline constexpr const char16_t* SVIndexType = u"Type %d is not allowed for inde
 inline constexpr const char16_t* SVNoCurrentRecord = u"There is no current record";
 inline constexpr const char16_t* SVRecordChainBroken = u"Record chain of table \"%s\" is broken";
 inline constexpr const char16_t* SVMemoChainBroken = u"Memo chain starting at block %d is broken";
-inline constexpr const char16_t* SVSameMemoFile = u"Table file and memo file of \"%s\" would be the same file";
+inline constexpr const char16_t* SVSameMemoFile =
+    u"Table file and memo file of \"%s\" would be the same file";
 inline constexpr const char16_t* SVCantRenameTable = u"Can't rename table \"%s\"";
 inline constexpr const char16_t* SVRecordTooLarge = u"Record size exceeds the file format's limit";
 

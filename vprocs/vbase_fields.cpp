@@ -19,13 +19,23 @@ template <typename T> T Load(const uint8_t* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-template <typename T> void Store(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+template <typename T> void Store(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
-UnicodeString AnsiDigits(const AnsiString& s) { return Latin1ToWide(s); }
-AnsiString DigitsAnsi(const UnicodeString& s) { return AnsiString(s.begin(), s.end()); }
+UnicodeString AnsiDigits(const AnsiString& s) {
+    return Latin1ToWide(s);
+}
+AnsiString DigitsAnsi(const UnicodeString& s) {
+    return AnsiString(s.begin(), s.end());
+}
 
-bool IsFloatType(TVDataType t) { return t == dtFloat || t == dtCurrency; }
-bool IsDateType(TVDataType t) { return t == dtDate || t == dtTime || t == dtDateTime; }
+bool IsFloatType(TVDataType t) {
+    return t == dtFloat || t == dtCurrency;
+}
+bool IsDateType(TVDataType t) {
+    return t == dtDate || t == dtTime || t == dtDateTime;
+}
 
 } // namespace
 
@@ -43,40 +53,59 @@ void TVField::Assign(const TVField& AField) {
 }
 
 void TVField::SetDataType(TVDataType v) {
-    if (internal_) Fail(SVInternalType);
+    if (internal_)
+        Fail(SVInternalType);
     dataType_ = v;
     UpdateDataSize();
 }
 
 void TVField::SetSize(int v) {
-    if (internal_) Fail(SVInternalSize);
-    if (dataType_ == dtUnknown || dataType_ == dtString || dataType_ == dtWideString) size_ = v;
+    if (internal_)
+        Fail(SVInternalSize);
+    if (dataType_ == dtUnknown || dataType_ == dtString || dataType_ == dtWideString)
+        size_ = v;
     UpdateDataSize();
 }
 
 void TVField::UpdateDataSize() {
     switch (dataType_) {
-    case dtUnknown: break;
-    case dtString: dataSize_ = size_; break;
-    case dtWideString: dataSize_ = size_ * 2; break;
+    case dtUnknown:
+        break;
+    case dtString:
+        dataSize_ = size_;
+        break;
+    case dtWideString:
+        dataSize_ = size_ * 2;
+        break;
     case dtSmallint:
-    case dtWord: dataSize_ = 2; break;
+    case dtWord:
+        dataSize_ = 2;
+        break;
     case dtInteger:
     case dtMemo:
     case dtWideMemo:
     case dtAutoInc:
-    case dtBlob: dataSize_ = 4; break;
-    case dtBoolean: dataSize_ = 1; break;
-    default: dataSize_ = 8; break;
+    case dtBlob:
+        dataSize_ = 4;
+        break;
+    case dtBoolean:
+        dataSize_ = 1;
+        break;
+    default:
+        dataSize_ = 8;
+        break;
     }
     // A size that was taken for a string type does not outlive a change to another type.
-    if (dataType_ != dtUnknown && dataType_ != dtString && dataType_ != dtWideString) size_ = 0;
+    if (dataType_ != dtUnknown && dataType_ != dtString && dataType_ != dtWideString)
+        size_ = 0;
 }
 
 void TVField::SetDefValue(const TVariant& v) {
-    if (v == defValue_) return;
+    if (v == defValue_)
+        return;
     defValue_ = v;
-    if (table_) table_->MarkDefaultsModified();
+    if (table_)
+        table_->MarkDefaultsModified();
 }
 
 void TVField::ResetModified() {
@@ -85,32 +114,44 @@ void TVField::ResetModified() {
 }
 
 uint8_t* TVField::Data() const {
-    if (!table_ || table_->RecBufferSize() < size_t(kRecHeaderSize + offset_ + dataSize_)) Fail(SVTableNotOpen);
+    if (!table_ || table_->RecBufferSize() < size_t(kRecHeaderSize + offset_ + dataSize_))
+        Fail(SVTableNotOpen);
     return const_cast<uint8_t*>(table_->RecBuffer()) + kRecHeaderSize + offset_;
 }
 
 void TVField::CheckWritable() const {
-    if (!table_) Fail(SVNotEditMode);
+    if (!table_)
+        Fail(SVNotEditMode);
     const TVTableState s = table_->State();
-    if (s != vtsInsert && s != vtsEdit && s != vtsEditDefaults) Fail(SVNotEditMode);
-    if (dataType_ == dtAutoInc && !table_->AllowChangeAutoInc()) Fail(SVAutoIncChange);
+    if (s != vtsInsert && s != vtsEdit && s != vtsEditDefaults)
+        Fail(SVNotEditMode);
+    if (dataType_ == dtAutoInc && !table_->AllowChangeAutoInc())
+        Fail(SVAutoIncChange);
 }
 
-int TVField::BlockNumber() const { return IsMemoLike() ? Load<int32_t>(Data()) : 0; }
+int TVField::BlockNumber() const {
+    return IsMemoLike() ? Load<int32_t>(Data()) : 0;
+}
 
-void TVField::SetBlockNumber(int block) { Store<int32_t>(Data(), block); }
+void TVField::SetBlockNumber(int block) {
+    Store<int32_t>(Data(), block);
+}
 
 TBytes TVField::StoredMemo() const {
     const int block = BlockNumber();
-    if (block == 0) return {};
+    if (block == 0)
+        return {};
     return table_->MemoFile().LoadMemo(block);
 }
 
-TBytes TVField::MemoBytes() const { return modified_ ? buffer_ : StoredMemo(); }
+TBytes TVField::MemoBytes() const {
+    return modified_ ? buffer_ : StoredMemo();
+}
 
 void TVField::SetPending(TBytes bytes) {
     // An empty value for a field that has no memo chain changes nothing.
-    if (bytes.empty() && !modified_ && BlockNumber() == 0) return;
+    if (bytes.empty() && !modified_ && BlockNumber() == 0)
+        return;
     buffer_ = std::move(bytes);
     modified_ = true;
 }
@@ -118,14 +159,16 @@ void TVField::SetPending(TBytes bytes) {
 bool TVField::Empty() const {
     switch (dataType_) {
     case dtString:
-    case dtWideString: return AsString().empty();
+    case dtWideString:
+        return AsString().empty();
     case dtMemo:
     case dtWideMemo:
     case dtBlob: {
         const int block = BlockNumber();
         return block == 0 || table_->MemoFile().GetMemoSize(block) == 0;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -133,79 +176,102 @@ bool TVField::Empty() const {
 
 AnsiString TVField::AsString() const {
     switch (dataType_) {
-    case dtString: return AnsiFromBytes(Data(), size_t(dataSize_));
+    case dtString:
+        return AnsiFromBytes(Data(), size_t(dataSize_));
     case dtSmallint:
-    case dtWord: return DigitsAnsi(rtl::IntToStr(Load<uint16_t>(Data())));
+    case dtWord:
+        return DigitsAnsi(rtl::IntToStr(Load<uint16_t>(Data())));
     case dtInteger:
-    case dtAutoInc: return DigitsAnsi(rtl::IntToStr(Load<int32_t>(Data())));
-    case dtBoolean: return DigitsAnsi(rtl::IntToStr(Data()[0]));
+    case dtAutoInc:
+        return DigitsAnsi(rtl::IntToStr(Load<int32_t>(Data())));
+    case dtBoolean:
+        return DigitsAnsi(rtl::IntToStr(Data()[0]));
     case dtFloat:
-    case dtCurrency: return DigitsAnsi(rtl::FloatToStr(Load<double>(Data())));
+    case dtCurrency:
+        return DigitsAnsi(rtl::FloatToStr(Load<double>(Data())));
     case dtDate:
     case dtTime:
-    case dtDateTime: return DigitsAnsi(DateTimeToStr(Load<double>(Data())));
+    case dtDateTime:
+        return DigitsAnsi(DateTimeToStr(Load<double>(Data())));
     case dtMemo: {
         const TBytes b = MemoBytes();
         return AnsiFromBytes(b.data(), b.size());
     }
     case dtWideString:
-    case dtWideMemo: return WideToAnsiByLocale(AsWideString(), locale_);
-    default: return AnsiString();
+    case dtWideMemo:
+        return WideToAnsiByLocale(AsWideString(), locale_);
+    default:
+        return AnsiString();
     }
 }
 
 UnicodeString TVField::AsWideString() const {
     switch (dataType_) {
-    case dtWideString: return WideFromBytes(Data(), size_t(dataSize_));
+    case dtWideString:
+        return WideFromBytes(Data(), size_t(dataSize_));
     case dtWideMemo: {
         const TBytes b = MemoBytes();
         return WideFromBytes(b.data(), b.size());
     }
-    default: return AnsiToWideByLocale(AsString(), locale_);
+    default:
+        return AnsiToWideByLocale(AsString(), locale_);
     }
 }
 
 int64_t TVField::AsInteger() const {
     switch (dataType_) {
-    case dtString: return rtl::StrToInt(rtl::Trim(AnsiDigits(AsString())));
+    case dtString:
+        return rtl::StrToInt(rtl::Trim(AnsiDigits(AsString())));
     case dtSmallint:
-    case dtWord: return Load<uint16_t>(Data());
+    case dtWord:
+        return Load<uint16_t>(Data());
     case dtInteger:
-    case dtAutoInc: return Load<int32_t>(Data());
-    case dtBoolean: return Data()[0];
+    case dtAutoInc:
+        return Load<int32_t>(Data());
+    case dtBoolean:
+        return Data()[0];
     case dtFloat:
     case dtCurrency: {
         const double d = Load<double>(Data());
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) Fail(SVWrongFieldType);
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+            Fail(SVWrongFieldType);
         return int64_t(std::nearbyint(d));
     }
-    default: Fail(SVWrongFieldType);
+    default:
+        Fail(SVWrongFieldType);
     }
 }
 
 double TVField::AsDateTime() const {
-    if (dataType_ == dtString) return StrToDateTime(AnsiDigits(AsString()));
-    if (IsFloatType(dataType_) || IsDateType(dataType_)) return Load<double>(Data());
+    if (dataType_ == dtString)
+        return StrToDateTime(AnsiDigits(AsString()));
+    if (IsFloatType(dataType_) || IsDateType(dataType_))
+        return Load<double>(Data());
     Fail(SVWrongFieldType);
 }
 
 TVariant TVField::AsVariant() const {
     switch (dataType_) {
     case dtString:
-    case dtMemo: return TVariant(AsString());
+    case dtMemo:
+        return TVariant(AsString());
     case dtWideString:
-    case dtWideMemo: return TVariant(AsWideString());
+    case dtWideMemo:
+        return TVariant(AsWideString());
     case dtSmallint:
     case dtWord:
     case dtInteger:
     case dtAutoInc:
-    case dtBoolean: return TVariant(AsInteger());
+    case dtBoolean:
+        return TVariant(AsInteger());
     case dtFloat:
     case dtCurrency:
     case dtDate:
     case dtTime:
-    case dtDateTime: return TVariant(Load<double>(Data()));
-    default: return TVariant();
+    case dtDateTime:
+        return TVariant(Load<double>(Data()));
+    default:
+        return TVariant();
     }
 }
 
@@ -214,7 +280,8 @@ TVariant TVField::AsVariant() const {
 void TVField::SetStringData(const AnsiString& v) {
     uint8_t* p = Data();
     std::memset(p, 0, size_t(dataSize_));
-    if (size_ > 0) std::memcpy(p, v.data(), std::min<size_t>(v.size(), size_t(size_ - 1)));
+    if (size_ > 0)
+        std::memcpy(p, v.data(), std::min<size_t>(v.size(), size_t(size_ - 1)));
 }
 
 void TVField::SetWideData(const UnicodeString& v) {
@@ -230,34 +297,48 @@ void TVField::SetWideData(const UnicodeString& v) {
 void TVField::SetAsString(const AnsiString& v) {
     CheckWritable();
     switch (dataType_) {
-    case dtString: SetStringData(v); break;
+    case dtString:
+        SetStringData(v);
+        break;
     case dtSmallint:
     case dtWord:
     case dtInteger:
     case dtAutoInc:
-    case dtBoolean: SetAsInteger(rtl::StrToInt64(rtl::Trim(AnsiDigits(v)))); break;
+    case dtBoolean:
+        SetAsInteger(rtl::StrToInt64(rtl::Trim(AnsiDigits(v))));
+        break;
     case dtFloat:
-    case dtCurrency: Store<double>(Data(), rtl::StrToFloat(rtl::Trim(AnsiDigits(v)))); break;
+    case dtCurrency:
+        Store<double>(Data(), rtl::StrToFloat(rtl::Trim(AnsiDigits(v))));
+        break;
     case dtDate:
     case dtTime:
-    case dtDateTime: Store<double>(Data(), StrToDateTime(AnsiDigits(v))); break;
+    case dtDateTime:
+        Store<double>(Data(), StrToDateTime(AnsiDigits(v)));
+        break;
     case dtMemo: {
         // An empty text is stored as an empty value, so that the field reads as empty.
         TBytes b(v.begin(), v.end());
-        if (!b.empty()) b.push_back(0);
+        if (!b.empty())
+            b.push_back(0);
         SetPending(std::move(b));
         break;
     }
     case dtWideString:
-    case dtWideMemo: SetAsWideString(AnsiToWideByLocale(v, locale_)); break;
-    default: break;
+    case dtWideMemo:
+        SetAsWideString(AnsiToWideByLocale(v, locale_));
+        break;
+    default:
+        break;
     }
 }
 
 void TVField::SetAsWideString(const UnicodeString& v) {
     CheckWritable();
     switch (dataType_) {
-    case dtWideString: SetWideData(v); break;
+    case dtWideString:
+        SetWideData(v);
+        break;
     case dtWideMemo: {
         TBytes b;
         if (!v.empty()) {
@@ -270,52 +351,78 @@ void TVField::SetAsWideString(const UnicodeString& v) {
         SetPending(std::move(b));
         break;
     }
-    default: SetAsString(WideToAnsiByLocale(v, locale_)); break;
+    default:
+        SetAsString(WideToAnsiByLocale(v, locale_));
+        break;
     }
 }
 
 void TVField::SetAsInteger(int64_t v) {
     CheckWritable();
     switch (dataType_) {
-    case dtString: SetStringData(DigitsAnsi(rtl::IntToStr(v))); break;
+    case dtString:
+        SetStringData(DigitsAnsi(rtl::IntToStr(v)));
+        break;
     case dtSmallint:
-    case dtWord: Store<uint16_t>(Data(), uint16_t(uint64_t(v) & 0xFFFF)); break;
+    case dtWord:
+        Store<uint16_t>(Data(), uint16_t(uint64_t(v) & 0xFFFF));
+        break;
     case dtInteger:
-    case dtAutoInc: Store<int32_t>(Data(), int32_t(uint32_t(uint64_t(v) & 0xFFFFFFFFu))); break;
-    case dtBoolean: Data()[0] = uint8_t(uint64_t(v) & 0xFF); break;
+    case dtAutoInc:
+        Store<int32_t>(Data(), int32_t(uint32_t(uint64_t(v) & 0xFFFFFFFFu)));
+        break;
+    case dtBoolean:
+        Data()[0] = uint8_t(uint64_t(v) & 0xFF);
+        break;
     case dtFloat:
-    case dtCurrency: Store<double>(Data(), double(v)); break;
-    default: Fail(SVWrongFieldType);
+    case dtCurrency:
+        Store<double>(Data(), double(v));
+        break;
+    default:
+        Fail(SVWrongFieldType);
     }
 }
 
 void TVField::SetAsDateTime(double v) {
     CheckWritable();
-    if (dataType_ == dtString) SetStringData(DigitsAnsi(DateTimeToStr(v)));
-    else if (dataType_ == dtFloat || IsDateType(dataType_)) Store<double>(Data(), v);
-    else Fail(SVWrongFieldType);
+    if (dataType_ == dtString)
+        SetStringData(DigitsAnsi(DateTimeToStr(v)));
+    else if (dataType_ == dtFloat || IsDateType(dataType_))
+        Store<double>(Data(), v);
+    else
+        Fail(SVWrongFieldType);
 }
 
 void TVField::SetAsVariant(const TVariant& v) {
     CheckWritable();
     switch (dataType_) {
     case dtString:
-    case dtMemo: SetAsString(VariantToAnsi(v, locale_)); break;
+    case dtMemo:
+        SetAsString(VariantToAnsi(v, locale_));
+        break;
     case dtWideString:
-    case dtWideMemo: SetAsWideString(VariantToWide(v, locale_)); break;
+    case dtWideMemo:
+        SetAsWideString(VariantToWide(v, locale_));
+        break;
     case dtSmallint:
     case dtWord:
     case dtInteger:
     case dtAutoInc:
-    case dtBoolean: SetAsInteger(VariantToInt(v, locale_)); break;
+    case dtBoolean:
+        SetAsInteger(VariantToInt(v, locale_));
+        break;
     case dtFloat:
-    case dtCurrency: Store<double>(Data(), VariantToFloat(v, locale_)); break;
+    case dtCurrency:
+        Store<double>(Data(), VariantToFloat(v, locale_));
+        break;
     case dtDate:
     case dtTime:
     case dtDateTime:
-        Store<double>(Data(), v.IsText() ? StrToDateTime(VariantToWide(v, locale_)) : VariantToFloat(v, locale_));
+        Store<double>(Data(), v.IsText() ? StrToDateTime(VariantToWide(v, locale_))
+                                         : VariantToFloat(v, locale_));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -327,14 +434,17 @@ void TVField::SetData(int ABufSize, const void* ABuffer) {
 }
 
 void TVField::SaveToStrings(rtl::TStrings& Strings) const {
-    if (!IsMemoLike()) Fail(SVBlobOnly);
+    if (!IsMemoLike())
+        Fail(SVBlobOnly);
     if (dataType_ == dtMemo) {
         Strings.SetText(AsWideString());
         return;
     }
     const TBytes b = MemoBytes();
-    if (b.empty()) Strings.Clear();
-    else Strings.SetText(WideFromBytes(b.data(), b.size()));
+    if (b.empty())
+        Strings.Clear();
+    else
+        Strings.SetText(WideFromBytes(b.data(), b.size()));
 }
 
 void TVField::LoadFromStrings(const rtl::TStrings& Strings) {
@@ -350,11 +460,13 @@ void TVField::LoadFromStrings(const rtl::TStrings& Strings) {
 }
 
 void TVField::LoadFromStream(rtl::TStream& Stream) {
-    if (!IsMemoLike()) return;
+    if (!IsMemoLike())
+        return;
     CheckWritable();
     Stream.SetPosition(0);
     const int64_t size = Stream.Size();
-    if (size < 0 || size > int64_t(INT32_MAX)) Fail(SVRecordWrite);
+    if (size < 0 || size > int64_t(INT32_MAX))
+        Fail(SVRecordWrite);
     TBytes b(static_cast<size_t>(size));
     Stream.ReadBuffer(b.data(), size);
     buffer_ = std::move(b);
@@ -362,26 +474,31 @@ void TVField::LoadFromStream(rtl::TStream& Stream) {
 }
 
 void TVField::SaveToStream(rtl::TStream& Stream) const {
-    if (!IsMemoLike()) Fail(SVBlobOnly);
+    if (!IsMemoLike())
+        Fail(SVBlobOnly);
     if (modified_) {
         Stream.WriteBuffer(buffer_.data(), int64_t(buffer_.size()));
         return;
     }
     const int block = BlockNumber();
-    if (block != 0) table_->MemoFile().LoadToStream(block, Stream);
+    if (block != 0)
+        table_->MemoFile().LoadToStream(block, Stream);
 }
 
 void TVField::CopyValue(TVField& AField) const {
     if (dataType_ == dtBlob) {
-        if (BlockNumber() == 0) return;
+        if (BlockNumber() == 0)
+            return;
         const TBytes b = StoredMemo();
         AField.SetData(int(b.size()), b.data());
         return;
     }
     const bool ansiSource = dataType_ == dtString || dataType_ == dtMemo;
     const bool wideTarget = AField.dataType_ == dtWideString || AField.dataType_ == dtWideMemo;
-    if (ansiSource && wideTarget) AField.SetAsWideString(AsWideString());
-    else AField.SetAsVariant(AsVariant());
+    if (ansiSource && wideTarget)
+        AField.SetAsWideString(AsWideString());
+    else
+        AField.SetAsVariant(AsVariant());
 }
 
 // ---------------------------------------------------------------- field list
@@ -400,7 +517,8 @@ int TVFieldList::IndexByName(const AnsiString& FldName) const {
     const UnicodeString name = Latin1ToWide(FldName);
     for (int i = 0; i < Count(); ++i) {
         const AnsiString& n = Items(i)->FieldName();
-        if (n == FldName || rtl::AnsiCompareStr(Latin1ToWide(n), name) == 0) return i;
+        if (n == FldName || rtl::AnsiCompareStr(Latin1ToWide(n), name) == 0)
+            return i;
     }
     return -1;
 }
@@ -414,7 +532,8 @@ TVField* TVFieldList::FindByOldName(const AnsiString& FldName) const {
     const UnicodeString name = Latin1ToWide(FldName);
     for (int i = 0; i < Count(); ++i) {
         const AnsiString& n = Items(i)->OldFieldName();
-        if (n == FldName || rtl::AnsiCompareStr(Latin1ToWide(n), name) == 0) return Items(i);
+        if (n == FldName || rtl::AnsiCompareStr(Latin1ToWide(n), name) == 0)
+            return Items(i);
     }
     return nullptr;
 }
@@ -422,7 +541,8 @@ TVField* TVFieldList::FindByOldName(const AnsiString& FldName) const {
 TVField* TVFieldList::FindByLocale(uint32_t LocID, bool Exactly) const {
     for (int i = 0; i < Count(); ++i) {
         const uint32_t l = Items(i)->Locale();
-        if (Exactly ? l == LocID : (l & 0xFF) == LocID) return Items(i);
+        if (Exactly ? l == LocID : (l & 0xFF) == LocID)
+            return Items(i);
     }
     return nullptr;
 }
@@ -449,7 +569,8 @@ TVField* TVFieldList::NewField(const AnsiString& AName, TVDataType ADataType, in
 }
 
 void TVFieldList::ResetModified() {
-    for (int i = 0; i < Count(); ++i) Items(i)->ResetModified();
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->ResetModified();
 }
 
 } // namespace vprocs

@@ -24,7 +24,8 @@ std::mutex& IndexSection() {
 // ---------------------------------------------------------------- one column
 
 TVMemoryIndexField::TVMemoryIndexField(TVField* AField, TVMemoryIndex* AMemoryIndex)
-    : fieldName_(AField->FieldName()), field_(AField), memoryIndex_(AMemoryIndex), locale_(AField->Locale()) {
+    : fieldName_(AField->FieldName()), field_(AField), memoryIndex_(AMemoryIndex),
+      locale_(AField->Locale()) {
     const int maxLen = AMemoryIndex ? AMemoryIndex->MaxStrLength() : 20;
     switch (AField->DataType()) {
     case dtString:
@@ -49,9 +50,11 @@ TVMemoryIndexField::TVMemoryIndexField(TVField* AField, TVMemoryIndex* AMemoryIn
         dataType_ = dtInteger;
         size_ = 0;
         break;
-    default: Fail(SVIndexType, {int(AField->DataType())});
+    default:
+        Fail(SVIndexType, {int(AField->DataType())});
     }
-    if (size_ < 0) size_ = 0;
+    if (size_ < 0)
+        size_ = 0;
     dataSize_ = dataType_ == dtInteger ? 4 : size_ * 2;
     itemSize_ = dataType_ == dtInteger ? 8 : dataSize_ + 6;
     collatorCase_ = CollatorFor(locale_, false);
@@ -65,8 +68,10 @@ TVMemoryIndexField::TKey TVMemoryIndexField::MakeKey(const TVariant& value, bool
     } else {
         k.text = VariantToWide(value, locale_);
         const size_t nul = k.text.find(u'\0');
-        if (nul != UnicodeString::npos) k.text.resize(nul);
-        if (forStorage && k.text.size() > size_t(size_)) k.text.resize(size_t(size_));
+        if (nul != UnicodeString::npos)
+            k.text.resize(nul);
+        if (forStorage && k.text.size() > size_t(size_))
+            k.text.resize(size_t(size_));
     }
     return k;
 }
@@ -74,7 +79,8 @@ TVMemoryIndexField::TKey TVMemoryIndexField::MakeKey(const TVariant& value, bool
 std::u16string_view TVMemoryIndexField::TextAt(uint32_t item) const {
     const char16_t* p = pool_.data() + size_t(item) * Units() + 2;
     size_t n = 0;
-    while (n < size_t(size_) && p[n] != 0) ++n;
+    while (n < size_t(size_) && p[n] != 0)
+        ++n;
     return std::u16string_view(p, n);
 }
 
@@ -90,13 +96,15 @@ int TVMemoryIndexField::SlotOf(uint32_t item) const {
     return v;
 }
 
-int TVMemoryIndexField::CompareTexts(std::u16string_view a, std::u16string_view b, TVLocateOptions options) const {
+int TVMemoryIndexField::CompareTexts(std::u16string_view a, std::u16string_view b,
+                                     TVLocateOptions options) const {
     const bool ci = options.Contains(vloCaseInsensitive);
     const int r = CompareWideWith(a, b, ci ? collatorNoCase_ : collatorCase_, options, size_);
     return r;
 }
 
-int TVMemoryIndexField::CompareKeyItem(const TKey& key, uint32_t item, TVLocateOptions options) const {
+int TVMemoryIndexField::CompareKeyItem(const TKey& key, uint32_t item,
+                                       TVLocateOptions options) const {
     if (dataType_ == dtInteger) {
         const int64_t v = NumberAt(item);
         return key.number < v ? -1 : (key.number > v ? 1 : 0);
@@ -144,34 +152,45 @@ uint32_t TVMemoryIndexField::NewItem(const TKey& key, int bookmark) {
     return item;
 }
 
-void TVMemoryIndexField::FreeItem(uint32_t item) { freeItems_.push_back(item); }
+void TVMemoryIndexField::FreeItem(uint32_t item) {
+    freeItems_.push_back(item);
+}
 
-int TVMemoryIndexField::BinaryPosition(const TKey& key, TVLocateOptions options, bool& found) const {
+int TVMemoryIndexField::BinaryPosition(const TKey& key, TVLocateOptions options,
+                                       bool& found) const {
     found = false;
-    if (order_.empty()) return 0;
+    if (order_.empty())
+        return 0;
     int i = 0, j = int(order_.size()) - 1;
     for (;;) {
         if (j - i <= 1) {
             const int c = CompareKeyItem(key, order_[size_t(i)], options);
-            if (c == 0) found = true;
-            if (c <= 0) return i;
+            if (c == 0)
+                found = true;
+            if (c <= 0)
+                return i;
             if (j > i) {
                 const int c2 = CompareKeyItem(key, order_[size_t(j)], options);
-                if (c2 == 0) found = true;
+                if (c2 == 0)
+                    found = true;
                 return c2 <= 0 ? j : j + 1;
             }
             return i + 1;
         }
         const int m = (i + j) / 2;
         const int c = CompareKeyItem(key, order_[size_t(m)], options);
-        if (c > 0) i = m + 1;
-        else if (c < 0) j = m - 1;
-        else j = m;
+        if (c > 0)
+            i = m + 1;
+        else if (c < 0)
+            j = m - 1;
+        else
+            j = m;
     }
 }
 
 int TVMemoryIndexField::IndexByValue(const TVariant& Value, TVLocateOptions Options) const {
-    if (collecting_ || order_.empty()) return -1;
+    if (collecting_ || order_.empty())
+        return -1;
     bool found;
     const int pos = BinaryPosition(MakeKey(Value, false), Options, found);
     return found ? pos : -1;
@@ -196,43 +215,54 @@ void TVMemoryIndexField::UpdateValue(int ABookmark, const TVariant& NewValue) {
     // Every item of the slot is re-keyed (a build can have listed a slot twice).
     for (size_t pos = 0; pos < order_.size(); ++pos) {
         const uint32_t item = order_[pos];
-        if (SlotOf(item) != ABookmark || CompareKeyItem(key, item, options) == 0) continue;
+        if (SlotOf(item) != ABookmark || CompareKeyItem(key, item, options) == 0)
+            continue;
         StoreKey(item, key);
-        if (collecting_) continue;
+        if (collecting_)
+            continue;
         order_.erase(order_.begin() + long(pos));
         bool found;
         const int to = BinaryPosition(key, options, found);
         order_.insert(order_.begin() + to, item);
-        if (size_t(to) <= pos) ++pos; // the item moved before; the next one is one further on
-        else --pos;                   // the item moved behind; look at this position again
+        if (size_t(to) <= pos)
+            ++pos; // the item moved before; the next one is one further on
+        else
+            --pos; // the item moved behind; look at this position again
     }
 }
 
 void TVMemoryIndexField::DeleteValue(int ABookmark) {
     auto out = order_.begin();
     for (auto it = order_.begin(); it != order_.end(); ++it) {
-        if (SlotOf(*it) == ABookmark) FreeItem(*it);
-        else *out++ = *it;
+        if (SlotOf(*it) == ABookmark)
+            FreeItem(*it);
+        else
+            *out++ = *it;
     }
     order_.erase(out, order_.end());
 }
 
 void TVMemoryIndexField::Delete(int Index) {
-    if (Index < 0 || size_t(Index) >= order_.size()) rtl::RaiseListIndexError(Index);
+    if (Index < 0 || size_t(Index) >= order_.size())
+        rtl::RaiseListIndexError(Index);
     FreeItem(order_[size_t(Index)]);
     order_.erase(order_.begin() + Index);
 }
 
-int TVMemoryIndexField::BookmarkAt(int Index) const { return SlotOf(order_.at(size_t(Index))); }
+int TVMemoryIndexField::BookmarkAt(int Index) const {
+    return SlotOf(order_.at(size_t(Index)));
+}
 
 TVariant TVMemoryIndexField::KeyAt(int Index) const {
     const uint32_t item = order_.at(size_t(Index));
-    if (dataType_ == dtInteger) return TVariant(NumberAt(item));
+    if (dataType_ == dtInteger)
+        return TVariant(NumberAt(item));
     return TVariant(UnicodeString(TextAt(item)));
 }
 
 void TVMemoryIndexField::FinishCollecting() {
-    if (!collecting_) return;
+    if (!collecting_)
+        return;
     // A record the owner appended while the reader passed it is listed once, keyed last.
     std::vector<uint32_t> bySlot = order_;
     std::sort(bySlot.begin(), bySlot.end(), [&](uint32_t a, uint32_t b) {
@@ -242,8 +272,10 @@ void TVMemoryIndexField::FinishCollecting() {
     std::vector<uint32_t> kept;
     kept.reserve(bySlot.size());
     for (size_t i = 0; i < bySlot.size(); ++i) {
-        if (i + 1 < bySlot.size() && SlotOf(bySlot[i]) == SlotOf(bySlot[i + 1])) FreeItem(bySlot[i]);
-        else kept.push_back(bySlot[i]);
+        if (i + 1 < bySlot.size() && SlotOf(bySlot[i]) == SlotOf(bySlot[i + 1]))
+            FreeItem(bySlot[i]);
+        else
+            kept.push_back(bySlot[i]);
     }
     // Key order; among equal keys the most recently keyed first, as inserting one by one
     // would give. A merge sort stays within bounds whatever the comparison does.
@@ -255,11 +287,15 @@ void TVMemoryIndexField::FinishCollecting() {
     std::vector<uint32_t> tmp(kept.size());
     for (size_t width = 1; width < kept.size(); width *= 2) {
         for (size_t lo = 0; lo < kept.size(); lo += 2 * width) {
-            const size_t mid = std::min(lo + width, kept.size()), hi = std::min(lo + 2 * width, kept.size());
+            const size_t mid = std::min(lo + width, kept.size()),
+                         hi = std::min(lo + 2 * width, kept.size());
             size_t a = lo, b = mid, o = lo;
-            while (a < mid && b < hi) tmp[o++] = before(kept[b], kept[a]) ? kept[b++] : kept[a++];
-            while (a < mid) tmp[o++] = kept[a++];
-            while (b < hi) tmp[o++] = kept[b++];
+            while (a < mid && b < hi)
+                tmp[o++] = before(kept[b], kept[a]) ? kept[b++] : kept[a++];
+            while (a < mid)
+                tmp[o++] = kept[a++];
+            while (b < hi)
+                tmp[o++] = kept[b++];
         }
         kept.swap(tmp);
     }
@@ -273,7 +309,8 @@ TVMemoryIndexField* TVMemoryIndexFieldList::FindByName(const AnsiString& FieldNa
     const UnicodeString name = Latin1ToWide(FieldName);
     for (int i = 0; i < Count(); ++i) {
         const AnsiString& n = Items(i)->FieldName();
-        if (n == FieldName || rtl::AnsiCompareStr(Latin1ToWide(n), name) == 0) return Items(i);
+        if (n == FieldName || rtl::AnsiCompareStr(Latin1ToWide(n), name) == 0)
+            return Items(i);
     }
     return nullptr;
 }
@@ -298,7 +335,8 @@ void TVMemoryIndex::AddRecord(TVTable& ATable) {
 
 void TVMemoryIndex::DeleteRecord(TVTable& ATable) {
     std::lock_guard<std::mutex> lock(IndexSection());
-    for (int i = 0; i < fields_.Count(); ++i) fields_.Items(i)->DeleteValue(ATable.Bookmark());
+    for (int i = 0; i < fields_.Count(); ++i)
+        fields_.Items(i)->DeleteValue(ATable.Bookmark());
 }
 
 void TVMemoryIndex::UpdateRecord(TVTable& ATable) {
@@ -312,23 +350,27 @@ void TVMemoryIndex::UpdateRecord(TVTable& ATable) {
 
 void TVMemoryIndex::FinishBuild() {
     std::lock_guard<std::mutex> lock(IndexSection());
-    for (int i = 0; i < fields_.Count(); ++i) fields_.Items(i)->FinishCollecting();
+    for (int i = 0; i < fields_.Count(); ++i)
+        fields_.Items(i)->FinishCollecting();
 }
 
-int TVMemoryIndex::FindFirst(const AnsiString& FieldName, const TVariant& SearchValue, TVLocateOptions Options,
-                             TVIndexSearchParams& SP) {
+int TVMemoryIndex::FindFirst(const AnsiString& FieldName, const TVariant& SearchValue,
+                             TVLocateOptions Options, TVIndexSearchParams& SP) {
     SP.SearchValue = SearchValue;
     SP.Options = Options;
     SP.Field = fields_.FindByName(FieldName);
-    if (!SP.Field) Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
+    if (!SP.Field)
+        Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
     SP.LastIndex = SP.Field->IndexByValue(SearchValue, Options);
     return SP.LastIndex >= 0 ? SP.Field->BookmarkAt(SP.LastIndex) : 0;
 }
 
 int TVMemoryIndex::FindNext(TVIndexSearchParams& SP) {
-    if (!SP.Field || SP.LastIndex < 0) return 0;
+    if (!SP.Field || SP.LastIndex < 0)
+        return 0;
     const int next = SP.LastIndex + 1;
-    if (next >= SP.Field->Count() || SP.Field->CompareAt(SP.SearchValue, next, SP.Options) != 0) return 0;
+    if (next >= SP.Field->Count() || SP.Field->CompareAt(SP.SearchValue, next, SP.Options) != 0)
+        return 0;
     SP.LastIndex = next;
     return SP.Field->BookmarkAt(next);
 }
@@ -346,7 +388,8 @@ TVMemIndexThread::~TVMemIndexThread() {
 }
 
 void TVMemIndexThread::WaitFor() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void TVMemIndexThread::Run() {
@@ -368,21 +411,29 @@ void TVMemIndexThread::Execute() {
     reader.SetReadOnly(true);
     {
         std::lock_guard<std::mutex> gate(gate_);
-        if (reader.TableExists()) reader.Open();
+        if (reader.TableExists())
+            reader.Open();
         readerSlot_.store(reader.Bookmark(), std::memory_order_release);
     }
     position_.store(0);
+    int64_t steps = 0;
     while (reader.Active() && !reader.IsEOF() && !terminated_.load()) {
         std::lock_guard<std::mutex> gate(gate_);
+        // A record chain that loops would keep the reader going for ever; records the owner
+        // frees and appends again meanwhile are met twice at most, so this bound is generous.
+        if (++steps > 4 * int64_t(reader.TotalRecCount()) + 16)
+            Fail(SVRecordChainBroken, {tableName_});
         // Read afresh: the owner may have changed this record or its neighbours meanwhile.
         reader.ReloadCurrent();
-        if (reader.CurrentIsLive()) memIndex_->AddRecord(reader);
+        if (reader.CurrentIsLive())
+            memIndex_->AddRecord(reader);
         reader.SafeNext();
         readerSlot_.store(reader.Bookmark(), std::memory_order_release);
         position_.fetch_add(1, std::memory_order_relaxed);
     }
     reader.Close();
-    if (terminated_.load()) return;
+    if (terminated_.load())
+        return;
     memIndex_->FinishBuild();
     succeeded_.store(true, std::memory_order_release);
 }

@@ -9,8 +9,11 @@ struct UCollator;
 
 namespace vprocs::vbase_detail {
 
-[[noreturn]] inline void Fail(const char16_t* message) { throw EVBaseError(UnicodeString(message)); }
-[[noreturn]] inline void Fail(const char16_t* message, std::initializer_list<rtl::TFormatArg> args) {
+[[noreturn]] inline void Fail(const char16_t* message) {
+    throw EVBaseError(UnicodeString(message));
+}
+[[noreturn]] inline void Fail(const char16_t* message,
+                              std::initializer_list<rtl::TFormatArg> args) {
     throw EVBaseError(rtl::Format(message, args));
 }
 

@@ -35,7 +35,9 @@ void EncodeDescriptor(const TVField& f, uint8_t* p) {
     p[103] = f.MemoryIndex() ? 1 : 0;
 }
 
-bool IsMemoType(TVDataType t) { return t == dtMemo || t == dtWideMemo || t == dtBlob; }
+bool IsMemoType(TVDataType t) {
+    return t == dtMemo || t == dtWideMemo || t == dtBlob;
+}
 
 } // namespace
 
@@ -51,67 +53,85 @@ TVTable::~TVTable() {
 }
 
 void TVTable::DoProgress(int Position, int MaxValue, bool& Stop) {
-    if (OnProgress) OnProgress(this, Position, MaxValue, Stop);
+    if (OnProgress)
+        OnProgress(this, Position, MaxValue, Stop);
 }
 
 // ---------------------------------------------------------------- names
 
 void TVTable::SetDatabaseName(const UnicodeString& v) {
-    if (active_) Fail(SVCantSetDatabaseName);
+    if (active_)
+        Fail(SVCantSetDatabaseName);
     databaseName_ = v;
     UpdateFileName();
 }
 
 void TVTable::SetTableName(const UnicodeString& v) {
-    if (active_) Fail(SVTableIsOpened);
+    if (active_)
+        Fail(SVTableIsOpened);
     tableName_ = v;
     UpdateFileName();
 }
 
 void TVTable::SetReadOnly(bool v) {
-    if (active_) Fail(SVReadOnlyChange);
+    if (active_)
+        Fail(SVReadOnlyChange);
     readOnly_ = v;
 }
 
 void TVTable::UpdateFileName() {
     // An empty folder means the current one (rather than the root).
-    UnicodeString name = databaseName_.empty() ? UnicodeString() : rtl::IncludeTrailingPathDelimiter(databaseName_);
+    UnicodeString name =
+        databaseName_.empty() ? UnicodeString() : rtl::IncludeTrailingPathDelimiter(databaseName_);
     name += tableName_;
-    if (rtl::ExtractFileExt(tableName_).empty()) name += u".vdb";
+    if (rtl::ExtractFileExt(tableName_).empty())
+        name += u".vdb";
     fileName_ = name;
 }
 
-UnicodeString TVTable::MemoFileName() const { return rtl::ChangeFileExt(fileName_, u".mem"); }
-
-void TVTable::CheckFileNames() const {
-    if (rtl::SameFileName(fileName_, MemoFileName())) Fail(SVSameMemoFile, {tableName_});
+UnicodeString TVTable::MemoFileName() const {
+    return rtl::ChangeFileExt(fileName_, u".mem");
 }
 
-bool TVTable::TableExists() const { return rtl::FileExists(fileName_); }
+void TVTable::CheckFileNames() const {
+    if (rtl::SameFileName(fileName_, MemoFileName()))
+        Fail(SVSameMemoFile, {tableName_});
+}
+
+bool TVTable::TableExists() const {
+    return rtl::FileExists(fileName_);
+}
 
 // ---------------------------------------------------------------- header and slots
 
 void TVTable::ReadHeader() {
     uint8_t raw[kTableHeaderSize];
-    if (!handle_->ReadAt(0, raw, sizeof raw)) Fail(SVHeaderRead);
+    if (!handle_->ReadAt(0, raw, sizeof raw))
+        Fail(SVHeaderRead);
     TVTableHeader h = DecodeTableHeader(raw, sizeof raw);
-    if (h.Version < 2) h.DBVersion = 1;
-    if (h.Version < 3) h.InfoBlock = 0;
-    if (h.Version < 5) h.ReadLocks = h.WriteLocks = 0;
+    if (h.Version < 2)
+        h.DBVersion = 1;
+    if (h.Version < 3)
+        h.InfoBlock = 0;
+    if (h.Version < 5)
+        h.ReadLocks = h.WriteLocks = 0;
     // What the header claims must be in the file, so that no later read runs past it and no
     // count allocates more than the file holds.
     const int64_t dataStart = kTableHeaderSize + int64_t(kFieldDescSize) * h.FieldCount;
     auto inRange = [&](int32_t n) { return n >= 0 && n <= h.TotalRecCount; };
-    const bool ok = std::memcmp(h.Signature, "vtb", 3) == 0 && h.Version <= kTableVersion &&
-                    h.RecSize >= kRecHeaderSize && h.TotalRecCount >= 0 && h.RecCount >= 0 &&
-                    h.RecCount <= h.TotalRecCount &&
-                    dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size() &&
-                    inRange(h.FirstRec) && inRange(h.LastRec) && inRange(h.FirstEmpty) &&
-                    inRange(h.LastEmpty) && (h.FirstRec == 0) == (h.LastRec == 0) &&
-                    (h.FirstEmpty == 0) == (h.LastEmpty == 0) && (h.RecCount == 0) == (h.FirstRec == 0) &&
-                    h.InfoBlock >= 0;
-    if (!ok) Fail(SVHeaderRead);
-    if (active_ && (h.RecSize != header_.RecSize || h.FieldCount != header_.FieldCount)) Fail(SVHeaderRead);
+    const bool ok =
+        std::memcmp(h.Signature, "vtb", 3) == 0 && h.Version <= kTableVersion &&
+        h.RecSize >= kRecHeaderSize && h.TotalRecCount >= 0 && h.RecCount >= 0 &&
+        h.RecCount <= h.TotalRecCount &&
+        dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size() &&
+        inRange(h.FirstRec) && inRange(h.LastRec) && inRange(h.FirstEmpty) &&
+        inRange(h.LastEmpty) && (h.FirstRec == 0) == (h.LastRec == 0) &&
+        (h.FirstEmpty == 0) == (h.LastEmpty == 0) && (h.RecCount == 0) == (h.FirstRec == 0) &&
+        h.InfoBlock >= 0;
+    if (!ok)
+        Fail(SVHeaderRead);
+    if (active_ && (h.RecSize != header_.RecSize || h.FieldCount != header_.FieldCount))
+        Fail(SVHeaderRead);
     header_ = h;
     dataPosStart_ = int(dataStart);
 }
@@ -123,14 +143,16 @@ void TVTable::WriteHeader() {
     h.Signature[1] = 't';
     h.Signature[2] = 'b';
     const TBytes b = EncodeTableHeader(h);
-    if (!handle_ || readOnly_ || !handle_->WriteAt(0, b.data(), b.size())) Fail(SVHeaderWrite);
+    if (!handle_ || readOnly_ || !handle_->WriteAt(0, b.data(), b.size()))
+        Fail(SVHeaderWrite);
     header_.Version = kTableVersion;
 }
 
 void TVTable::ReadStructure() {
     const size_t size = size_t(kFieldDescSize) * header_.FieldCount;
     TBytes raw(size);
-    if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size)) Fail(SVStructureRead);
+    if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size))
+        Fail(SVStructureRead);
     fields_.Clear();
     rtl::TByteCursor c(raw, [](const char*) { Fail(SVStructureRead); });
     int64_t dataSize = 0;
@@ -144,7 +166,8 @@ void TVTable::ReadStructure() {
         const uint32_t locale = c.U32();
         const uint8_t memIndex = c.U8();
         c.Skip(5);
-        if (type > kLastDataType) Fail(SVStructureRead);
+        if (type > kLastDataType)
+            Fail(SVStructureRead);
         auto f = std::make_unique<TVField>();
         f->SetFieldName(AnsiString(reinterpret_cast<const char*>(name), nameLen));
         f->SetOldFieldName(f->FieldName());
@@ -175,48 +198,63 @@ void TVTable::ComputeOffsets() {
 void TVTable::SaveStructure() {
     CheckOpen();
     int64_t dataSize = 0;
-    for (int i = 0; i < fields_.Count(); ++i) dataSize += fields_[i]->DataSize();
+    for (int i = 0; i < fields_.Count(); ++i)
+        dataSize += fields_[i]->DataSize();
     // The slots keep their layout: descriptors may change names and texts, not sizes.
     if (fields_.Count() != header_.FieldCount || kRecHeaderSize + dataSize != header_.RecSize)
         Fail(SVStructureWrite);
     TBytes raw(size_t(kFieldDescSize) * fields_.Count());
-    for (int i = 0; i < fields_.Count(); ++i) EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
+    for (int i = 0; i < fields_.Count(); ++i)
+        EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
     if (readOnly_ || (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size())))
         Fail(SVStructureWrite);
 }
 
-int64_t TVTable::SlotPos(int slot) const { return dataPosStart_ + int64_t(header_.RecSize) * slot; }
+int64_t TVTable::SlotPos(int slot) const {
+    return dataPosStart_ + int64_t(header_.RecSize) * slot;
+}
 
 void TVTable::ReadSlot(int slot, uint8_t* buffer) const {
-    if (slot < 0 || slot > header_.TotalRecCount) Fail(SVWrongRecordNumber);
-    if (!handle_->ReadAt(SlotPos(slot), buffer, header_.RecSize)) Fail(SVWrongRecordNumber);
+    if (slot < 0 || slot > header_.TotalRecCount)
+        Fail(SVWrongRecordNumber);
+    if (!handle_->ReadAt(SlotPos(slot), buffer, header_.RecSize))
+        Fail(SVWrongRecordNumber);
 }
 
 TVRecHeader TVTable::ReadSlotHeader(int slot) const {
-    if (slot < 1 || slot > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    if (slot < 1 || slot > header_.TotalRecCount)
+        Fail(SVWrongRecordNumber);
     uint8_t raw[kRecHeaderSize];
-    if (!handle_->ReadAt(SlotPos(slot), raw, sizeof raw)) Fail(SVWrongRecordNumber);
+    if (!handle_->ReadAt(SlotPos(slot), raw, sizeof raw))
+        Fail(SVWrongRecordNumber);
     return DecodeRecHeader(raw, sizeof raw);
 }
 
 void TVTable::WriteSlotHeader(int slot, const TVRecHeader& h) {
     uint8_t raw[kRecHeaderSize];
     EncodeRecHeader(h, raw);
-    if (readOnly_ || !handle_->WriteAt(SlotPos(slot), raw, sizeof raw)) Fail(SVRecordWrite);
+    if (readOnly_ || !handle_->WriteAt(SlotPos(slot), raw, sizeof raw))
+        Fail(SVRecordWrite);
 }
 
-TVRecHeader TVTable::CurrentHeader() const { return DecodeRecHeader(recBuffer_.data(), recBuffer_.size()); }
+TVRecHeader TVTable::CurrentHeader() const {
+    return DecodeRecHeader(recBuffer_.data(), recBuffer_.size());
+}
 
-void TVTable::SetCurrentHeader(const TVRecHeader& h) { EncodeRecHeader(h, recBuffer_.data()); }
+void TVTable::SetCurrentHeader(const TVRecHeader& h) {
+    EncodeRecHeader(h, recBuffer_.data());
+}
 
 void TVTable::StoreMemoFields() {
     for (int i = 0; i < fields_.Count(); ++i) {
         TVField* f = fields_[i];
-        if (!f->IsMemoLike() || !f->Modified()) continue;
+        if (!f->IsMemoLike() || !f->Modified())
+            continue;
         const TBytes& value = f->PendingValue();
         const int block = f->BlockNumber();
         if (block == 0) {
-            if (!value.empty()) f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
+            if (!value.empty())
+                f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
         } else {
             memoFile_->SaveMemo(block, value.data(), int(value.size()));
         }
@@ -225,9 +263,12 @@ void TVTable::StoreMemoFields() {
 
 void TVTable::WriteRecord(int slot) {
     StoreMemoFields();
-    if (readOnly_) Fail(SVRecordWrite);
-    if (slot < 0) Fail(SVCantSeek);
-    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+    if (readOnly_)
+        Fail(SVRecordWrite);
+    if (slot < 0)
+        Fail(SVCantSeek);
+    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
+        Fail(SVRecordWrite);
 }
 
 void TVTable::WriteDefaultsRecord() {
@@ -240,10 +281,12 @@ void TVTable::WriteDefaultsRecord() {
         if (handle_->ReadAt(SlotPos(0), old.data(), old.size()))
             for (int i = 0; i < fields_.Count(); ++i) {
                 TVField* f = fields_[i];
-                if (!f->IsMemoLike()) continue;
+                if (!f->IsMemoLike())
+                    continue;
                 int32_t block;
                 std::memcpy(&block, old.data() + kRecHeaderSize + f->Offset(), 4);
-                if (block >= 1 && block <= memoFile_->Header().TotalBlockCount) f->SetBlockNumber(block);
+                if (block >= 1 && block <= memoFile_->Header().TotalBlockCount)
+                    f->SetBlockNumber(block);
             }
     }
     state_ = vtsEditDefaults;
@@ -252,9 +295,11 @@ void TVTable::WriteDefaultsRecord() {
         fields_.ResetModified();
         for (int i = 0; i < fields_.Count(); ++i) {
             TVField* f = fields_[i];
-            if (f->DataType() == dtAutoInc) continue;
+            if (f->DataType() == dtAutoInc)
+                continue;
             if (f->DefValue().IsEmpty() && f->IsMemoLike()) {
-                if (f->BlockNumber() != 0) f->SetAsVariant(TVariant(AnsiString()));
+                if (f->BlockNumber() != 0)
+                    f->SetAsVariant(TVariant(AnsiString()));
                 continue;
             }
             f->SetAsVariant(f->DefValue());
@@ -269,7 +314,8 @@ void TVTable::WriteDefaultsRecord() {
     fields_.ResetModified();
     state_ = savedState;
     recNo_ = savedRecNo;
-    if (active_) ReadSlot(recNo_, recBuffer_.data());
+    if (active_)
+        ReadSlot(recNo_, recBuffer_.data());
     defaultsModified_ = false;
 }
 
@@ -286,12 +332,15 @@ void TVTable::LoadDefaults() {
 // ---------------------------------------------------------------- create, open, close
 
 void TVTable::CreateTable(int ADBVersion) {
-    if (active_) Fail(SVTableIsOpened);
+    if (active_)
+        Fail(SVTableIsOpened);
     UpdateFileName();
     CheckFileNames();
     int64_t recSize = kRecHeaderSize;
-    for (int i = 0; i < fields_.Count(); ++i) recSize += fields_[i]->DataSize();
-    if (recSize > 0xFFFF || fields_.Count() > 0xFFFF) Fail(SVRecordTooLarge);
+    for (int i = 0; i < fields_.Count(); ++i)
+        recSize += fields_[i]->DataSize();
+    if (recSize > 0xFFFF || fields_.Count() > 0xFFFF)
+        Fail(SVRecordTooLarge);
     memoFile_->SetReadOnly(false);
     memoFile_->CreateMemoFile(MemoFileName());
     memoFile_->Open(MemoFileName());
@@ -310,8 +359,10 @@ void TVTable::CreateTable(int ADBVersion) {
         dataPosStart_ = kTableHeaderSize + kFieldDescSize * fields_.Count();
         WriteHeader();
         TBytes raw(size_t(kFieldDescSize) * fields_.Count());
-        for (int i = 0; i < fields_.Count(); ++i) EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
-        if (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size())) Fail(SVStructureWrite);
+        for (int i = 0; i < fields_.Count(); ++i)
+            EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
+        if (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size()))
+            Fail(SVStructureWrite);
         ComputeOffsets();
         recBuffer_.assign(size_t(recSize), 0);
         recNo_ = 0;
@@ -330,13 +381,16 @@ void TVTable::CreateTable(int ADBVersion) {
 }
 
 void TVTable::Open() {
-    if (active_) return;
+    if (active_)
+        return;
     UpdateFileName();
     CheckFileNames();
-    if (!rtl::FileExists(fileName_)) Fail(SVUnknownTable, {tableName_});
+    if (!rtl::FileExists(fileName_))
+        Fail(SVUnknownTable, {tableName_});
     try {
-        handle_ = std::make_unique<TVFile>(fileName_, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
-                                                               : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
+        handle_ = std::make_unique<TVFile>(
+            fileName_, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
+                                 : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
     } catch (const rtl::EStreamError&) {
         Fail(SVCantOpenFile, {fileName_});
     }
@@ -355,8 +409,10 @@ void TVTable::Open() {
         LoadInfo();
         ReadSlot(0, recBuffer_.data());
         LoadDefaults();
-        if (header_.RecCount > 0) First();
-        if (useMemoryIndex_) StartMemoryIndex();
+        if (header_.RecCount > 0)
+            First();
+        if (useMemoryIndex_)
+            StartMemoryIndex();
     } catch (...) {
         // A failed open leaves the table closed.
         active_ = false;
@@ -370,10 +426,13 @@ void TVTable::Open() {
 }
 
 void TVTable::Close() {
-    if (!active_) return;
+    if (!active_)
+        return;
     StopMemoryIndex();
-    if (state_ != vtsBrowsing) Post();
-    if (!readOnly_ && defaultsModified_) WriteDefaultsRecord();
+    if (state_ != vtsBrowsing)
+        Post();
+    if (!readOnly_ && defaultsModified_)
+        WriteDefaultsRecord();
     memoFile_->Close();
     recBuffer_.clear();
     handle_.reset();
@@ -384,38 +443,49 @@ void TVTable::Close() {
 }
 
 void TVTable::DeleteTable() {
-    if (active_) Fail(SVCantDeleteOpened);
+    if (active_)
+        Fail(SVCantDeleteOpened);
     UpdateFileName();
     rtl::DeleteFile(fileName_);
-    if (rtl::FileExists(MemoFileName())) rtl::DeleteFile(MemoFileName());
+    if (rtl::FileExists(MemoFileName()))
+        rtl::DeleteFile(MemoFileName());
 }
 
 void TVTable::RenameTable(const UnicodeString& NewName) {
     const bool wasActive = active_;
-    Close();
     TVTable target;
     target.SetDatabaseName(databaseName_);
     target.SetTableName(NewName);
     target.CheckFileNames();
+    Close();
     const UnicodeString newFile = target.FileName(), newMemo = target.MemoFileName();
     const UnicodeString oldMemo = MemoFileName();
-    // rename() replaces the file of the new name in one step.
-    if (!rtl::RenameFile(fileName_, newFile)) Fail(SVCantRenameTable, {tableName_});
-    if (rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
+    // rename() replaces the file of the new name in one step. A failure leaves the table as
+    // it was, open again when it was open.
+    bool renamed = rtl::RenameFile(fileName_, newFile);
+    if (renamed && rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
         rtl::RenameFile(newFile, fileName_);
+        renamed = false;
+    }
+    if (!renamed) {
+        if (wasActive)
+            Open();
         Fail(SVCantRenameTable, {tableName_});
     }
     tableName_ = NewName;
     UpdateFileName();
-    if (wasActive) Open();
+    if (wasActive)
+        Open();
 }
 
 void TVTable::EmptyTable() {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
     SetUseMemoryIndex(false);
-    if (!active_) Open();
+    if (!active_)
+        Open();
     try {
-        if (state_ != vtsBrowsing) Cancel();
+        if (state_ != vtsBrowsing)
+            Cancel();
         header_.RecCount = header_.TotalRecCount = 0;
         header_.FirstRec = header_.LastRec = header_.FirstEmpty = header_.LastEmpty = 0;
         header_.InfoBlock = 0;
@@ -435,15 +505,18 @@ void TVTable::EmptyTable() {
         throw;
     }
     useMemoryIndex_ = wasIndex;
-    if (!wasActive) Close();
-    else if (wasIndex) StartMemoryIndex();
+    if (!wasActive)
+        Close();
+    else if (wasIndex)
+        StartMemoryIndex();
 }
 
 // ---------------------------------------------------------------- info, title, version
 
 void TVTable::LoadInfo() {
     infoText_.clear();
-    if (header_.InfoBlock == 0) return;
+    if (header_.InfoBlock == 0)
+        return;
     const TBytes b = memoFile_->LoadMemo(header_.InfoBlock);
     if (header_.Version <= 5)
         infoText_ = AnsiToWideByLocale(AnsiFromBytes(b.data(), b.size()), oldInfoLocale_);
@@ -455,33 +528,39 @@ void TVTable::SaveInfo() {
     CheckOpen();
     auto gate = BuildGate();
     const int bytes = int(infoText_.size() * 2);
-    if (header_.InfoBlock != 0) memoFile_->SaveMemo(header_.InfoBlock, infoText_.data(), bytes);
-    else header_.InfoBlock = memoFile_->AddMemo(infoText_.data(), bytes);
+    if (header_.InfoBlock != 0)
+        memoFile_->SaveMemo(header_.InfoBlock, infoText_.data(), bytes);
+    else
+        header_.InfoBlock = memoFile_->AddMemo(infoText_.data(), bytes);
     // Always written: the header's version says how the info text is encoded.
     WriteHeader();
 }
 
 const UnicodeString& TVTable::InfoText() const {
-    if (!active_) Fail(SVCantReadInfo);
+    if (!active_)
+        Fail(SVCantReadInfo);
     return infoText_;
 }
 
 void TVTable::SetInfoText(const UnicodeString& v) {
-    if (!active_) Fail(SVCantWriteInfo);
+    if (!active_)
+        Fail(SVCantWriteInfo);
     infoText_ = v;
     SaveInfo();
 }
 
 void TVTable::SetTitle(const AnsiString& v) {
     header_.Title = v.substr(0, kTitleCapacity);
-    if (!active_) Fail(SVTableNotOpen);
+    if (!active_)
+        Fail(SVTableNotOpen);
     auto gate = BuildGate();
     WriteHeader();
 }
 
 void TVTable::SetDBVersion(int v) {
     header_.DBVersion = v;
-    if (!active_) Fail(SVTableNotOpen);
+    if (!active_)
+        Fail(SVTableNotOpen);
     auto gate = BuildGate();
     WriteHeader();
 }
@@ -490,49 +569,59 @@ void TVTable::SetDBVersion(int v) {
 
 TVField* TVTable::FieldByName(const AnsiString& FieldName) const {
     TVField* f = fields_.FindByName(FieldName);
-    if (!f) Fail(SVCantFindField, {Latin1ToWide(FieldName)});
+    if (!f)
+        Fail(SVCantFindField, {Latin1ToWide(FieldName)});
     return f;
 }
 
 TVField* TVTable::FieldByLocale(uint32_t FieldLocale) const {
     TVField* f = fields_.FindByLocale(FieldLocale, true);
-    if (!f) Fail(SVCantFindFieldLocale, {FieldLocale});
+    if (!f)
+        Fail(SVCantFindFieldLocale, {FieldLocale});
     return f;
 }
 
 // ---------------------------------------------------------------- navigation
 
 void TVTable::CheckOpen() const {
-    if (!active_) Fail(SVTableNotOpened, {tableName_});
+    if (!active_)
+        Fail(SVTableNotOpened, {tableName_});
 }
 
 void TVTable::CheckLiveRecord() const {
-    if (recNo_ < 1 || header_.RecCount == 0 || CurrentHeader().Attribute != 0) Fail(SVNoCurrentRecord);
+    if (recNo_ < 1 || header_.RecCount == 0 || CurrentHeader().Attribute != 0)
+        Fail(SVNoCurrentRecord);
 }
 
 void TVTable::MoveTo(int slot) {
     CheckOpen();
-    if (state_ != vtsBrowsing) Fail(SVEditStatePosition);
-    if (slot == recNo_) return;
-    if (slot < 0 || slot > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    if (state_ != vtsBrowsing)
+        Fail(SVEditStatePosition);
+    if (slot == recNo_)
+        return;
+    if (slot < 0 || slot > header_.TotalRecCount)
+        Fail(SVWrongRecordNumber);
     ReadSlot(slot, recBuffer_.data());
     recNo_ = slot;
 }
 
 void TVTable::First() {
-    if (header_.RecCount == 0) return;
+    if (header_.RecCount == 0)
+        return;
     MoveTo(header_.FirstRec);
     bof_ = eof_ = false;
 }
 
 void TVTable::Last() {
-    if (header_.RecCount == 0) return;
+    if (header_.RecCount == 0)
+        return;
     MoveTo(header_.LastRec);
     bof_ = eof_ = false;
 }
 
 void TVTable::Next() {
-    if (header_.RecCount == 0) return;
+    if (header_.RecCount == 0)
+        return;
     const int next = CurrentHeader().Next;
     if (next == 0) {
         eof_ = true;
@@ -543,7 +632,8 @@ void TVTable::Next() {
 }
 
 void TVTable::Prior() {
-    if (header_.RecCount == 0) return;
+    if (header_.RecCount == 0)
+        return;
     const int prior = CurrentHeader().Prior;
     if (prior == 0) {
         bof_ = true;
@@ -554,14 +644,17 @@ void TVTable::Prior() {
 }
 
 void TVTable::MoveBy(int Num) {
-    for (; Num > 0; --Num) Next();
-    for (; Num < 0; ++Num) Prior();
+    for (; Num > 0; --Num)
+        Next();
+    for (; Num < 0; ++Num)
+        Prior();
 }
 
 void TVTable::ReloadCurrent() {
     ReadHeader();
     memoFile_->ReloadHeader();
-    if (recNo_ > header_.TotalRecCount) Fail(SVWrongRecordNumber);
+    if (recNo_ > header_.TotalRecCount)
+        Fail(SVWrongRecordNumber);
     ReadSlot(recNo_, recBuffer_.data());
 }
 
@@ -576,7 +669,8 @@ void TVTable::SafeNext() {
 
 void TVTable::Append() {
     CheckOpen();
-    if (state_ != vtsBrowsing) Post();
+    if (state_ != vtsBrowsing)
+        Post();
     std::fill(recBuffer_.begin(), recBuffer_.end(), 0);
     TVRecHeader h;
     h.Prior = recNo_;
@@ -586,8 +680,10 @@ void TVTable::Append() {
     try {
         for (int i = 0; i < fields_.Count(); ++i) {
             TVField* f = fields_[i];
-            if (f->DataType() == dtAutoInc) continue;
-            if (f->DefValue().IsEmpty()) continue;
+            if (f->DataType() == dtAutoInc)
+                continue;
+            if (f->DefValue().IsEmpty())
+                continue;
             f->SetAsVariant(f->DefValue());
         }
     } catch (...) {
@@ -598,14 +694,16 @@ void TVTable::Append() {
 
 void TVTable::Edit() {
     CheckOpen();
-    if (state_ == vtsInsert || state_ == vtsEditDefaults) return;
+    if (state_ == vtsInsert || state_ == vtsEditDefaults)
+        return;
     CheckLiveRecord();
     state_ = vtsEdit;
 }
 
 void TVTable::EditDefaults() {
     CheckOpen();
-    if (state_ != vtsBrowsing) Fail(SVEditStatePosition);
+    if (state_ != vtsBrowsing)
+        Fail(SVEditStatePosition);
     prevPos_ = recNo_;
     ReadSlot(0, recBuffer_.data());
     recNo_ = 0;
@@ -613,7 +711,8 @@ void TVTable::EditDefaults() {
 }
 
 void TVTable::Cancel() {
-    if (state_ == vtsBrowsing) return;
+    if (state_ == vtsBrowsing)
+        return;
     state_ = vtsBrowsing;
     fields_.ResetModified();
     ReadSlot(recNo_, recBuffer_.data());
@@ -625,12 +724,18 @@ void TVTable::Cancel() {
 }
 
 void TVTable::Post() {
-    if (state_ == vtsBrowsing) return;
+    if (state_ == vtsBrowsing)
+        return;
     CheckOpen();
-    if (readOnly_) Fail(SVRecordWrite);
+    if (readOnly_)
+        Fail(SVRecordWrite);
     auto gate = BuildGate();
     switch (state_) {
     case vtsInsert: {
+        // Numbers are never given twice: when they run out, the record is refused.
+        if (fields_.Count() > 0 && fields_[0]->DataType() == dtAutoInc &&
+            header_.LastID == std::numeric_limits<int32_t>::max())
+            Fail(SVRecordWrite);
         // Memo values first: a failure there leaves both chains as they were.
         StoreMemoFields();
         int slot = 0, firstEmpty = header_.FirstEmpty, lastEmpty = header_.LastEmpty;
@@ -640,14 +745,16 @@ void TVTable::Post() {
             if (fh.Attribute == kFreeSlotAttribute) {
                 slot = firstEmpty;
                 firstEmpty = (fh.Next >= 1 && fh.Next <= total && fh.Next != slot) ? fh.Next : 0;
-                if (firstEmpty == 0) lastEmpty = 0;
+                if (firstEmpty == 0)
+                    lastEmpty = 0;
             } else {
                 // A free chain that names a live record is not followed: that would overwrite it.
                 firstEmpty = lastEmpty = 0;
             }
         }
         if (slot == 0) {
-            if (total == std::numeric_limits<int32_t>::max()) Fail(SVRecordWrite);
+            if (total == std::numeric_limits<int32_t>::max())
+                Fail(SVRecordWrite);
             slot = ++total;
         }
         TVRecHeader h;
@@ -655,13 +762,14 @@ void TVTable::Post() {
         SetCurrentHeader(h);
         int32_t lastId = header_.LastID;
         if (fields_.Count() > 0 && fields_[0]->DataType() == dtAutoInc) {
-            lastId = header_.LastID == std::numeric_limits<int32_t>::max() ? 1 : header_.LastID + 1;
+            lastId = header_.LastID + 1;
             std::memcpy(recBuffer_.data() + kRecHeaderSize + fields_[0]->Offset(), &lastId, 4);
         }
         const int64_t savedTotal = header_.TotalRecCount;
         header_.TotalRecCount = total; // the new slot must be addressable before it is written
         try {
-            if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+            if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
+                Fail(SVRecordWrite);
             if (header_.LastRec != 0) {
                 TVRecHeader lh = ReadSlotHeader(header_.LastRec);
                 lh.Next = slot;
@@ -672,20 +780,23 @@ void TVTable::Post() {
             throw;
         }
         header_.LastRec = slot;
-        if (header_.FirstRec == 0) header_.FirstRec = slot;
+        if (header_.FirstRec == 0)
+            header_.FirstRec = slot;
         header_.RecCount++;
         header_.FirstEmpty = firstEmpty;
         header_.LastEmpty = lastEmpty;
         header_.LastID = lastId;
         WriteHeader();
         recNo_ = slot;
-        if (useMemoryIndex_ && memoryIndex_) memoryIndex_->AddRecord(*this);
+        if (useMemoryIndex_ && memoryIndex_)
+            memoryIndex_->AddRecord(*this);
         bof_ = eof_ = false;
         break;
     }
     case vtsEdit:
         WriteRecord(recNo_);
-        if (useMemoryIndex_ && memoryIndex_) memoryIndex_->UpdateRecord(*this);
+        if (useMemoryIndex_ && memoryIndex_)
+            memoryIndex_->UpdateRecord(*this);
         break;
     case vtsEditDefaults:
         WriteRecord(0);
@@ -696,7 +807,8 @@ void TVTable::Post() {
         }
         defaultsModified_ = false;
         break;
-    default: break;
+    default:
+        break;
     }
     state_ = vtsBrowsing;
     fields_.ResetModified();
@@ -715,7 +827,8 @@ void TVTable::Delete() {
         return;
     }
     CheckLiveRecord();
-    if (readOnly_) Fail(SVRecordWrite);
+    if (readOnly_)
+        Fail(SVRecordWrite);
     // Waits while the build's reader stands on this slot; holding the gate keeps it still.
     std::unique_lock<std::mutex> gate;
     while (memIndexThread_ && !memIndexThread_->Finished()) {
@@ -731,13 +844,16 @@ void TVTable::Delete() {
     fields_.ResetModified();
     const int slot = recNo_;
     TVRecHeader h = CurrentHeader();
-    if (useMemoryIndex_ && memoryIndex_) memoryIndex_->DeleteRecord(*this);
+    if (useMemoryIndex_ && memoryIndex_)
+        memoryIndex_->DeleteRecord(*this);
     for (int i = 0; i < fields_.Count(); ++i) {
         TVField* f = fields_[i];
-        if (!f->IsMemoLike() || f->BlockNumber() == 0) continue;
+        if (!f->IsMemoLike() || f->BlockNumber() == 0)
+            continue;
         const int block = f->BlockNumber();
         f->SetBlockNumber(0);
-        if (block >= 1 && block <= memoFile_->Header().TotalBlockCount) memoFile_->DeleteMemo(block);
+        if (block >= 1 && block <= memoFile_->Header().TotalBlockCount)
+            memoFile_->DeleteMemo(block);
     }
     if (header_.LastEmpty != 0) {
         TVRecHeader eh = ReadSlotHeader(header_.LastEmpty);
@@ -758,30 +874,38 @@ void TVTable::Delete() {
     if (newPos == 0) {
         eof_ = true;
         newPos = h.Prior;
-        if (newPos == 0) bof_ = true;
+        if (newPos == 0)
+            bof_ = true;
     }
     TVRecHeader freed;
     freed.Attribute = kFreeSlotAttribute;
     freed.Prior = header_.LastEmpty;
     SetCurrentHeader(freed);
-    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
+        Fail(SVRecordWrite);
     header_.LastEmpty = slot;
-    if (header_.FirstEmpty == 0) header_.FirstEmpty = slot;
-    if (header_.FirstRec == slot) header_.FirstRec = newPos;
-    if (header_.LastRec == slot) header_.LastRec = newPos;
+    if (header_.FirstEmpty == 0)
+        header_.FirstEmpty = slot;
+    if (header_.FirstRec == slot)
+        header_.FirstRec = newPos;
+    if (header_.LastRec == slot)
+        header_.LastRec = newPos;
     header_.RecCount--;
     WriteHeader();
     gate = {};
-    if (newPos != 0) MoveTo(newPos);
+    if (newPos != 0)
+        MoveTo(newPos);
 }
 
 // ---------------------------------------------------------------- lookups
 
 bool TVTable::CurrentEquals(TVField* field, const TVariant& value, TVLocateOptions options) const {
-    return CompareValues(field->DataType(), field->Locale(), field->AsVariant(), options, 0, value) == 0;
+    return CompareValues(field->DataType(), field->Locale(), field->AsVariant(), options, 0,
+                         value) == 0;
 }
 
-std::vector<int> TVTable::IndexCandidates(TVField* field, const TVariant& value, TVLocateOptions options) {
+std::vector<int> TVTable::IndexCandidates(TVField* field, const TVariant& value,
+                                          TVLocateOptions options) {
     std::vector<int> slots;
     TVIndexSearchParams sp;
     for (int slot = memoryIndex_->FindFirst(field->FieldName(), value, options, sp); slot != 0;
@@ -790,16 +914,19 @@ std::vector<int> TVTable::IndexCandidates(TVField* field, const TVariant& value,
     return slots;
 }
 
-bool TVTable::LocateByValue(const AnsiString& FieldName, const TVariant& Value, TVLocateOptions Options) {
+bool TVTable::LocateByValue(const AnsiString& FieldName, const TVariant& Value,
+                            TVLocateOptions Options) {
     TVField* field = fields_.FindByName(FieldName);
-    if (!field) Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
+    if (!field)
+        Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
     CheckOpen();
     DetachFinishedBuild();
     const int saved = recNo_;
     const bool savedBof = bof_, savedEof = eof_;
     if (MemIndexActive() && memoryIndex_ && memoryIndex_->Fields().FindByName(field->FieldName())) {
         for (int slot : IndexCandidates(field, Value, Options)) {
-            if (slot < 1 || slot > header_.TotalRecCount) continue;
+            if (slot < 1 || slot > header_.TotalRecCount)
+                continue;
             MoveTo(slot);
             if (CurrentHeader().Attribute == 0 && CurrentEquals(field, Value, Options)) {
                 bof_ = eof_ = false;
@@ -809,10 +936,13 @@ bool TVTable::LocateByValue(const AnsiString& FieldName, const TVariant& Value, 
     } else if (header_.RecCount > 0) {
         First();
         for (int steps = 0;; ++steps) {
-            if (steps > header_.TotalRecCount) Fail(SVRecordChainBroken, {tableName_});
-            if (CurrentEquals(field, Value, Options)) return true;
+            if (steps > header_.TotalRecCount)
+                Fail(SVRecordChainBroken, {tableName_});
+            if (CurrentEquals(field, Value, Options))
+                return true;
             Next();
-            if (eof_) break;
+            if (eof_)
+                break;
         }
     }
     MoveTo(saved);
@@ -821,10 +951,11 @@ bool TVTable::LocateByValue(const AnsiString& FieldName, const TVariant& Value, 
     return false;
 }
 
-void TVTable::GetValueLocations(const AnsiString& FieldName, const TVariant& Value, TVLocateOptions Options,
-                                rtl::TStrings& Bookmarks) {
+void TVTable::GetValueLocations(const AnsiString& FieldName, const TVariant& Value,
+                                TVLocateOptions Options, rtl::TStrings& Bookmarks) {
     TVField* field = fields_.FindByName(FieldName);
-    if (!field) Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
+    if (!field)
+        Fail(SVCanNotFindField, {Latin1ToWide(FieldName)});
     CheckOpen();
     DetachFinishedBuild();
     Bookmarks.Clear();
@@ -836,17 +967,22 @@ void TVTable::GetValueLocations(const AnsiString& FieldName, const TVariant& Val
     if (MemIndexActive() && memoryIndex_ && memoryIndex_->Fields().FindByName(field->FieldName())) {
         std::set<int> seen;
         for (int slot : IndexCandidates(field, Value, Options)) {
-            if (slot < 1 || slot > header_.TotalRecCount || !seen.insert(slot).second) continue;
+            if (slot < 1 || slot > header_.TotalRecCount || !seen.insert(slot).second)
+                continue;
             MoveTo(slot);
-            if (CurrentHeader().Attribute == 0 && CurrentEquals(field, Value, Options)) add(slot);
+            if (CurrentHeader().Attribute == 0 && CurrentEquals(field, Value, Options))
+                add(slot);
         }
     } else if (header_.RecCount > 0) {
         First();
         for (int steps = 0;; ++steps) {
-            if (steps > header_.TotalRecCount) Fail(SVRecordChainBroken, {tableName_});
-            if (CurrentEquals(field, Value, Options)) add(recNo_);
+            if (steps > header_.TotalRecCount)
+                Fail(SVRecordChainBroken, {tableName_});
+            if (CurrentEquals(field, Value, Options))
+                add(recNo_);
             Next();
-            if (eof_) break;
+            if (eof_)
+                break;
         }
     }
     MoveTo(saved);
@@ -857,15 +993,19 @@ void TVTable::GetValueLocations(const AnsiString& FieldName, const TVariant& Val
 // ---------------------------------------------------------------- copies and structure
 
 void TVTable::CopyRecordTo(TVTable& Table, bool NewRec) {
-    if (NewRec) Table.Append();
-    else Table.Edit();
+    if (NewRec)
+        Table.Append();
+    else
+        Table.Edit();
     try {
         for (int i = 0; i < fields_.Count(); ++i) {
             TVField* source = fields_[i];
             TVField* target = Table.Fields().FindByName(source->FieldName());
-            if (!target) continue;
+            if (!target)
+                continue;
             // An autoincrement target takes its number from the target table.
-            if (target->DataType() == dtAutoInc && !Table.AllowChangeAutoInc()) continue;
+            if (target->DataType() == dtAutoInc && !Table.AllowChangeAutoInc())
+                continue;
             source->CopyValue(*target);
         }
         Table.Post();
@@ -878,15 +1018,19 @@ void TVTable::CopyRecordTo(TVTable& Table, bool NewRec) {
 void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
     CheckOpen();
     ATable.CheckOpen();
-    if (Flags.Contains(cfCopy)) ATable.EmptyTable();
+    if (Flags.Contains(cfCopy))
+        ATable.EmptyTable();
     ATable.SetTitle(Title());
-    if (header_.RecCount == 0) return;
+    if (header_.RecCount == 0)
+        return;
     First();
     for (int steps = 0;; ++steps) {
-        if (steps > header_.TotalRecCount) Fail(SVRecordChainBroken, {tableName_});
+        if (steps > header_.TotalRecCount)
+            Fail(SVRecordChainBroken, {tableName_});
         CopyRecordTo(ATable, true);
         Next();
-        if (eof_) break;
+        if (eof_)
+            break;
     }
 }
 
@@ -902,11 +1046,14 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
         temp.DeleteTable();
     };
     try {
-        if (!active_) Open();
-        if (state_ != vtsBrowsing) Post();
+        if (!active_)
+            Open();
+        if (state_ != vtsBrowsing)
+            Post();
         for (int i = 0; i < fields_.Count(); ++i) {
             TVField* f = fields_[i];
-            if (TVField* s = NewSchema.FindByOldName(f->FieldName())) f->SetFieldName(s->FieldName());
+            if (TVField* s = NewSchema.FindByOldName(f->FieldName()))
+                f->SetFieldName(s->FieldName());
         }
         temp.SetDatabaseName(databaseName_);
         temp.SetTableName(u"__Temp");
@@ -920,12 +1067,14 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
         temp.Close();
         Close();
         // Each rename replaces the old file in one step.
-        if (!rtl::RenameFile(temp.FileName(), fileName_) || !rtl::RenameFile(temp.MemoFileName(), MemoFileName()))
+        if (!rtl::RenameFile(temp.FileName(), fileName_) ||
+            !rtl::RenameFile(temp.MemoFileName(), MemoFileName()))
             Fail(SVCantRenameTable, {tableName_});
     } catch (...) {
         cleanUp();
         useMemoryIndex_ = wasIndex;
-        if (active_) Close();
+        if (active_)
+            Close();
         if (wasActive) {
             try {
                 Open();
@@ -935,14 +1084,16 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
         throw;
     }
     useMemoryIndex_ = wasIndex;
-    if (wasActive) Open();
+    if (wasActive)
+        Open();
 }
 
 // ---------------------------------------------------------------- repair
 
 void TVTable::Repair() {
     CheckOpen();
-    if (state_ != vtsBrowsing) Cancel();
+    if (state_ != vtsBrowsing)
+        Cancel();
     StopMemoryIndex();
     const int total = header_.TotalRecCount;
     // Classify every slot by its attribute.
@@ -963,7 +1114,8 @@ void TVTable::Repair() {
             out.push_back(s);
         }
         for (int s = 1; s <= total; ++s)
-            if (!seen[size_t(s)] && live[size_t(s)] == wantLive) out.push_back(s);
+            if (!seen[size_t(s)] && live[size_t(s)] == wantLive)
+                out.push_back(s);
         return out;
     };
     const std::vector<int> records = order(header_.FirstRec, true);
@@ -991,11 +1143,15 @@ void TVTable::Repair() {
     // rewritten with what could be read, so that its sizes match it again.
     const int blocks = memoFile_->Header().TotalBlockCount;
     std::vector<bool> used(size_t(blocks) + 1, false);
-    auto checkStart = [&](int block) { return block >= 1 && block <= blocks && !used[size_t(block)]; };
+    auto checkStart = [&](int block) {
+        return block >= 1 && block <= blocks && !used[size_t(block)];
+    };
     bool infoCut = false;
     if (header_.InfoBlock != 0) {
-        if (checkStart(header_.InfoBlock)) infoCut = memoFile_->CheckChain(header_.InfoBlock, used, true);
-        else header_.InfoBlock = 0;
+        if (checkStart(header_.InfoBlock))
+            infoCut = memoFile_->CheckChain(header_.InfoBlock, used, true);
+        else
+            header_.InfoBlock = 0;
     }
     std::vector<std::pair<int, int>> resets, cuts; // slot, field index
     bool stop = false;
@@ -1005,11 +1161,15 @@ void TVTable::Repair() {
         recNo_ = slot;
         for (int i = 0; i < fieldCount; ++i) {
             TVField* f = fields_[i];
-            if (!IsMemoType(f->DataType())) continue;
+            if (!IsMemoType(f->DataType()))
+                continue;
             const int block = f->BlockNumber();
-            if (block == 0) continue;
-            if (!checkStart(block)) resets.emplace_back(slot, i);
-            else if (memoFile_->CheckChain(block, used, true)) cuts.emplace_back(slot, i);
+            if (block == 0)
+                continue;
+            if (!checkStart(block))
+                resets.emplace_back(slot, i);
+            else if (memoFile_->CheckChain(block, used, true))
+                cuts.emplace_back(slot, i);
         }
     };
     checkRecord(0);
@@ -1017,12 +1177,17 @@ void TVTable::Repair() {
         checkRecord(records[i]);
         DoProgress(int(i + 1), int(records.size()), stop);
     }
-    memoFile_->ClearFreeChain();
-    for (int b = 1; b <= blocks && !stop; ++b) {
-        if (!used[size_t(b)]) memoFile_->FreeBlock(b);
-        DoProgress(b, blocks, stop);
+    // A repair stopped during the record pass keeps the memo file's free chain as it was,
+    // rather than dropping it with blocks of records that were never looked at.
+    if (!stop) {
+        memoFile_->ClearFreeChain();
+        for (int b = 1; b <= blocks && !stop; ++b) {
+            if (!used[size_t(b)])
+                memoFile_->FreeBlock(b);
+            DoProgress(b, blocks, stop);
+        }
+        memoFile_->WriteHeader();
     }
-    memoFile_->WriteHeader();
     auto rewrite = [&](int block) {
         try {
             const TBytes value = memoFile_->LoadMemo(block);
@@ -1033,10 +1198,12 @@ void TVTable::Repair() {
             return false;
         }
     };
-    if (infoCut && !rewrite(header_.InfoBlock)) header_.InfoBlock = 0;
+    if (infoCut && !rewrite(header_.InfoBlock))
+        header_.InfoBlock = 0;
     for (auto [slot, index] : cuts) {
         ReadSlot(slot, recBuffer_.data());
-        if (!rewrite(fields_[index]->BlockNumber())) resets.emplace_back(slot, index);
+        if (!rewrite(fields_[index]->BlockNumber()))
+            resets.emplace_back(slot, index);
     }
     for (auto [slot, index] : resets) {
         ReadSlot(slot, recBuffer_.data());
@@ -1053,10 +1220,13 @@ void TVTable::Repair() {
             }
         } else if (f->DataType() == dtMemo) {
             const AnsiString a = VariantToAnsi(def, f->Locale());
-            if (!a.empty()) value.assign(a.begin(), a.end()), value.push_back(0);
+            if (!a.empty())
+                value.assign(a.begin(), a.end()), value.push_back(0);
         }
-        if (!value.empty()) f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
-        if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size())) Fail(SVRecordWrite);
+        if (!value.empty())
+            f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
+        if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
+            Fail(SVRecordWrite);
     }
     WriteHeader();
     LoadInfo();
@@ -1069,7 +1239,8 @@ void TVTable::Repair() {
         MoveTo(0);
         bof_ = eof_ = true;
     }
-    if (useMemoryIndex_) StartMemoryIndex();
+    if (useMemoryIndex_)
+        StartMemoryIndex();
 }
 
 // ---------------------------------------------------------------- lock counters
@@ -1078,17 +1249,22 @@ void TVTable::LockTable(TVLockTypes LocTypes) {
     CheckOpen();
     std::lock_guard<std::mutex> lock(LockCounterSection());
     auto gate = BuildGate();
-    if (header_.Version < 5) return; // such files keep no counters
+    if (header_.Version < 5)
+        return; // such files keep no counters
     uint8_t raw[4];
-    if (!handle_->ReadAt(131, raw, 4)) Fail(SVHeaderRead);
+    if (!handle_->ReadAt(131, raw, 4))
+        Fail(SVHeaderRead);
     uint16_t readLocks, writeLocks;
     std::memcpy(&readLocks, raw, 2);
     std::memcpy(&writeLocks, raw + 2, 2);
-    if (LocTypes.Contains(ltWrite)) ++writeLocks;
-    if (LocTypes.Contains(ltRead)) ++readLocks;
+    if (LocTypes.Contains(ltWrite))
+        ++writeLocks;
+    if (LocTypes.Contains(ltRead))
+        ++readLocks;
     std::memcpy(raw, &readLocks, 2);
     std::memcpy(raw + 2, &writeLocks, 2);
-    if (readOnly_ || !handle_->WriteAt(131, raw, 4)) Fail(SVHeaderWrite);
+    if (readOnly_ || !handle_->WriteAt(131, raw, 4))
+        Fail(SVHeaderWrite);
     header_.ReadLocks = readLocks;
     header_.WriteLocks = writeLocks;
 }
@@ -1097,18 +1273,23 @@ void TVTable::UnlockTable(TVLockTypes LocTypes) {
     CheckOpen();
     std::lock_guard<std::mutex> lock(LockCounterSection());
     auto gate = BuildGate();
-    if (header_.Version < 5) return;
+    if (header_.Version < 5)
+        return;
     uint8_t raw[4];
-    if (!handle_->ReadAt(131, raw, 4)) Fail(SVHeaderRead);
+    if (!handle_->ReadAt(131, raw, 4))
+        Fail(SVHeaderRead);
     uint16_t readLocks, writeLocks;
     std::memcpy(&readLocks, raw, 2);
     std::memcpy(&writeLocks, raw + 2, 2);
     // A counter at zero stays there rather than wrapping round.
-    if (LocTypes.Contains(ltWrite) && writeLocks > 0) --writeLocks;
-    if (LocTypes.Contains(ltRead) && readLocks > 0) --readLocks;
+    if (LocTypes.Contains(ltWrite) && writeLocks > 0)
+        --writeLocks;
+    if (LocTypes.Contains(ltRead) && readLocks > 0)
+        --readLocks;
     std::memcpy(raw, &readLocks, 2);
     std::memcpy(raw + 2, &writeLocks, 2);
-    if (readOnly_ || !handle_->WriteAt(131, raw, 4)) Fail(SVHeaderWrite);
+    if (readOnly_ || !handle_->WriteAt(131, raw, 4))
+        Fail(SVHeaderWrite);
     header_.ReadLocks = readLocks;
     header_.WriteLocks = writeLocks;
 }
@@ -1117,21 +1298,25 @@ void TVTable::UnlockTable(TVLockTypes LocTypes) {
 
 void TVTable::SetUseMemoryIndex(bool v) {
     useMemoryIndex_ = v;
-    if (!active_) return;
+    if (!active_)
+        return;
     if (v) {
-        if (!memoryIndex_ && !memIndexThread_) StartMemoryIndex();
+        if (!memoryIndex_ && !memIndexThread_)
+            StartMemoryIndex();
     } else {
         StopMemoryIndex();
     }
 }
 
 void TVTable::StartMemoryIndex() {
-    if (memoryIndex_ || memIndexThread_) return;
+    if (memoryIndex_ || memIndexThread_)
+        return;
     memIndexError_.clear();
     auto index = std::make_unique<TVMemoryIndex>(defaultLocateOptions_);
     try {
         for (int i = 0; i < fields_.Count(); ++i)
-            if (fields_[i]->MemoryIndex()) index->Fields().AddTableField(fields_[i])->SetCollecting(true);
+            if (fields_[i]->MemoryIndex())
+                index->Fields().AddTableField(fields_[i])->SetCollecting(true);
     } catch (const EVBaseError& e) {
         // The build fails before it starts; the table works on without an index.
         memIndexError_ = e.Message();
@@ -1153,7 +1338,8 @@ void TVTable::StopMemoryIndex() {
 }
 
 void TVTable::DetachFinishedBuild() {
-    if (!memIndexThread_ || !memIndexThread_->Finished()) return;
+    if (!memIndexThread_ || !memIndexThread_->Finished())
+        return;
     memIndexThread_->WaitFor();
     if (memIndexThread_->Succeeded()) {
         memIndexActive_.store(true, std::memory_order_release);
@@ -1171,7 +1357,8 @@ bool TVTable::IsMemoryIndexBuilt() {
 }
 
 std::unique_lock<std::mutex> TVTable::BuildGate() {
-    if (memIndexThread_ && !memIndexThread_->Finished()) return std::unique_lock<std::mutex>(memIndexThread_->Gate());
+    if (memIndexThread_ && !memIndexThread_->Finished())
+        return std::unique_lock<std::mutex>(memIndexThread_->Gate());
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/UString.h"
@@ -25,6 +26,7 @@ struct TModule {
     size_t used = 0;      // bytes handed out by ModuleAlloc above the image
     std::vector<uint32_t> pageProtect;
     V_IMAGE_DATA_DIRECTORY resources{};
+    V_IMAGE_DATA_DIRECTORY exports{};
     HMODULE resourceModule = nullptr;
 
     ~TModule() {
@@ -118,6 +120,7 @@ std::unique_ptr<TModule> MapImage(const UnicodeString& fileName, const uint8_t* 
     module->base = static_cast<uint8_t*>(base);
     module->imageSize = imageSize;
     module->resources = res;
+    module->exports = image->DataDirectory(V_IMAGE_DIRECTORY_ENTRY_EXPORT);
     if (mprotect(base, imageSize, PROT_READ | PROT_WRITE) != 0)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     std::memcpy(module->base, data, std::min<size_t>({image->SizeOfHeaders(), size, imageSize}));
@@ -382,6 +385,55 @@ void* ImageDirectoryEntryToData(HMODULE handle, bool mappedAsImage, int index, u
         return nullptr;
     size = m->resources.Size;
     return m->base + m->resources.VirtualAddress;
+}
+
+namespace {
+
+constexpr size_t ExportDirectorySize = 40;
+
+[[noreturn]] void RaiseBadExportTable(const char* what) { throw EPEImage(pfUnrecognized, what); }
+
+// The RVA of the function exported under Name; 0 when the module does not export it.
+uint32_t FindExportRva(const TModule& m, std::string_view name) {
+    if (m.exports.VirtualAddress == 0 || m.exports.Size < ExportDirectorySize)
+        return 0;
+    const rtl::TByteCursor image(m.base, m.imageSize, RaiseBadExportTable);
+    rtl::TByteCursor dir = image.SubAt(m.exports.VirtualAddress, ExportDirectorySize);
+    dir.Skip(20); // characteristics, time stamp, versions, name, ordinal base
+    const uint32_t functionCount = dir.U32(), nameCount = dir.U32();
+    const uint32_t functions = dir.U32(), names = dir.U32(), ordinals = dir.U32();
+    rtl::TByteCursor nameRvas = image.SubAt(names, size_t(nameCount) * 4);
+    const rtl::TByteCursor nameOrdinals = image.SubAt(ordinals, size_t(nameCount) * 2);
+    const rtl::TByteCursor functionRvas = image.SubAt(functions, size_t(functionCount) * 4);
+    for (uint32_t i = 0; i < nameCount; ++i) {
+        const uint32_t rva = nameRvas.U32();
+        if (rva >= m.imageSize || m.imageSize - rva < name.size() + 1)
+            continue; // cannot hold this name
+        if (std::memcmp(m.base + rva, name.data(), name.size()) != 0 || m.base[rva + name.size()] != 0)
+            continue;
+        rtl::TByteCursor ordinal = nameOrdinals.SubAt(size_t(i) * 2, 2);
+        const uint16_t index = ordinal.U16();
+        rtl::TByteCursor function = functionRvas.SubAt(size_t(index) * 4, 4);
+        return function.U32();
+    }
+    return 0;
+}
+
+} // namespace
+
+const void* GetProcAddress(HMODULE handle, const char* name) {
+    std::lock_guard lock(registryLock);
+    TModule* m = Lookup(handle);
+    if (!m || !name)
+        return Fail(ERROR_INVALID_HANDLE, nullptr);
+    try {
+        const uint32_t rva = FindExportRva(*m, name);
+        if (rva == 0 || rva >= m->imageSize)
+            return Fail(ERROR_PROC_NOT_FOUND, nullptr);
+        return m->base + rva;
+    } catch (const EPEImage&) {
+        return Fail(ERROR_BAD_FORMAT, nullptr);
+    }
 }
 
 void* ModuleAlloc(HMODULE handle, size_t size) {

@@ -34,6 +34,7 @@ inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr uint32_t ERROR_BAD_FORMAT = 11;
 inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint32_t ERROR_PROC_NOT_FOUND = 127;
 inline constexpr uint32_t ERROR_INVALID_ADDRESS = 487;
 inline constexpr uint32_t ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 inline constexpr uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -106,6 +107,10 @@ int LoadString(HMODULE module, uint32_t id, char16_t* buffer, int bufferMax);
 
 // The mapped directory of the data-directory Index and its size; null when the module has none.
 void* ImageDirectoryEntryToData(HMODULE module, bool mappedAsImage, int index, uint32_t& size);
+// The address of the entry exported under Name, inside the mapped image (a module loaded as
+// data runs no code, so the address is only an answer to "is it exported"); null when the
+// module does not export it or its export table is damaged.
+const void* GetProcAddress(HMODULE module, const char* name);
 // Memory from the module's reserved space above its image (zeroed, read-write); null when the
 // reserve is spent.
 void* ModuleAlloc(HMODULE module, size_t size);

@@ -45,6 +45,7 @@ struct V_IMAGE_DATA_DIRECTORY {
 };
 
 inline constexpr int V_IMAGE_NUMBEROF_DIRECTORY_ENTRIES = 16;
+inline constexpr int V_IMAGE_DIRECTORY_ENTRY_EXPORT = 0;
 inline constexpr int V_IMAGE_DIRECTORY_ENTRY_RESOURCE = 2;
 
 struct V_IMAGE_OPTIONAL_HEADER {

@@ -310,22 +310,20 @@ TEST(LocCommon, VersionRecordAndCheckWin32Version) {
 }
 
 TEST(LocCommon, IsPackageAsksForThePackageTableExport) {
-    auto* const package = reinterpret_cast<win::HMODULE>(uintptr_t(0x10000));
-    auto* const library = reinterpret_cast<win::HMODULE>(uintptr_t(0x20000));
-    auto* const broken = reinterpret_cast<win::HMODULE>(uintptr_t(0x30000));
-    EXPECT_FALSE(IsPackage(package)); // nothing can tell
-    std::vector<std::string> asked;
-    SetModuleExportLookup([&](win::HMODULE m, const char* name) {
-        asked.push_back(name);
-        if (m == broken) throw rtl::Exception("unreadable module");
-        return m == package;
-    });
+    auto load = [](const char* name) {
+        return win::LoadLibraryEx(rtl::U(std::string(VP_FIXTURES "/pe/") + name), nullptr,
+                                  win::LOAD_LIBRARY_AS_DATAFILE);
+    };
+    const win::HMODULE package = load("package64.dll"), library = load("lib64.dll"),
+                       app = load("nores64.exe");
+    ASSERT_TRUE(package && library && app);
     EXPECT_TRUE(IsPackage(package));
-    EXPECT_FALSE(IsPackage(library));
-    EXPECT_FALSE(IsPackage(broken));
-    EXPECT_EQ(asked, std::vector<std::string>(3, "@GetPackageInfoTable"));
-    SetModuleExportLookup(nullptr);
-    EXPECT_FALSE(IsPackage(package));
+    EXPECT_FALSE(IsPackage(library)); // exports, but not the package table
+    EXPECT_FALSE(IsPackage(app));     // exports nothing
+    EXPECT_FALSE(IsPackage(nullptr));
+    EXPECT_NE(win::GetProcAddress(library, "entry"), nullptr);
+    EXPECT_EQ(win::GetProcAddress(library, "entr"), nullptr);
+    for (win::HMODULE m : {package, library, app}) win::FreeLibrary(m);
 }
 
 TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {

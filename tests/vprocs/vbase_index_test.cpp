@@ -48,11 +48,13 @@ void WaitBuilt(TVTable& t) {
     }
 }
 
-std::vector<int> Locations(TVTable& t, const char* field, const TVariant& value, TVLocateOptions options = {}) {
+std::vector<int> Locations(TVTable& t, const char* field, const TVariant& value,
+                           TVLocateOptions options = {}) {
     rtl::TStringList list;
     t.GetValueLocations(field, value, options, list);
     std::vector<int> slots;
-    for (int i = 0; i < list.Count(); ++i) slots.push_back(int(reinterpret_cast<intptr_t>(list.Objects(i))));
+    for (int i = 0; i < list.Count(); ++i)
+        slots.push_back(int(reinterpret_cast<intptr_t>(list.Objects(i))));
     return slots;
 }
 
@@ -97,29 +99,34 @@ TEST(VBaseIndex, CandidatesShareTheirFirstTwentyCharacters) {
     t->SetBookmark(3);
     EXPECT_FALSE(t->LocateByValue("Key", TVariant(prefix + "Z"), {}));
     EXPECT_EQ(t->Bookmark(), 3);
-    EXPECT_EQ(ExpectVBaseError([&] { t->LocateByValue("Nope", TVariant(1), {}); }), "Can not find field \"Nope\"");
+    EXPECT_EQ(ExpectVBaseError([&] { t->LocateByValue("Nope", TVariant(1), {}); }),
+              "Can not find field \"Nope\"");
 }
 
 TEST(VBaseIndex, EqualKeysAreListedMostRecentFirstAndKeysMove) {
     TScratch dir;
     auto t = MakeIndexed(dir, dtWideString, 30);
-    for (int i = 0; i < 3; ++i) AddRow(*t, "same", u"t");
+    for (int i = 0; i < 3; ++i)
+        AddRow(*t, "same", u"t");
     t->SetUseMemoryIndex(true);
     WaitBuilt(*t);
     EXPECT_EQ(Locations(*t, "Key", TVariant(u"same")), (std::vector<int>{3, 2, 1}));
     // Keys that move through the list on edits keep every lookup right.
     const char* keys[] = {"a", "c", "e", "g", "i", "k"};
-    for (const char* k : keys) AddRow(*t, k, u"t");
-    t->SetBookmark(4);  // key "a", first in the list
+    for (const char* k : keys)
+        AddRow(*t, k, u"t");
+    t->SetBookmark(4); // key "a", first in the list
     t->Edit();
     t->FieldByName("Key")->SetAsString("f");
     t->Post();
-    t->SetBookmark(9);  // key "k", last in the list
+    t->SetBookmark(9); // key "k", last in the list
     t->Edit();
     t->FieldByName("Key")->SetAsString("b");
     t->Post();
     for (const char* k : {"a", "b", "c", "e", "f", "g", "i", "k", "same"})
-        EXPECT_EQ(Sorted(Locations(*t, "Key", TVariant(U(k)))), Sorted(Scan(*t, "Key", TVariant(U(k))))) << k;
+        EXPECT_EQ(Sorted(Locations(*t, "Key", TVariant(U(k)))),
+                  Sorted(Scan(*t, "Key", TVariant(U(k)))))
+            << k;
     t->SetBookmark(5);
     t->Delete();
     EXPECT_TRUE(Locations(*t, "Key", TVariant(u"c")).empty());
@@ -148,7 +155,7 @@ TEST(VBaseIndex, AFailedBuildLeavesTheIndexInactiveWithItsError) {
     AddRow(*m, "k", u"a wide memo");
     m->Close();
     TBytes memo = ReadAll(dir.File("idx.mem"));
-    PutI32(memo, 61 + 6, 1 << 28);  // the value claims more bytes than the file holds
+    PutI32(memo, 61 + 6, 1 << 28); // the value claims more bytes than the file holds
     WriteAll(dir.File("idx.mem"), memo);
     m->SetUseMemoryIndex(true);
     m->Open();
@@ -156,12 +163,33 @@ TEST(VBaseIndex, AFailedBuildLeavesTheIndexInactiveWithItsError) {
     EXPECT_FALSE(m->MemIndexActive());
     EXPECT_EQ(m->MemoryIndex(), nullptr);
     EXPECT_NE(m->MemoryIndexError().find(u"broken"), UnicodeString::npos);
+
+    // A record chain that loops back ends the build and the scans instead of spinning.
+    m->Close();
+    m->SetUseMemoryIndex(false);
+    m->EmptyTable();
+    m->Open();
+    for (const char* k : {"a", "b", "c"})
+        AddRow(*m, k, u"");
+    m->Close();
+    TBytes table = ReadAll(dir.File("idx.vdb"));
+    const size_t start = 135 + 3 * 109, recSize = 18 + 4 + 40 + 4;
+    PutI32(table, start + 3 * recSize + 14, 1);
+    WriteAll(dir.File("idx.vdb"), table);
+    m->SetUseMemoryIndex(true);
+    m->Open();
+    WaitBuilt(*m);
+    EXPECT_FALSE(m->MemIndexActive());
+    EXPECT_EQ(m->MemoryIndexError(), u"Record chain of table \"idx\" is broken");
+    EXPECT_EQ(ExpectVBaseError([&] { m->LocateByValue("Key", TVariant("zz"), {}); }),
+              "Record chain of table \"idx\" is broken");
 }
 
 TEST(VBaseIndex, ClosingDuringTheBuildEndsIt) {
     TScratch dir;
     auto t = MakeIndexed(dir, dtString);
-    for (int i = 0; i < 3000; ++i) AddRow(*t, "k" + std::to_string(i % 97), u"w");
+    for (int i = 0; i < 3000; ++i)
+        AddRow(*t, "k" + std::to_string(i % 97), u"w");
     t->Close();
     t->SetUseMemoryIndex(true);
     for (int round = 0; round < 3; ++round) {
@@ -184,20 +212,25 @@ TEST(VBaseIndexConcurrency, LookupsMatchScansWhileRecordsChangeDuringTheBuild) {
     std::mt19937 rng(12345);
     auto keyOf = [](int n) { return "key" + std::to_string(n); };
     constexpr int kRecords = 20000, kValues = 400;
-    for (int i = 0; i < kRecords; ++i) AddRow(*t, keyOf(int(rng() % kValues)), u"w" + rtl::IntToStr(i % 50));
+    for (int i = 0; i < kRecords; ++i)
+        AddRow(*t, keyOf(int(rng() % kValues)), u"w" + rtl::IntToStr(i % 50));
     t->Close();
     t->SetUseMemoryIndex(true);
     t->Open();
     int changesDuringBuild = 0;
     auto change = [&]() {
-        const int action = int(rng() % 3);
+        const int action = int(rng() % 4);
         if (action == 0 || t->RecordCount() < 100) {
             AddRow(*t, keyOf(int(rng() % (kValues + 50))), u"new");
             return;
         }
-        const int slot = 1 + int(rng() % uint32_t(t->TotalRecCount()));
+        // Action 3 aims just behind the reader, which stands on the slot after those indexed.
+        int slot = 1 + int(rng() % uint32_t(t->TotalRecCount()));
+        if (action == 3)
+            slot = std::min(t->TotalRecCount(), t->IndexBuildPosition() + 2);
         t->SetBookmark(slot);
-        if (!t->CurrentIsLive()) return;
+        if (!t->CurrentIsLive())
+            return;
         if (action == 1) {
             t->Edit();
             t->FieldByName("Key")->SetAsString(keyOf(int(rng() % (kValues + 50))));
@@ -214,13 +247,16 @@ TEST(VBaseIndexConcurrency, LookupsMatchScansWhileRecordsChangeDuringTheBuild) {
     EXPECT_GT(changesDuringBuild, 0);
     RecordProperty("changesDuringBuild", changesDuringBuild);
     ASSERT_TRUE(t->MemIndexActive()) << rtl::UnicodeToUtf8(t->MemoryIndexError());
-    for (int i = 0; i < 300; ++i) change();
+    for (int i = 0; i < 300; ++i)
+        change();
     for (int v = 0; v < kValues + 50; v += 7) {
         const TVariant key(keyOf(v));
         EXPECT_EQ(Sorted(Locations(*t, "Key", key)), Sorted(Scan(*t, "Key", key))) << keyOf(v);
     }
-    for (const UnicodeString& text : {UnicodeString(u"new"), UnicodeString(u"edited"), UnicodeString(u"w7")})
-        EXPECT_EQ(Sorted(Locations(*t, "Text", TVariant(text))), Sorted(Scan(*t, "Text", TVariant(text))));
+    for (const UnicodeString& text :
+         {UnicodeString(u"new"), UnicodeString(u"edited"), UnicodeString(u"w7")})
+        EXPECT_EQ(Sorted(Locations(*t, "Text", TVariant(text))),
+                  Sorted(Scan(*t, "Text", TVariant(text))));
     // Every slot is listed once per column, and only live ones.
     const TVMemoryIndexField* column = t->MemoryIndex()->Fields().FindByName("Key");
     EXPECT_EQ(column->Count(), t->RecordCount());

@@ -15,7 +15,8 @@ namespace vbase_test {
 
 TScratch::TScratch() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vbase_XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }
 
@@ -24,7 +25,9 @@ TScratch::~TScratch() {
     std::filesystem::remove_all(path_, ec);
 }
 
-UnicodeString TScratch::Dir() const { return rtl::Utf8ToUnicode(path_); }
+UnicodeString TScratch::Dir() const {
+    return rtl::Utf8ToUnicode(path_);
+}
 
 TBytes ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -36,8 +39,12 @@ void WriteAll(const std::string& path, const TBytes& bytes) {
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void PutU16(TBytes& b, size_t off, uint16_t v) { std::memcpy(b.data() + off, &v, 2); }
-void PutI32(TBytes& b, size_t off, int32_t v) { std::memcpy(b.data() + off, &v, 4); }
+void PutU16(TBytes& b, size_t off, uint16_t v) {
+    std::memcpy(b.data() + off, &v, 2);
+}
+void PutI32(TBytes& b, size_t off, int32_t v) {
+    std::memcpy(b.data() + off, &v, 4);
+}
 int32_t GetI32(const TBytes& b, size_t off) {
     int32_t v;
     std::memcpy(&v, b.data() + off, 4);
@@ -53,14 +60,16 @@ TCheck RunChecker(const std::string& tablePath) {
     TCheck result;
     const std::string script = std::string(VP_SOURCE_DIR) + "/tests/vprocs/vbase_check.py";
     int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return result;
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return result;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
         ::close(err[0]);
-        ::execlp("python3", "python3", script.c_str(), tablePath.c_str(), static_cast<char*>(nullptr));
+        ::execlp("python3", "python3", script.c_str(), tablePath.c_str(),
+                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -69,7 +78,8 @@ TCheck RunChecker(const std::string& tablePath) {
     auto drain = [](int fd, std::string& into) {
         char buf[4096];
         ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) into.append(buf, size_t(n));
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            into.append(buf, size_t(n));
         ::close(fd);
     };
     // The report can be large; stderr is small, so reading stdout first cannot block.
@@ -103,7 +113,8 @@ std::string ExpectVBaseError(const std::function<void()>& f) {
 
 std::vector<int> RecordSlots(const nlohmann::json& report) {
     std::vector<int> slots;
-    for (const auto& r : report.at("records")) slots.push_back(r.at("slot").get<int>());
+    for (const auto& r : report.at("records"))
+        slots.push_back(r.at("slot").get<int>());
     return slots;
 }
 

@@ -3,8 +3,8 @@
 // independent checker script.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/rtl/Types.h"
@@ -17,14 +17,14 @@ using rtl::UnicodeString;
 
 // A fresh folder, removed with everything in it afterwards.
 class TScratch {
-public:
+  public:
     TScratch();
     ~TScratch();
     const std::string& Path() const { return path_; }
     UnicodeString Dir() const;
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -25,15 +25,18 @@ struct TFieldSpec {
 };
 
 // Creates a table with the given fields in a scratch folder and opens it.
-std::unique_ptr<TVTable> MakeTable(const TScratch& dir, const char* name, std::initializer_list<TFieldSpec> fields,
-                                   int blockSize = 256, bool open = true) {
+std::unique_ptr<TVTable> MakeTable(const TScratch& dir, const char* name,
+                                   std::initializer_list<TFieldSpec> fields, int blockSize = 256,
+                                   bool open = true) {
     auto t = std::make_unique<TVTable>();
     t->SetDatabaseName(dir.Dir());
     t->SetTableName(U(name));
     t->SetMemoBlockSize(blockSize);
-    for (const TFieldSpec& f : fields) t->Fields().NewField(f.name, f.type, f.size);
+    for (const TFieldSpec& f : fields)
+        t->Fields().NewField(f.name, f.type, f.size);
     t->CreateTable(1);
-    if (open) t->Open();
+    if (open)
+        t->Open();
     return t;
 }
 
@@ -56,9 +59,9 @@ TEST(VBaseFormat, NewRepositoryTableHasTheDocumentedSizes) {
     EXPECT_EQ(memo.size(), 61u);
     EXPECT_EQ(std::string(table.begin(), table.begin() + 3), "vtb");
     EXPECT_EQ(GetU16(table, 3), 6);
-    EXPECT_EQ(GetU16(table, 82), 22);  // RecSize
-    EXPECT_EQ(GetU16(table, 84), 1);   // FieldCount
-    EXPECT_EQ(GetI32(table, 102), 1);  // DBVersion
+    EXPECT_EQ(GetU16(table, 82), 22); // RecSize
+    EXPECT_EQ(GetU16(table, 84), 1);  // FieldCount
+    EXPECT_EQ(GetI32(table, 102), 1); // DBVersion
     EXPECT_EQ(GetI32(memo, 0), 1);
     EXPECT_EQ(GetI32(memo, 12), 40);
     const auto report = Checked(dir.File("default.lr"));
@@ -76,7 +79,7 @@ TEST(VBaseFormat, SlotOffsetsFollowTheDescriptors) {
     t->Close();
     const TBytes table = ReadAll(dir.File("pair.vdb"));
     ASSERT_EQ(table.size(), 353u + 2 * 26);
-    EXPECT_EQ(GetI32(table, 379 + 18), 1);  // ID of record 1 at offset 379
+    EXPECT_EQ(GetI32(table, 379 + 18), 1); // ID of record 1 at offset 379
     const auto report = Checked(dir.File("pair.vdb"));
     EXPECT_EQ(report["records"][0]["values"]["Text"], "\u00e9t\u00e9");
 }
@@ -84,7 +87,8 @@ TEST(VBaseFormat, SlotOffsetsFollowTheDescriptors) {
 TEST(VBaseFormat, LongFieldNamesAreCutAndVersionThreeFilesOpen) {
     TScratch dir;
     const std::string longName(35, 'n');
-    auto t = MakeTable(dir, "old", {{longName.c_str(), dtInteger, 0}, {"K", dtString, 10}}, 256, false);
+    auto t =
+        MakeTable(dir, "old", {{longName.c_str(), dtInteger, 0}, {"K", dtString, 10}}, 256, false);
     t->Fields()[1]->SetMemoryIndex(true);
     // Rewrite as a version-3 file: memory-index flag set, lock counters present in the bytes.
     TBytes raw = ReadAll(dir.File("old.vdb"));
@@ -97,9 +101,9 @@ TEST(VBaseFormat, LongFieldNamesAreCutAndVersionThreeFilesOpen) {
     EXPECT_EQ(t->Fields()[0]->FieldName(), std::string(30, 'n'));
     EXPECT_FALSE(t->Fields()[1]->MemoryIndex());
     EXPECT_EQ(t->Header().ReadLocks, 0);
-    t->LockTable({ltRead});  // such files keep no counters
+    t->LockTable({ltRead}); // such files keep no counters
     EXPECT_EQ(GetU16(ReadAll(dir.File("old.vdb")), 131), 7);
-    AppendText(*t, "K", "x");  // the first header write stores version 6
+    AppendText(*t, "K", "x"); // the first header write stores version 6
     t->Close();
     EXPECT_EQ(GetU16(ReadAll(dir.File("old.vdb")), 3), 6);
 }
@@ -113,7 +117,8 @@ TEST(VBaseMemo, ChainsAllocateFreeAndReuseBlocks) {
     m.CreateMemoFile(dir.Dir() + u"/m.mem");
     m.Open(dir.Dir() + u"/m.mem");
     std::vector<uint8_t> sixty(60);
-    for (size_t i = 0; i < sixty.size(); ++i) sixty[i] = uint8_t(i + 1);
+    for (size_t i = 0; i < sixty.size(); ++i)
+        sixty[i] = uint8_t(i + 1);
     EXPECT_EQ(m.AddMemo(sixty.data(), 60), 1);
     EXPECT_EQ(m.Header().FirstBlock, 1);
     EXPECT_EQ(m.Header().TotalBlockCount, 3);
@@ -129,14 +134,14 @@ TEST(VBaseMemo, ChainsAllocateFreeAndReuseBlocks) {
     EXPECT_EQ(m.SaveMemo(1, sixty.data(), 10), 10);
     EXPECT_EQ(m.Header().FirstEmpty, 2);
     EXPECT_EQ(m.Header().LastEmpty, 3);
-    EXPECT_EQ(m.AddMemo(sixty.data(), 30), 2);  // reuses 2 and 3, in that order
+    EXPECT_EQ(m.AddMemo(sixty.data(), 30), 2); // reuses 2 and 3, in that order
     TVMemoBlockHeader h;
     TBytes data;
     m.GetBlockData(2, h, data);
     EXPECT_EQ(h.Next, 3);
     EXPECT_EQ(m.Header().FirstEmpty, 0);
     std::vector<uint8_t> hundred(100, 7);
-    m.SaveMemo(1, hundred.data(), 100);  // one block grows to four
+    m.SaveMemo(1, hundred.data(), 100); // one block grows to four
     EXPECT_EQ(m.LoadMemo(1), TBytes(hundred.begin(), hundred.end()));
     EXPECT_EQ(m.Header().TotalBlockCount, 6);
     m.DeleteMemo(2);
@@ -144,7 +149,8 @@ TEST(VBaseMemo, ChainsAllocateFreeAndReuseBlocks) {
     m.Open(dir.Dir() + u"/m.mem");
     EXPECT_EQ(m.Header().FirstEmpty, 2);
     EXPECT_EQ(m.Header().LastEmpty, 3);
-    EXPECT_NE(ExpectVBaseError([&] { m.GetMemoSize(0); }).find("Wrong memo block number"), std::string::npos);
+    EXPECT_NE(ExpectVBaseError([&] { m.GetMemoSize(0); }).find("Wrong memo block number"),
+              std::string::npos);
     EXPECT_NE(ExpectVBaseError([&] { m.GetMemoSize(7); }).find("Wrong memo block number: \"7\""),
               std::string::npos);
 }
@@ -161,7 +167,8 @@ TEST(VBaseMemo, TextsOfAnyLengthAreRead) {
         const UnicodeString wide(len, u'\u0416');
         EXPECT_EQ(m.LoadMemoAsWideString(m.AddMemoAsWideString(wide)), wide) << len;
     }
-    EXPECT_EQ(ExpectVBaseError([&] { m.CreateMemoFile(dir.Dir() + u"/u.mem"); }), "Memo file is already opened");
+    EXPECT_EQ(ExpectVBaseError([&] { m.CreateMemoFile(dir.Dir() + u"/u.mem"); }),
+              "Memo file is already opened");
 }
 
 // ---------------------------------------------------------------- field values
@@ -169,34 +176,54 @@ TEST(VBaseMemo, TextsOfAnyLengthAreRead) {
 TEST(VBaseFields, ValuesByTypeReadAndWriteAsDocumented) {
     TScratch dir;
     auto t = MakeTable(dir, "values",
-                       {{"S", dtString, 10}, {"SI", dtSmallint, 0}, {"I", dtInteger, 0}, {"W", dtWord, 0},
-                        {"B", dtBoolean, 0}, {"F", dtFloat, 0}, {"C", dtCurrency, 0}, {"D", dtDate, 0},
-                        {"M", dtMemo, 0}, {"WS", dtWideString, 10}, {"WM", dtWideMemo, 0}, {"BL", dtBlob, 0}});
+                       {{"S", dtString, 10},
+                        {"SI", dtSmallint, 0},
+                        {"I", dtInteger, 0},
+                        {"W", dtWord, 0},
+                        {"B", dtBoolean, 0},
+                        {"F", dtFloat, 0},
+                        {"C", dtCurrency, 0},
+                        {"D", dtDate, 0},
+                        {"M", dtMemo, 0},
+                        {"WS", dtWideString, 10},
+                        {"WM", dtWideMemo, 0},
+                        {"BL", dtBlob, 0}});
     t->Append();
     struct TCase {
         const char* field;
         AnsiString written, read;
     } cases[] = {
-        {"S", "twelve chars", "twelve ch"}, {"SI", " 65537 ", "1"},     {"I", "-42", "-42"},
-        {"W", "65535", "65535"},            {"B", "257", "1"},          {"F", "2.5", "2.5"},
-        {"C", "1E20", "1E20"},              {"D", "2024-02-29", "2024-02-29"},
-        {"M", "memo text", "memo text"},    {"WS", "ten chars!", "ten chars"},
-        {"WM", "wide memo", "wide memo"},   {"BL", "ignored", ""},
+        {"S", "twelve chars", "twelve ch"},
+        {"SI", " 65537 ", "1"},
+        {"I", "-42", "-42"},
+        {"W", "65535", "65535"},
+        {"B", "257", "1"},
+        {"F", "2.5", "2.5"},
+        {"C", "1E20", "1E20"},
+        {"D", "2024-02-29", "2024-02-29"},
+        {"M", "memo text", "memo text"},
+        {"WS", "ten chars!", "ten chars"},
+        {"WM", "wide memo", "wide memo"},
+        {"BL", "ignored", ""},
     };
-    for (const TCase& c : cases) t->FieldByName(c.field)->SetAsString(c.written);
+    for (const TCase& c : cases)
+        t->FieldByName(c.field)->SetAsString(c.written);
     t->Post();
     t->Close();
     t->Open();
-    for (const TCase& c : cases) EXPECT_EQ(t->FieldByName(c.field)->AsString(), c.read) << c.field;
-    EXPECT_EQ(t->FieldByName("F")->AsInteger(), 2);  // rounding half to even
+    for (const TCase& c : cases)
+        EXPECT_EQ(t->FieldByName(c.field)->AsString(), c.read) << c.field;
+    EXPECT_EQ(t->FieldByName("F")->AsInteger(), 2); // rounding half to even
     EXPECT_EQ(t->FieldByName("SI")->AsInteger(), 1);
     EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("D")->AsInteger(); }), "Wrong field type");
     EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("M")->AsInteger(); }), "Wrong field type");
     EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("I")->SetAsString("1"); }),
               "Tables is not in edit or insert mode");
     t->Edit();
-    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("I")->SetAsDateTime(1.0); }), "Wrong field type");
-    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("C")->SetAsDateTime(1.0); }), "Wrong field type");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("I")->SetAsDateTime(1.0); }),
+              "Wrong field type");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("C")->SetAsDateTime(1.0); }),
+              "Wrong field type");
     t->Cancel();
     const auto report = Checked(dir.File("values.vdb"));
     const auto& v = report["records"][0]["values"];
@@ -205,6 +232,28 @@ TEST(VBaseFields, ValuesByTypeReadAndWriteAsDocumented) {
     EXPECT_EQ(v["WS"], "ten chars");
     EXPECT_EQ(v["M"], "memo text");
     EXPECT_DOUBLE_EQ(v["D"].get<double>(), 45351.0);
+}
+
+TEST(VBaseFields, AnsiFieldsUseTheirLocalesCodePage) {
+    TScratch dir;
+    TVTable t;
+    t.SetDatabaseName(dir.Dir());
+    t.SetTableName(u"ansi");
+    t.Fields().NewField("Ru", dtString, 10)->SetLocale(0x0419);
+    t.Fields().NewField("Memo", dtMemo, 0)->SetLocale(0x0419);
+    t.CreateTable(1);
+    t.Open();
+    t.Append();
+    t.FieldByName("Ru")->SetAsWideString(u"\u041f\u0440\u0438\u0432\u0435\u0442");
+    t.FieldByName("Memo")->SetAsWideString(u"\u0434\u0430");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Ru")->AsWideString(), u"\u041f\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_EQ(t.FieldByName("Ru")->AsString(), "\xcf\xf0\xe8\xe2\xe5\xf2"); // code page 1251
+    EXPECT_TRUE(t.LocateByValue("Memo", TVariant(u"\u0434\u0430"), {}));
+    t.Close();
+    const auto report = Checked(dir.File("ansi.vdb"));
+    EXPECT_EQ(report["records"][0]["values"]["Memo"],
+              "\u00e4\u00e0"); // the 1251 bytes, read as Latin-1
 }
 
 TEST(VBaseFields, DescriptionsFollowTheirType) {
@@ -218,21 +267,23 @@ TEST(VBaseFields, DescriptionsFollowTheirType) {
     EXPECT_EQ(list.FindByLocale(0x0C, false)->FieldName(), "Fr");
     EXPECT_EQ(list.FindByLocale(0x0C, true), nullptr);
     EXPECT_EQ(list.IndexByName("WS"), 1);
-    EXPECT_EQ(list.IndexByName("ws"), -1);  // case-sensitive
+    EXPECT_EQ(list.IndexByName("ws"), -1); // case-sensitive
     TVFieldList copy;
     copy.Assign(list);
     ASSERT_EQ(copy.Count(), 3);
     EXPECT_EQ(copy[2]->Locale(), 0x040Cu);
     ws->SetInternal(true);
     EXPECT_EQ(ExpectVBaseError([&] { ws->SetSize(3); }), "Can't set size for internal field");
-    EXPECT_EQ(ExpectVBaseError([&] { ws->SetDataType(dtString); }), "Can't set type for internal field");
+    EXPECT_EQ(ExpectVBaseError([&] { ws->SetDataType(dtString); }),
+              "Can't set type for internal field");
 }
 
 TEST(VBaseFields, MemoValuesArePendingUntilPost) {
     TScratch dir;
-    auto t = MakeTable(dir, "memo", {{"K", dtInteger, 0}, {"WM", dtWideMemo, 0}, {"BL", dtBlob, 0}}, 40);
+    auto t =
+        MakeTable(dir, "memo", {{"K", dtInteger, 0}, {"WM", dtWideMemo, 0}, {"BL", dtBlob, 0}}, 40);
     t->Append();
-    t->FieldByName("WM")->SetAsWideString(u"");  // empty text, no block: nothing to store
+    t->FieldByName("WM")->SetAsWideString(u""); // empty text, no block: nothing to store
     t->Post();
     EXPECT_EQ(t->FieldByName("WM")->BlockNumber(), 0);
     EXPECT_TRUE(t->FieldByName("WM")->Empty());
@@ -244,7 +295,7 @@ TEST(VBaseFields, MemoValuesArePendingUntilPost) {
     const int block = t->FieldByName("WM")->BlockNumber();
     EXPECT_GT(block, 0);
     t->Edit();
-    t->FieldByName("WM")->SetAsWideString(u"");  // keeps its first block with size 0
+    t->FieldByName("WM")->SetAsWideString(u""); // keeps its first block with size 0
     t->Post();
     EXPECT_EQ(t->FieldByName("WM")->BlockNumber(), block);
     EXPECT_TRUE(t->FieldByName("WM")->Empty());
@@ -265,7 +316,8 @@ TEST(VBaseFields, MemoValuesArePendingUntilPost) {
 }
 
 TEST(VBaseCompare, OptionsAndTypes) {
-    const TVLocateOptions none, amp{vloIgnoreAmpersand}, partial{vloPartialKey}, ci{vloCaseInsensitive};
+    const TVLocateOptions none, amp{vloIgnoreAmpersand}, partial{vloPartialKey},
+        ci{vloCaseInsensitive};
     struct TCase {
         TVDataType type;
         TVariant a;
@@ -276,7 +328,7 @@ TEST(VBaseCompare, OptionsAndTypes) {
     } cases[] = {
         {dtString, "&File", amp, 0, "File", 0},
         {dtString, "A&&B", amp, 0, "&A&&B", 0},
-        {dtString, "A&&B", amp, 0, "AB", -1},  // "&" sorts before letters
+        {dtString, "A&&B", amp, 0, "AB", -1}, // "&" sorts before letters
         {dtString, "Save&", amp, 0, "Save", 1},
         {dtWideString, u"&File", amp, 0, u"File", 0},
         {dtWideString, u"Save&", amp, 0, u"Save", 1},
@@ -307,11 +359,13 @@ TEST(VBaseCompare, OptionsAndTypes) {
 
 TEST(VBaseTable, FreedSlotsAreReusedInTheOrderTheyWereFreed) {
     TScratch dir;
-    auto t = MakeTable(dir, "reuse", {{"ID", dtAutoInc, 0}, {"Name", dtString, 20}, {"Note", dtMemo, 0}}, 40);
+    auto t = MakeTable(dir, "reuse",
+                       {{"ID", dtAutoInc, 0}, {"Name", dtString, 20}, {"Note", dtMemo, 0}}, 40);
     for (const char* n : {"a", "b", "c", "d", "e"}) {
         t->Append();
         t->FieldByName("Name")->SetAsString(n);
-        t->FieldByName("Note")->SetAsString(std::string("note of ") + n + " long enough for two blocks");
+        t->FieldByName("Note")->SetAsString(std::string("note of ") + n +
+                                            " long enough for two blocks");
         t->Post();
     }
     for (int slot : {2, 4, 1}) {
@@ -323,15 +377,28 @@ TEST(VBaseTable, FreedSlotsAreReusedInTheOrderTheyWereFreed) {
     auto report = Checked(dir.File("reuse.vdb"));
     EXPECT_EQ(report["free"], (std::vector<int>{2, 4, 1}));
     EXPECT_EQ(RecordSlots(report), (std::vector<int>{3, 5}));
-    for (const char* n : {"f", "g", "h"}) AppendText(*t, "Name", n);
+    for (const char* n : {"f", "g", "h"})
+        AppendText(*t, "Name", n);
     report = Checked(dir.File("reuse.vdb"));
     EXPECT_EQ(RecordSlots(report), (std::vector<int>{3, 5, 2, 4, 1}));
     EXPECT_TRUE(report["free"].empty());
     // Autoincrement values never repeat: 1..5 were taken, the three new records get 6, 7, 8.
     std::vector<int> ids;
-    for (const auto& r : report["records"]) ids.push_back(r["values"]["ID"].get<int>());
+    for (const auto& r : report["records"])
+        ids.push_back(r["values"]["ID"].get<int>());
     EXPECT_EQ(ids, (std::vector<int>{3, 5, 6, 7, 8}));
     EXPECT_EQ(report["lastId"], 8);
+    // When the numbers run out the record is refused rather than given a used number.
+    t->Close();
+    TBytes raw = ReadAll(dir.File("reuse.vdb"));
+    PutI32(raw, 110, INT32_MAX);
+    WriteAll(dir.File("reuse.vdb"), raw);
+    t->Open();
+    t->Append();
+    EXPECT_EQ(ExpectVBaseError([&] { t->Post(); }), "Error during record writing");
+    t->Cancel();
+    t->Close();
+    EXPECT_EQ(Checked(dir.File("reuse.vdb"))["recCount"], 5);
 }
 
 TEST(VBaseTable, CursorAndEditStateRules) {
@@ -358,7 +425,7 @@ TEST(VBaseTable, CursorAndEditStateRules) {
     EXPECT_EQ(ExpectVBaseError([&] { t->SetBookmark(1); }), "Can't change position in edit state");
     EXPECT_EQ(ExpectVBaseError([&] { t->SetBookmark(2); }), "Can't change position in edit state");
     t->FieldByName("N")->SetAsInteger(21);
-    t->Close();  // posts the edit
+    t->Close(); // posts the edit
     t->Open();
     EXPECT_EQ(ExpectVBaseError([&] { t->SetBookmark(4); }), "Wrong record number");
     t->Last();
@@ -369,7 +436,8 @@ TEST(VBaseTable, CursorAndEditStateRules) {
     EXPECT_TRUE(t->IsBOF());
     EXPECT_EQ(t->Bookmark(), 1);
     // Deleting every record leaves no current record and no second free of the last slot.
-    for (int i = 0; i < 3; ++i) t->Delete();
+    for (int i = 0; i < 3; ++i)
+        t->Delete();
     EXPECT_TRUE(t->IsBOF());
     EXPECT_TRUE(t->IsEOF());
     EXPECT_EQ(t->Header().FirstRec, 0);
@@ -380,13 +448,14 @@ TEST(VBaseTable, CursorAndEditStateRules) {
     EXPECT_EQ(report["free"].size(), 3u);
     t->Append();
     t->Post();
-    EXPECT_EQ(t->Bookmark(), 1);  // head of the free chain
+    EXPECT_EQ(t->Bookmark(), 1); // head of the free chain
     Checked(dir.File("cursor.vdb"));
 }
 
 TEST(VBaseTable, DefaultsLiveInSlotZero) {
     TScratch dir;
-    auto t = MakeTable(dir, "defaults", {{"ID", dtAutoInc, 0}, {"Lang", dtString, 8}, {"Memo", dtWideMemo, 0}});
+    auto t = MakeTable(dir, "defaults",
+                       {{"ID", dtAutoInc, 0}, {"Lang", dtString, 8}, {"Memo", dtWideMemo, 0}});
     t->EditDefaults();
     t->FieldByName("Lang")->SetAsString("en");
     t->FieldByName("Memo")->SetAsWideString(u"default memo");
@@ -396,7 +465,7 @@ TEST(VBaseTable, DefaultsLiveInSlotZero) {
     EXPECT_EQ(t->FieldByName("Memo")->AsWideString(), u"default memo");
     t->Post();
     t->FieldByName("Lang")->SetDefValue(TVariant("de"));
-    t->Close();  // rewrites the defaults record
+    t->Close(); // rewrites the defaults record
     const auto report = Checked(dir.File("defaults.vdb"));
     EXPECT_EQ(report["defaults"]["Lang"], "de");
     EXPECT_EQ(report["defaults"]["Memo"], "default memo");
@@ -411,7 +480,7 @@ TEST(VBaseTable, LockCountersAreKeptInTheHeader) {
     other.SetDatabaseName(dir.Dir());
     other.SetTableName(u"locks");
     other.SetReadOnly(true);
-    other.Open();  // a locked table opens as any other
+    other.Open(); // a locked table opens as any other
     t->LockTable({ltRead, ltWrite});
     t->UnlockTable({ltWrite});
     const TBytes raw = ReadAll(dir.File("locks.vdb"));
@@ -424,18 +493,20 @@ TEST(VBaseTable, LockCountersAreKeptInTheHeader) {
 
 TEST(VBaseTable, RestructureKeepsEveryValue) {
     TScratch dir;
-    auto t = MakeTable(dir, "words", {{"ID", dtAutoInc, 0}, {"Old", dtString, 20}, {"Text", dtWideMemo, 0}}, 40);
+    auto t = MakeTable(dir, "words",
+                       {{"ID", dtAutoInc, 0}, {"Old", dtString, 20}, {"Text", dtWideMemo, 0}}, 40);
     for (int i = 0; i < 6; ++i) {
         t->Append();
         t->FieldByName("Old")->SetAsString("v" + std::to_string(i));
-        t->FieldByName("Text")->SetAsWideString(u"\u0442\u0435\u043a\u0441\u0442 " + rtl::IntToStr(i) +
-                                                  u" long enough to need several blocks");
+        t->FieldByName("Text")->SetAsWideString(u"\u0442\u0435\u043a\u0441\u0442 " +
+                                                rtl::IntToStr(i) +
+                                                u" long enough to need several blocks");
         t->Post();
     }
     t->SetBookmark(2);
     t->Delete();
     t->SetInfoText(u"info \u2603");
-    t->Close();  // a closed table is opened before its fields are renamed
+    t->Close(); // a closed table is opened before its fields are renamed
     TVFieldList schema;
     schema.NewField("ID", dtAutoInc, 0);
     TVField* renamed = schema.NewField("New", dtString, 30);
@@ -477,11 +548,25 @@ TEST(VBaseTable, FileOperations) {
     EXPECT_EQ(report["title"], "title");
     EXPECT_EQ(report["totalRecCount"], 1);
     EXPECT_EQ(ExpectVBaseError([&] { t->DeleteTable(); }), "Can't delete opened table");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetTableName(u"x"); }), "Table is opened");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetDatabaseName(u"x"); }),
+              "Can't set database name while table is open");
+    EXPECT_EQ(ExpectVBaseError([&] { t->SetReadOnly(true); }),
+              "Can not change ReadOnly state while table is opened");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByName("nope"); }), "Can't find field \"nope\"");
+    EXPECT_EQ(ExpectVBaseError([&] { t->FieldByLocale(1033); }),
+              "Can't find field with locale \"1033\"");
+    EXPECT_EQ(ExpectVBaseError([&] { t->CreateTable(1); }), "Table is opened");
+    EXPECT_EQ(ExpectVBaseError([&] { t->RenameTable(u"no-such-folder/x"); }),
+              "Can't rename table \"ops\"");
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->RecordCount(), 1);
     t->RenameTable(u"renamed");
     EXPECT_TRUE(t->Active());
     EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/ops.vdb"));
     Checked(dir.File("renamed.vdb"));
-    auto copy = MakeTable(dir, "copy", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}, {"X", dtInteger, 0}});
+    auto copy =
+        MakeTable(dir, "copy", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}, {"X", dtInteger, 0}});
     AppendText(*copy, "M", "gone");
     t->CopyTo(*copy, {cfCopy});
     copy->Close();
@@ -503,9 +588,12 @@ TEST(VBaseTable, NamesThatMakeOneFileOfBothAreRefused) {
     t.SetDatabaseName(dir.Dir());
     t.SetTableName(u"clash.mem");
     t.Fields().NewField("N", dtInteger, 0);
-    EXPECT_NE(ExpectVBaseError([&] { t.CreateTable(1); }).find("would be the same file"), std::string::npos);
+    EXPECT_NE(ExpectVBaseError([&] { t.CreateTable(1); }).find("would be the same file"),
+              std::string::npos);
     EXPECT_FALSE(rtl::FileExists(dir.Dir() + u"/clash.mem"));
-    EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }).find("would be the same file") != std::string::npos, true);
+    EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }).find("would be the same file") !=
+                  std::string::npos,
+              true);
     t.SetTableName(u"missing");
     EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }), "Unknown table name \"missing\"");
     EXPECT_FALSE(t.Active());
@@ -533,11 +621,13 @@ TEST(VBaseTable, InfoTextOfOldFilesIsAnsi) {
 
 TEST(VBaseRepair, RebuildsChainsFromSlotAttributes) {
     TScratch dir;
-    auto t = MakeTable(dir, "broken", {{"ID", dtAutoInc, 0}, {"Name", dtString, 12}, {"Note", dtMemo, 0}}, 40);
+    auto t = MakeTable(dir, "broken",
+                       {{"ID", dtAutoInc, 0}, {"Name", dtString, 12}, {"Note", dtMemo, 0}}, 40);
     for (int i = 1; i <= 6; ++i) {
         t->Append();
         t->FieldByName("Name")->SetAsString("r" + std::to_string(i));
-        t->FieldByName("Note")->SetAsString("note " + std::to_string(i) + " that fills more than one block");
+        t->FieldByName("Note")->SetAsString("note " + std::to_string(i) +
+                                            " that fills more than one block");
         t->Post();
     }
     t->SetBookmark(3);
@@ -572,7 +662,8 @@ TEST(VBaseRepair, RebuildsChainsFromSlotAttributes) {
         const std::string name = r["values"]["Name"];
         EXPECT_EQ(name, "r" + std::to_string(r["slot"].get<int>()));
         if (r["slot"] != 5) {
-            EXPECT_EQ(r["values"]["Note"], "note " + name.substr(1) + " that fills more than one block");
+            EXPECT_EQ(r["values"]["Note"],
+                      "note " + name.substr(1) + " that fills more than one block");
         }
     }
 }
@@ -629,7 +720,8 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
         try {
             t.Open();
             // Opened: the damage is in a value, so reading every value must raise.
-            for (t.First(); !t.IsEOF(); t.Next()) (void)t.FieldByName("M")->AsString();
+            for (t.First(); !t.IsEOF(); t.Next())
+                (void)t.FieldByName("M")->AsString();
         } catch (const EVBaseError&) {
             raised = true;
         }
@@ -637,5 +729,59 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
         if (!t.Active()) {
             EXPECT_EQ(t.Fields().Count(), 0);
         }
+    }
+}
+
+TEST(VBaseDamage, AnyTruncationOrChangedByteRaisesOrReads) {
+    TScratch dir;
+    {
+        auto t = MakeTable(dir, "f",
+                           {{"ID", dtAutoInc, 0}, {"S", dtString, 6}, {"M", dtWideMemo, 0}}, 20);
+        for (int i = 0; i < 4; ++i) {
+            t->Append();
+            t->FieldByName("S")->SetAsString("s" + std::to_string(i));
+            t->FieldByName("M")->SetAsWideString(u"memo over a few small blocks " +
+                                                 rtl::IntToStr(i));
+            t->Post();
+        }
+        t->SetBookmark(2);
+        t->Delete();
+    }
+    const TBytes table = ReadAll(dir.File("f.vdb")), memo = ReadAll(dir.File("f.mem"));
+    // Opening, reading every value and repairing either works or raises the engine's error.
+    auto exercise = [&](const TBytes& tb, const TBytes& mb) {
+        WriteAll(dir.File("f.vdb"), tb);
+        WriteAll(dir.File("f.mem"), mb);
+        TVTable t;
+        t.SetDatabaseName(dir.Dir());
+        t.SetTableName(u"f");
+        try {
+            t.Open();
+            int steps = 0;
+            for (t.First(); !t.IsEOF() && steps < 50; t.Next(), ++steps) {
+                (void)t.FieldByName("S")->AsString();
+                (void)t.FieldByName("M")->AsWideString();
+            }
+            (void)t.LocateByValue("S", TVariant("zz"), {});
+        } catch (const EVBaseError&) {
+        }
+        try {
+            if (t.Active())
+                t.Repair();
+        } catch (const EVBaseError&) {
+        }
+    };
+    for (size_t len = 0; len < table.size(); len += 7)
+        exercise(TBytes(table.begin(), table.begin() + long(len)), memo);
+    for (size_t len = 0; len < memo.size(); len += 5)
+        exercise(table, TBytes(memo.begin(), memo.begin() + long(len)));
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        TBytes tb = table, mb = memo;
+        TBytes& target = round % 2 ? tb : mb;
+        for (int k = 0; k < 3; ++k)
+            target[next() % target.size()] = uint8_t(next() >> 16);
+        exercise(tb, mb);
     }
 }
