@@ -163,8 +163,10 @@ const TClassInfo& TComponent::StaticClass() {
 }
 
 TComponent::TComponent(TComponent* owner) {
-    if (owner)
-        owner->InsertComponent(std::unique_ptr<TComponent>(this));
+    if (owner) {
+        std::unique_ptr<TComponent> self(this);
+        owner->InsertComponent(self); // a new component has no name to clash and owns nothing
+    }
 }
 
 TComponent::~TComponent() {
@@ -255,24 +257,16 @@ TComponent* TComponent::FindComponent(std::u16string_view name) const {
     return nullptr;
 }
 
-void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
+void TComponent::InsertComponent(std::unique_ptr<TComponent>& component) {
     if (!component)
         return;
+    if (component->owner_)
+        throw EComponentError(Format(SHasOwner, {component->name_}));
     for (TComponent* o = this; o; o = o->owner_)
-        if (o == component.get()) {
-            // Not taken over: the caller keeps it.
-            (void)component.release();
+        if (o == component.get())
             throw EComponentError(SOwnerLoop);
-        }
-    if (component->owner_) {
-        std::unique_ptr<TComponent> held = component->owner_->RemoveComponent(component.get());
-        (void)held.release(); // the same object as Component
-    }
-    if (!component->name_.empty() && FindComponent(component->name_)) {
-        UnicodeString name = component->name_;
-        (void)component.release(); // not taken over: the caller keeps it
-        throw EComponentError(Format(SDuplicateName, {name}));
-    }
+    if (!component->name_.empty() && FindComponent(component->name_))
+        throw EComponentError(Format(SDuplicateName, {component->name_}));
     TComponent* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));

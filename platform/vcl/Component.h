@@ -71,6 +71,7 @@ inline constexpr const char16_t* SDuplicateName = u"A component named %s already
 inline constexpr const char16_t* SInvalidName = u"'%s' is not a valid component name";
 inline constexpr const char16_t* SAssignError = u"Cannot assign a %s to a %s";
 inline constexpr const char16_t* SOwnerLoop = u"A component cannot own itself or its owner";
+inline constexpr const char16_t* SHasOwner = u"Component %s already has an owner";
 
 class EComponentError : public rtl::Exception {
   public:
@@ -218,8 +219,11 @@ class TComponent : public TPersistent {
     int ComponentIndex() const;
     // The owned component of that name (ASCII case folded), nullptr when none or empty.
     TComponent* FindComponent(std::u16string_view name) const;
-    // Takes over a component without an owner.
-    void InsertComponent(std::unique_ptr<TComponent> component);
+    // Takes over a component without an owner and empties Component; raises EComponentError
+    // and leaves Component holding it when it has an owner, is this component or one of its
+    // owners, or its name is taken here. A component moves to another owner by
+    // RemoveComponent and InsertComponent.
+    void InsertComponent(std::unique_ptr<TComponent>& component);
     // Gives up an owned component; the caller owns it.
     std::unique_ptr<TComponent> RemoveComponent(TComponent* component);
     void DestroyComponents();

@@ -212,12 +212,29 @@ TEST_F(ComponentTest, AnOwnerFreesWhatItOwnsAndForgetsWhatIsFreedBeforeIt) {
 
         std::unique_ptr<TComponent> taken = form.RemoveComponent(c);
         EXPECT_EQ(c->Owner(), nullptr);
-        a->InsertComponent(std::move(taken));
+        a->InsertComponent(taken);
+        EXPECT_EQ(taken, nullptr);
         EXPECT_EQ(c->Owner(), a);
-        EXPECT_EQ(MessageOf<vcl::EComponentError>(
-                      [&] { c->InsertComponent(std::unique_ptr<TComponent>(a)); }),
+
+        // Refused insertions change nothing and leave the component with the caller.
+        auto other = std::make_unique<TTestControl>(nullptr);
+        other->SetName(u"c");
+        std::unique_ptr<TComponent> held = std::move(other);
+        EXPECT_EQ(MessageOf<vcl::EComponentError>([&] { a->InsertComponent(held); }),
+                  "A component named c already exists");
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->Owner(), nullptr);
+        std::unique_ptr<TComponent> root = form.RemoveComponent(a);
+        EXPECT_EQ(MessageOf<vcl::EComponentError>([&] { c->InsertComponent(root); }),
                   "A component cannot own itself or its owner");
+        ASSERT_EQ(root.get(), a);
+        std::unique_ptr<TComponent> owned(c);
+        EXPECT_EQ(MessageOf<vcl::EComponentError>([&] { form.InsertComponent(owned); }),
+                  "Component C already has an owner");
+        (void)owned.release(); // still A's
+        form.InsertComponent(root);
         EXPECT_EQ(a->Owner(), &form);
+        EXPECT_EQ(a->ComponentIndex(), 0);
     }
     EXPECT_EQ(TTestControl::Alive, before);
 }
