@@ -6,11 +6,11 @@
 // A class publishes its properties once, in its StaticClass():
 //
 //   const vcl::TClassInfo& TButton::StaticClass() {
-//       static const vcl::TClassInfo info = vcl::TClassBuilder<TButton>(u"TButton",
-//       &TControl::StaticClass())
-//           .String(u"Caption", &TButton::Caption, &TButton::SetCaption)
-//           .Enum(u"Align", AlignInfo, &TButton::Align, &TButton::SetAlign, alNone)
-//           .Object(u"Font", TFont::StaticClass(), &TButton::Font);
+//       static const vcl::TClassInfo info =
+//           vcl::TClassBuilder<TButton>(u"TButton", &TControl::StaticClass())
+//               .String(u"Caption", &TButton::Caption, &TButton::SetCaption)
+//               .Enum(u"Align", AlignInfo, &TButton::Align, &TButton::SetAlign, alNone)
+//               .Object(u"Font", TFont::StaticClass(), &TButton::Font);
 //       return info;
 //   }
 //

@@ -5,11 +5,15 @@
 // through the class registry.
 //
 // Property values in the form the stream holds them:
-//   integer, int64    the smallest integer type       enumeration  identifier (Boolean: True/False)
-//   set               element names                   float        extended (single, currency by
-//   type) string            8-bit when ASCII, else UTF-16   reference    identifier: the
-//   component's path collection        items with their properties     string list "<name>.Strings"
-//   = list of strings sub-object        its properties under "<name>." (also sub-components)
+//   integer, int64  the smallest integer type
+//   enumeration     identifier (Boolean: True/False)
+//   set             element names
+//   float           extended (single and currency properties as such)
+//   string          8-bit when ASCII, else UTF-16
+//   reference       identifier: the component's path from the root
+//   collection      items with their properties
+//   string list     "<name>.Strings" = list of strings
+//   sub-object      its properties under "<name>." (also sub-components)
 #include <functional>
 
 #include "platform/rtl/Stream.h"
