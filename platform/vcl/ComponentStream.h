@@ -35,8 +35,10 @@ class EComponentReadError : public EFormStreamError {
 };
 
 // The form object of a live component: its stored properties that differ from their
-// defaults, then the children it gives, recursively. References are written as paths from
-// Root (the component written when nullptr).
+// defaults, then the children it gives, recursively. Left out are ordinal values equal to
+// their declared default, zero floats, empty strings, nil objects, empty collections and
+// empty string lists. References are written as paths from Root (the component written
+// when nullptr).
 TFormObject ComponentToFormObject(TComponent* instance, TComponent* root = nullptr);
 // Reads a form object into an existing component (see ReadComponent).
 void FormObjectToComponent(const TFormObject& object, TComponent* instance);
