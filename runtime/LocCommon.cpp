@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocConst.h"
@@ -189,35 +190,13 @@ void SaveStringsToFile(const rtl::TStrings& Strings, const UnicodeString& FileNa
 
 // ---- Text and file routines
 
-namespace {
-
-// The value Key of Section of an INI file ("" when missing); names compared without case.
-UnicodeString IniValue(const UnicodeString& fileName, std::u16string_view section, std::u16string_view key) {
-    rtl::TStringList lines;
-    lines.LoadFromFile(fileName);
-    bool inSection = false;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const UnicodeString line = rtl::Trim(lines.Ref(i));
-        if (line.empty() || line[0] == u';') continue;
-        if (line[0] == u'[') {
-            const size_t close = line.find(u']');
-            inSection = close != UnicodeString::npos && rtl::SameText(line.substr(1, close - 1), section);
-            continue;
-        }
-        const size_t eq = line.find(u'=');
-        if (inSection && eq != UnicodeString::npos && rtl::SameText(rtl::Trim(line.substr(0, eq)), key))
-            return rtl::Trim(line.substr(eq + 1));
-    }
-    return {};
-}
-
-} // namespace
-
 UnicodeString GetLibDisplayName(const UnicodeString& Path) {
     UnicodeString dir = rtl::ExtractFilePath(Path);
     UnicodeString name;
     const UnicodeString iniName = dir + u"lib.ini";
-    if (!dir.empty() && rtl::FileExists(iniName)) name = IniValue(iniName, u"Common", u"Name");
+    // INI values keep their blanks; a display name does not.
+    if (!dir.empty() && rtl::FileExists(iniName))
+        name = rtl::Trim(rtl::TMemIniFile(iniName).ReadString(u"Common", u"Name", {}));
     if (!name.empty()) return name;
     if (!dir.empty() && rtl::IsPathDelimiter(dir.back())) dir.pop_back();
     size_t last = dir.size();

@@ -313,7 +313,6 @@ TLocItem* TLocItemList::FindByName(const UnicodeString& AName) const {
 
 void TLocItemList::FillLinearList(TLinearList* AList) const {
     if (!AList) return;
-    AList->FItems.reserve(AList->FItems.size() + size_t(Count()));
     for (int i = 0; i < Count(); ++i) AList->AddLocItem(Items(i));
 }
 

@@ -245,12 +245,14 @@ static bool IsValidUtf8(const TBytes& b, size_t from) {
     return true;
 }
 
-void TStrings::LoadFromFile(const UnicodeString& fileName) {
-    const TBytes b = ReadFileBytes(fileName);
+UnicodeString DecodeTextFileBytes(const TBytes& b, bool* hasBom) {
     UnicodeString text;
+    bool bom = false;
     if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        bom = true;
         text = Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(b.data()) + 3, b.size() - 3));
     } else if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        bom = true;
         const bool big = b[0] == 0xFE;
         for (size_t i = 2; i + 1 < b.size(); i += 2)
             text += big ? char16_t((b[i] << 8) | b[i + 1]) : char16_t(b[i] | (b[i + 1] << 8));
@@ -259,8 +261,11 @@ void TStrings::LoadFromFile(const UnicodeString& fileName) {
     } else {
         for (uint8_t c : b) text += char16_t(c);
     }
-    SetText(text);
+    if (hasBom) *hasBom = bom;
+    return text;
 }
+
+void TStrings::LoadFromFile(const UnicodeString& fileName) { SetText(DecodeTextFileBytes(ReadFileBytes(fileName))); }
 
 void TStrings::SaveToFile(const UnicodeString& fileName, bool writeBom) const {
     std::string bytes = writeBom ? "\xEF\xBB\xBF" : "";

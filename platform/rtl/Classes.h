@@ -153,4 +153,8 @@ private:
 
 [[noreturn]] void RaiseListIndexError(int index);
 
+// The text of a text file's bytes by the rules of TStrings::LoadFromFile, line breaks kept as
+// they are; HasBom, when given, tells whether the bytes began with a byte-order mark.
+UnicodeString DecodeTextFileBytes(const TBytes& bytes, bool* hasBom = nullptr);
+
 } // namespace rtl

@@ -523,3 +523,32 @@ TEST(LocFormProc, FilesOfEveryStreamTypeAndTheNamePattern) {
     }
     std::remove(path.c_str());
 }
+
+TEST(LocFormProc, TranslationsTheStoredNumberTypeCannotHoldKeepTheOriginal) {
+    const char* form = R"(object MainForm: TMainForm
+  Ratio = 1.5s
+  Price = 2.5c
+end
+)";
+    struct Case {
+        const char16_t* ratio;
+        const char16_t* price;
+        double ratioOut, priceOut;
+    } cases[] = {
+        {u"2.25", u"7.5", 2.25, 7.5},
+        {u"1E300", u"1E300", 1.5, 2.5}, // beyond single and currency: left as they were
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.proc.PropRules().Add(u"+.Ratio");
+        f.proc.PropRules().Add(u"+.Price");
+        const rtl::TBytes bytes = Binary(form);
+        f.Collect(bytes);
+        f.Translate(0x0407, {{u"", u"Ratio", c.ratio}, {u"", u"Price", c.price}});
+        TFormObject out = f.Update(bytes);
+        EXPECT_EQ(out.FindProperty("Ratio")->Type, vcl::vaSingle);
+        EXPECT_DOUBLE_EQ(double(out.FindProperty("Ratio")->AsFloat()), c.ratioOut);
+        EXPECT_EQ(out.FindProperty("Price")->Type, vcl::vaCurrency);
+        EXPECT_DOUBLE_EQ(double(out.FindProperty("Price")->AsFloat()), c.priceOut);
+    }
+}
