@@ -305,7 +305,8 @@ void TVField::SetAsString(const AnsiString& v) {
     case dtInteger:
     case dtAutoInc:
     case dtBoolean:
-        SetAsInteger(rtl::StrToInt64(rtl::Trim(AnsiDigits(v))));
+        // A number beyond the 32-bit range is the platform's conversion error, not its low bits.
+        SetAsInteger(rtl::StrToInt(rtl::Trim(AnsiDigits(v))));
         break;
     case dtFloat:
     case dtCurrency:
@@ -409,7 +410,10 @@ void TVField::SetAsVariant(const TVariant& v) {
     case dtInteger:
     case dtAutoInc:
     case dtBoolean:
-        SetAsInteger(VariantToInt(v, locale_));
+        if (v.IsText())
+            SetAsString(VariantToAnsi(v, locale_));
+        else
+            SetAsInteger(VariantToInt(v, locale_));
         break;
     case dtFloat:
     case dtCurrency:

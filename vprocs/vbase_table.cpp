@@ -137,6 +137,10 @@ void TVTable::ReadHeader() {
 }
 
 void TVTable::WriteHeader() {
+    // Files of version 5 or less hold the info text as ANSI; once the header says version 6
+    // it is read as UTF-16, so it is stored in that form first.
+    if (header_.Version <= 5 && header_.InfoBlock != 0 && active_ && !readOnly_)
+        memoFile_->SaveMemo(header_.InfoBlock, infoText_.data(), int(infoText_.size() * 2));
     TVTableHeader h = header_;
     h.Version = kTableVersion;
     h.Signature[0] = 'v';
@@ -337,8 +341,13 @@ void TVTable::CreateTable(int ADBVersion) {
     UpdateFileName();
     CheckFileNames();
     int64_t recSize = kRecHeaderSize;
-    for (int i = 0; i < fields_.Count(); ++i)
-        recSize += fields_[i]->DataSize();
+    for (int i = 0; i < fields_.Count(); ++i) {
+        // A size the descriptor's word cannot hold (a negative one included) has no layout.
+        const TVField* f = fields_[i];
+        if (f->Size() < 0 || f->Size() > 0xFFFF || f->DataSize() < 0)
+            Fail(SVRecordTooLarge);
+        recSize += f->DataSize();
+    }
     if (recSize > 0xFFFF || fields_.Count() > 0xFFFF)
         Fail(SVRecordTooLarge);
     memoFile_->SetReadOnly(false);
@@ -628,7 +637,7 @@ void TVTable::Next() {
         return;
     }
     MoveTo(next);
-    bof_ = false;
+    bof_ = eof_ = false;
 }
 
 void TVTable::Prior() {
@@ -640,7 +649,7 @@ void TVTable::Prior() {
         return;
     }
     MoveTo(prior);
-    eof_ = false;
+    bof_ = eof_ = false;
 }
 
 void TVTable::MoveBy(int Num) {

@@ -1,0 +1,158 @@
+// Table engine: old info texts across header writes, cursor flags after jumps, number texts
+// beyond the field's range, field sizes without a layout.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/UString.h"
+#include "vbase_support.h"
+#include "vprocs/vbase.h"
+
+using namespace vprocs;
+using namespace vbase_test;
+
+namespace {
+
+std::unique_ptr<TVTable> NewTable(const TScratch& dir, const char16_t* name,
+                                  std::initializer_list<std::pair<const char*, TVDataType>> fields,
+                                  int size = 0) {
+    auto t = std::make_unique<TVTable>();
+    t->SetDatabaseName(dir.Dir());
+    t->SetTableName(name);
+    for (const auto& [fieldName, type] : fields)
+        t->Fields().NewField(fieldName, type, size);
+    return t;
+}
+
+} // namespace
+
+// A file of version 5 keeps its info text as ANSI; whatever first writes its header (which
+// then says version 6) must leave the text readable.
+TEST(VBaseReview, OldInfoTextSurvivesTheFirstHeaderWrite) {
+    const struct {
+        const char* name;
+        std::function<void(TVTable&)> write;
+    } writes[] = {
+        {"post", [](TVTable& t) { t.Append(); t.Post(); }},
+        {"title", [](TVTable& t) { t.SetTitle("t"); }},
+        {"structure version", [](TVTable& t) { t.SetDBVersion(3); }},
+        {"delete", [](TVTable& t) { t.Delete(); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        TScratch dir;
+        auto t = NewTable(dir, u"old", {{"N", dtInteger}});
+        t->CreateTable(1);
+        t->Open();
+        t->Append();
+        t->Post();
+        t->SetInfoText(u"x");
+        t->MemoFile().SaveMemoAsString(t->Header().InfoBlock, "caf\xe9");
+        t->Close();
+        TBytes raw = ReadAll(dir.File("old.vdb"));
+        PutU16(raw, 3, 5);
+        WriteAll(dir.File("old.vdb"), raw);
+        t->SetOldInfoLocale(0x0409);
+        t->Open();
+        w.write(*t);
+        t->Close();
+        t->Open();
+        EXPECT_EQ(t->InfoText(), u"caf\u00e9");
+        t->Close();
+        const auto report = Checked(dir.File("old.vdb"));
+        EXPECT_EQ(report["version"], 6);
+        EXPECT_EQ(report["infoText"], "caf\u00e9");
+    }
+}
+
+// Next sets EOF from the record it leaves, Prior sets BOF, whatever the flags said before a
+// jump by bookmark.
+TEST(VBaseReview, MovesSetTheCursorFlagsAfterAJump) {
+    TScratch dir;
+    auto t = NewTable(dir, u"nav", {{"N", dtInteger}});
+    t->CreateTable(1);
+    t->Open();
+    for (int i = 0; i < 3; ++i) {
+        t->Append();
+        t->Post();
+    }
+    const struct {
+        const char* name;
+        std::function<void(TVTable&)> before, move;
+        int slot;
+        bool bof, eof;
+    } cases[] = {
+        {"next after EOF and a jump", [](TVTable& x) { x.Last(); x.Next(); x.SetBookmark(1); },
+         [](TVTable& x) { x.Next(); }, 2, false, false},
+        {"prior after BOF and a jump", [](TVTable& x) { x.First(); x.Prior(); x.SetBookmark(3); },
+         [](TVTable& x) { x.Prior(); }, 2, false, false},
+        {"next at the end", [](TVTable& x) { x.SetBookmark(2); }, [](TVTable& x) { x.MoveBy(2); },
+         3, false, true},
+        {"prior at the start", [](TVTable& x) { x.SetBookmark(2); },
+         [](TVTable& x) { x.MoveBy(-2); }, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before(*t);
+        c.move(*t);
+        EXPECT_EQ(t->Bookmark(), c.slot);
+        EXPECT_EQ(t->IsBOF(), c.bof);
+        EXPECT_EQ(t->IsEOF(), c.eof);
+    }
+}
+
+// A number text beyond 32 bits is a conversion error rather than its low bits in the record;
+// narrower fields keep their low bits of a 32-bit number.
+TEST(VBaseReview, NumberTextsBeyondThirtyTwoBitsRaise) {
+    TScratch dir;
+    auto t = NewTable(dir, u"num", {{"I", dtInteger}, {"W", dtWord}, {"B", dtBoolean}});
+    t->CreateTable(1);
+    t->Open();
+    t->Append();
+    const struct {
+        const char* field;
+        TVariant value;
+        bool raises;
+        int64_t stored;
+    } cases[] = {
+        {"I", TVariant("4294967297"), true, 0},
+        {"I", TVariant(u" -2147483648 "), false, INT32_MIN},
+        {"I", TVariant("2147483648"), true, 0},
+        {"W", TVariant("65537"), false, 1},
+        {"W", TVariant(u"4294967296"), true, 0},
+        {"B", TVariant("257"), false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + VariantToAnsi(c.value, 0));
+        TVField* f = t->FieldByName(c.field);
+        f->SetAsInteger(0);
+        bool raised = false;
+        try {
+            if (c.value.IsAnsi())
+                f->SetAsString(c.value.Ansi());
+            else
+                f->SetAsVariant(c.value);
+        } catch (const rtl::EConvertError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises);
+        EXPECT_EQ(f->AsInteger(), c.stored);
+    }
+    t->Cancel();
+}
+
+// A declared size that the descriptor cannot hold is refused before anything is written.
+TEST(VBaseReview, FieldSizesWithoutALayoutAreRefused) {
+    for (int size : {-5, -1, 0x10000}) {
+        SCOPED_TRACE(size);
+        TScratch dir;
+        auto t = NewTable(dir, u"size", {{"S", dtString}}, size);
+        t->Fields().NewField("T", dtString, 20);
+        EXPECT_EQ(ExpectVBaseError([&] { t->CreateTable(1); }),
+                  "Record size exceeds the file format's limit");
+        EXPECT_FALSE(rtl::FileExists(t->FileName()));
+        EXPECT_FALSE(rtl::FileExists(t->MemoFileName()));
+    }
+}
