@@ -455,7 +455,15 @@ void TVField::LoadFromStrings(const rtl::TStrings& Strings) {
     CheckWritable();
     const UnicodeString text = Strings.Text();
     TBytes b;
-    if (Strings.Count() > 0) {
+    if (dataType_ == dtMemo) {
+        // An ANSI memo holds ANSI text: UTF-16 bytes there would read back as their first
+        // character.
+        const AnsiString ansi = WideToAnsiByLocale(text, locale_);
+        if (Strings.Count() > 0) {
+            b.assign(ansi.begin(), ansi.end());
+            b.push_back(0);
+        }
+    } else if (Strings.Count() > 0) {
         b.resize((text.size() + 1) * 2, 0);
         std::memcpy(b.data(), text.data(), text.size() * 2);
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
@@ -155,4 +156,30 @@ TEST(VBaseReview, FieldSizesWithoutALayoutAreRefused) {
         EXPECT_FALSE(rtl::FileExists(t->FileName()));
         EXPECT_FALSE(rtl::FileExists(t->MemoFileName()));
     }
+}
+
+// Lines given to a memo-like field come back as they went in, in the field's own text form.
+TEST(VBaseReview, LinesRoundTripThroughMemoFields) {
+    TScratch dir;
+    auto t = NewTable(dir, u"lines", {{"M", dtMemo}, {"WM", dtWideMemo}, {"BL", dtBlob}});
+    t->Fields()[0]->SetLocale(0x0419);
+    t->CreateTable(1);
+    t->Open();
+    rtl::TStringList lines;
+    lines.Add(u"\u043f\u0435\u0440\u0432\u0430\u044f");
+    lines.Add(u"second");
+    for (const char* field : {"M", "WM", "BL"}) {
+        SCOPED_TRACE(field);
+        t->Append();
+        t->FieldByName(field)->LoadFromStrings(lines);
+        t->Post();
+        rtl::TStringList back;
+        t->FieldByName(field)->SaveToStrings(back);
+        EXPECT_EQ(back.Text(), lines.Text());
+    }
+    t->Close();
+    // The ANSI memo holds code page 1251 bytes with their terminating NUL.
+    const auto report = Checked(dir.File("lines.vdb"));
+    EXPECT_EQ(report["records"][0]["values"]["M"],
+              "\u00ef\u00e5\u00f0\u00e2\u00e0\u00ff\r\nsecond\r\n"); // the bytes read as Latin-1
 }
