@@ -340,10 +340,12 @@ UnicodeString Two(int v) {
 UnicodeString DateTimeToStr(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
         return rtl::FloatToStr(value);
-    double days = std::floor(value);
-    int64_t secs = std::llround((value - days) * 86400.0);
+    // The whole part is the day, also before 1899-12-30; the time of day is the fraction's
+    // absolute value (as StrToDateTime reads it).
+    double days = std::trunc(value);
+    int64_t secs = std::llround(std::fabs(value - days) * 86400.0);
     if (secs >= 86400) {
-        days += 1;
+        days += value < 0 ? -1 : 1;
         secs -= 86400;
     }
     UnicodeString date, time;

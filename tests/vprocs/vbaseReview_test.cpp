@@ -183,3 +183,28 @@ TEST(VBaseReview, LinesRoundTripThroughMemoFields) {
     EXPECT_EQ(report["records"][0]["values"]["M"],
               "\u00ef\u00e5\u00f0\u00e2\u00e0\u00ff\r\nsecond\r\n"); // the bytes read as Latin-1
 }
+
+// Date-time texts: the whole part counts days from 1899-12-30 (negative before it), the
+// fraction's absolute value is the time of day; text and number convert both ways.
+TEST(VBaseReview, DateTimeTextsConvertBothWays) {
+    const struct {
+        double value;
+        const char16_t* text;
+    } cases[] = {
+        {0.0, u"1899-12-30"},
+        {0.25, u"06:00:00"},
+        {1.5, u"1899-12-31 12:00:00"},
+        {-1.25, u"1899-12-29 06:00:00"},
+        {-2.0, u"1899-12-28"},
+        {45351.75, u"2024-02-29 18:00:00"},
+        {-693593.0, u"1-01-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(DateTimeToStr(c.value), c.text);
+        EXPECT_DOUBLE_EQ(StrToDateTime(c.text), c.value);
+    }
+    // A time that rounds up to midnight belongs to the next day away from the epoch.
+    EXPECT_EQ(DateTimeToStr(-1.9999999), u"1899-12-28");
+    EXPECT_EQ(DateTimeToStr(1.9999999), u"1900-01-01");
+}
