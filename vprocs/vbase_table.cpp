@@ -1045,8 +1045,14 @@ void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
 
 void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
-    SetUseMemoryIndex(false);
     TVTable temp;
+    temp.SetDatabaseName(databaseName_);
+    temp.SetTableName(u"__Temp");
+    // A table that carries the temporary table's file names would be overwritten by it.
+    if (rtl::SameFileName(temp.FileName(), fileName_) ||
+        rtl::SameFileName(temp.MemoFileName(), MemoFileName()))
+        Fail(SVCantRenameTable, {tableName_});
+    SetUseMemoryIndex(false);
     auto cleanUp = [&]() {
         try {
             temp.Close();
@@ -1064,8 +1070,6 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
             if (TVField* s = NewSchema.FindByOldName(f->FieldName()))
                 f->SetFieldName(s->FieldName());
         }
-        temp.SetDatabaseName(databaseName_);
-        temp.SetTableName(u"__Temp");
         temp.Fields().Assign(NewSchema);
         temp.SetMemoBlockSize(MemoBlockSize());
         temp.CreateTable(NewDBVersion < 1 ? DBVersion() : NewDBVersion);

@@ -208,3 +208,28 @@ TEST(VBaseReview, DateTimeTextsConvertBothWays) {
     EXPECT_EQ(DateTimeToStr(-1.9999999), u"1899-12-28");
     EXPECT_EQ(DateTimeToStr(1.9999999), u"1900-01-01");
 }
+
+// A table whose files share the names of the restructure's temporary table is refused rather
+// than overwritten by it.
+TEST(VBaseReview, RestructureKeepsATableNamedLikeItsTemporaryTable) {
+    for (const char16_t* name : {u"__Temp", u"__Temp.lr"}) {
+        SCOPED_TRACE(rtl::UnicodeToUtf8(name));
+        TScratch dir;
+        auto t = NewTable(dir, name, {{"M", dtMemo}});
+        t->CreateTable(1);
+        t->Open();
+        t->Append();
+        t->FieldByName("M")->SetAsString("kept");
+        t->Post();
+        TVFieldList schema;
+        schema.NewField("M", dtMemo, 0);
+        schema.NewField("N", dtInteger, 0);
+        EXPECT_EQ(ExpectVBaseError([&] { t->Restructure(schema, 1); }),
+                  "Can't rename table \"" + rtl::UnicodeToUtf8(name) + "\"");
+        EXPECT_TRUE(t->Active());
+        t->Close();
+        const auto report = Checked(rtl::UnicodeToUtf8(t->FileName()));
+        ASSERT_EQ(report["records"].size(), 1u);
+        EXPECT_EQ(report["records"][0]["values"]["M"], "kept");
+    }
+}
