@@ -875,9 +875,10 @@ int TVMemoFile::SaveMemo(int BlockNum, const void* Buffer, int BufferSize) {
         TVMemoBlockHeader h = DecodeBlockHeader(block_.data(), block_.size());
         const int n = std::min(r, blockDataSize_);
         c = h.Next;
-        // The old chain is followed only while it stays inside the file and does not loop.
-        const bool cUsable =
-            c >= 1 && c <= header_.TotalBlockCount && c != a && ++steps < header_.TotalBlockCount;
+        // The old chain is followed only while it stays inside the file, does not loop and
+        // goes on with this value (never into another value's blocks).
+        const bool cUsable = c >= 1 && c <= header_.TotalBlockCount && c != a &&
+                             ++steps < header_.TotalBlockCount && ContinuesValue(h, c);
         const bool last = r - n == 0;
         if (!last) {
             if (!cUsable)
@@ -908,25 +909,34 @@ int TVMemoFile::SaveMemo(int BlockNum, const void* Buffer, int BufferSize) {
     return written;
 }
 
+bool TVMemoFile::ContinuesValue(const TVMemoBlockHeader& h, int next) {
+    return h.DataSize > blockDataSize_ &&
+           LoadBlockHeader(next).DataSize == h.DataSize - blockDataSize_;
+}
+
 void TVMemoFile::AppendChainToFree(int first) {
-    CheckBlockNumber(first);
-    // Find the chain's end first, so that a damaged chain changes nothing.
+    // Only the blocks that carry this value are freed: where a link leads outside the file,
+    // loops, or runs into a block that does not go on with the value (another value's
+    // blocks, after damage), the chain is cut and the rest left alone.
+    TVMemoBlockHeader h = LoadBlockHeader(first);
     int last = first, steps = 0;
-    for (;;) {
-        const TVMemoBlockHeader h = LoadBlockHeader(last);
-        if (h.Next == 0)
+    while (h.Next != 0) {
+        const int next = h.Next;
+        if (next < 1 || next > header_.TotalBlockCount || next == last ||
+            ++steps >= header_.TotalBlockCount || !ContinuesValue(h, next)) {
+            h.Next = 0;
+            SaveBlockHeader(last, h);
             break;
-        if (++steps >= header_.TotalBlockCount || h.Next == last)
-            Fail(SVMemoChainBroken, {first});
-        CheckBlockNumber(h.Next);
-        last = h.Next;
+        }
+        last = next;
+        h = LoadBlockHeader(next);
     }
     if (header_.FirstEmpty == 0)
         header_.FirstEmpty = first;
     if (header_.LastEmpty != 0) {
-        TVMemoBlockHeader h = LoadBlockHeader(header_.LastEmpty);
-        h.Next = first;
-        SaveBlockHeader(header_.LastEmpty, h);
+        TVMemoBlockHeader e = LoadBlockHeader(header_.LastEmpty);
+        e.Next = first;
+        SaveBlockHeader(header_.LastEmpty, e);
     }
     header_.LastEmpty = last;
     WriteHeader();

@@ -233,3 +233,62 @@ TEST(VBaseReview, RestructureKeepsATableNamedLikeItsTemporaryTable) {
         EXPECT_EQ(report["records"][0]["values"]["M"], "kept");
     }
 }
+
+// A memo chain whose link was damaged to run into another record's value: writing or
+// deleting the damaged value leaves the other value as it was.
+TEST(VBaseReview, ADamagedChainNeverHandsOverAnotherValuesBlocks) {
+    const struct {
+        const char* name;
+        std::function<void(TVTable&)> act;
+    } acts[] = {
+        {"rewrite longer", [](TVTable& t) {
+             t.SetBookmark(1);
+             t.Edit();
+             t.FieldByName("M")->SetAsString(AnsiString(100, 'n'));
+             t.Post();
+         }},
+        {"rewrite shorter", [](TVTable& t) {
+             t.SetBookmark(1);
+             t.Edit();
+             t.FieldByName("M")->SetAsString("n");
+             t.Post();
+         }},
+        {"delete", [](TVTable& t) {
+             t.SetBookmark(1);
+             t.Delete();
+         }},
+    };
+    const AnsiString other(50, 'b');
+    for (const auto& a : acts) {
+        SCOPED_TRACE(a.name);
+        TScratch dir;
+        auto t = NewTable(dir, u"cross", {{"M", dtMemo}});
+        t->SetMemoBlockSize(40);
+        t->CreateTable(1);
+        t->Open();
+        for (const AnsiString& text : {AnsiString(50, 'a'), other}) {
+            t->Append();
+            t->FieldByName("M")->SetAsString(text);
+            t->Post();
+        }
+        t->Close();
+        // Blocks 1-2 hold the first value, 3-4 the second; block 1 now leads into block 3.
+        TBytes memo = ReadAll(dir.File("cross.mem"));
+        PutI32(memo, 61 + 10, 3);
+        WriteAll(dir.File("cross.mem"), memo);
+        t->Open();
+        try {
+            a.act(*t);
+        } catch (const EVBaseError&) {
+            t->Cancel();
+        }
+        // New values take blocks from the free chain: none of them may be the other value's.
+        for (int i = 0; i < 3; ++i) {
+            t->Append();
+            t->FieldByName("M")->SetAsString(AnsiString(60, char('x' + i)));
+            t->Post();
+        }
+        t->SetBookmark(2);
+        EXPECT_EQ(t->FieldByName("M")->AsString(), other);
+    }
+}
