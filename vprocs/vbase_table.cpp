@@ -865,9 +865,15 @@ void TVTable::Delete() {
             memoFile_->DeleteMemo(block);
     }
     if (header_.LastEmpty != 0) {
+        // A free chain whose end names a live record is not extended: that would lead the
+        // record chain into freed slots. The freed slot starts the free chain anew instead.
         TVRecHeader eh = ReadSlotHeader(header_.LastEmpty);
-        eh.Next = slot;
-        WriteSlotHeader(header_.LastEmpty, eh);
+        if (eh.Attribute == kFreeSlotAttribute) {
+            eh.Next = slot;
+            WriteSlotHeader(header_.LastEmpty, eh);
+        } else {
+            header_.FirstEmpty = header_.LastEmpty = 0;
+        }
     }
     if (h.Prior != 0) {
         TVRecHeader ph = ReadSlotHeader(h.Prior);

@@ -292,3 +292,39 @@ TEST(VBaseReview, ADamagedChainNeverHandsOverAnotherValuesBlocks) {
         EXPECT_EQ(t->FieldByName("M")->AsString(), other);
     }
 }
+
+// A header whose free-chain end names a live record: deleting another record keeps the
+// record chain whole.
+TEST(VBaseReview, DeleteNeverLinksALiveRecordIntoTheFreeChain) {
+    TScratch dir;
+    auto t = NewTable(dir, u"free", {{"N", dtInteger}});
+    t->CreateTable(1);
+    t->Open();
+    for (int n = 1; n <= 4; ++n) {
+        t->Append();
+        t->FieldByName("N")->SetAsInteger(n);
+        t->Post();
+    }
+    t->SetBookmark(4);
+    t->Delete();
+    t->Close();
+    TBytes raw = ReadAll(dir.File("free.vdb"));
+    PutI32(raw, 98, 1); // LastEmpty: record 1
+    WriteAll(dir.File("free.vdb"), raw);
+    t->Open();
+    t->SetBookmark(2);
+    t->Delete();
+    std::vector<int64_t> values;
+    for (t->First(); !t->IsEOF(); t->Next())
+        values.push_back(t->FieldByName("N")->AsInteger());
+    EXPECT_EQ(values, (std::vector<int64_t>{1, 3}));
+    t->Append();
+    t->FieldByName("N")->SetAsInteger(5);
+    t->Post();
+    EXPECT_EQ(t->Bookmark(), 2); // the slot freed last starts the free chain
+    t->Close();
+    // Slot 4 is left out of both chains until a repair; nothing else is amiss.
+    const TCheck check = RunChecker(dir.File("free.vdb"));
+    EXPECT_EQ(check.errors, "vbase_check: slot 4 belongs to no chain\n");
+    EXPECT_EQ(RecordSlots(check.report), (std::vector<int>{1, 3, 2}));
+}
