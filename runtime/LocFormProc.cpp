@@ -1,6 +1,7 @@
 #include "runtime/LocFormProc.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Format.h"
@@ -550,11 +551,20 @@ void TLocFormProcessor::WriteReplacement(TValueType type, size_t ValueStart, TLo
     case vcl::vaInt32: replaceWith(TFormValue::Integer(Value->AsInteger())); break;
     case vcl::vaInt64: replaceWith(TFormValue::IntegerOf(vcl::vaInt64, Value->AsBigInt())); break;
     case vcl::vaExtended: replaceWith(TFormValue::Extended(Value->AsFloat())); break;
-    case vcl::vaSingle: replaceWith(TFormValue::Single(float(Value->AsFloat()))); break;
-    case vcl::vaDouble: replaceWith(TFormValue::Double(Value->AsFloat())); break;
-    case vcl::vaCurrency:
-        replaceWith(TFormValue::Currency(int64_t(std::llround(Value->AsFloat() * 10000))));
+    case vcl::vaSingle: {
+        // A translation the stored type cannot hold leaves the original value in place.
+        const double v = Value->AsFloat();
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return;
+        replaceWith(TFormValue::Single(float(v)));
         break;
+    }
+    case vcl::vaDouble: replaceWith(TFormValue::Double(Value->AsFloat())); break;
+    case vcl::vaCurrency: {
+        const double scaled = Value->AsFloat() * 10000;
+        if (!(std::fabs(scaled) < 9.2e18)) return;
+        replaceWith(TFormValue::Currency(int64_t(std::llround(scaled))));
+        break;
+    }
     case vcl::vaString:
     case vcl::vaLString:
     case vcl::vaWString:
@@ -682,8 +692,9 @@ void TLocFormProcessor::RefreshFRPropInStorage(const UnicodeString& ObjName,
     TLocExtItem* item = FFastReportGroup->ExtItems().FindByName(name);
     if (!item) {
         if (LangIndex != 0) return;
-        ++MaxPropID;
-        item = FFastReportGroup->AddItem(MaxPropID, name, FPropType);
+        // A memo is an external item: its ID comes from the storage's external-item counter,
+        // so it cannot collide with another external item nor use up a property ID.
+        item = FFastReportGroup->AddItem(-1, name, FPropType);
     }
     if (FMarkOnly) {
         item->SetUsed(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -312,7 +313,6 @@ TLocItem* TLocItemList::FindByName(const UnicodeString& AName) const {
 
 void TLocItemList::FillLinearList(TLinearList* AList) const {
     if (!AList) return;
-    AList->FItems.reserve(AList->FItems.size() + size_t(Count()));
     for (int i = 0; i < Count(); ++i) AList->AddLocItem(Items(i));
 }
 
@@ -408,9 +408,14 @@ int TLinearList::IndexByID(int AID) const {
                            Count() - 1);
 }
 
+int ResItemCompareIDFunc(const TLocItem* Item1, const TLocItem* Item2) {
+    return Item1->ID() < Item2->ID() ? -1 : (Item1->ID() > Item2->ID() ? 1 : 0);
+}
+
 void TLinearList::SortByID() {
-    std::sort(FItems.begin(), FItems.end(),
-              [](const TLocItem* a, const TLocItem* b) { return a->ID() < b->ID(); });
+    std::sort(FItems.begin(), FItems.end(), [](const TLocItem* a, const TLocItem* b) {
+        return ResItemCompareIDFunc(a, b) < 0;
+    });
     FSorted = true;
     ++FChanges;
 }
@@ -856,6 +861,7 @@ TLocStorage::~TLocStorage() {
 int TLocStorage::CheckID(int& AMax, int AID) {
     if (AID > AMax) AMax = AID;
     if (AID < 0) {
+        if (AMax == INT_MAX) throw ELocStorageError(SNoFreeItemID);
         AID = AMax + 1;
         AMax = AID;
     }

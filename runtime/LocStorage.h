@@ -26,6 +26,9 @@ public:
     using Exception::Exception;
 };
 
+// Raised when a new item ID is asked for and the branch has already handed out the largest.
+inline constexpr const char16_t* SNoFreeItemID = u"No free item ID left";
+
 // The delimiter callers pass to GetFullName.
 inline constexpr char16_t NAME_DIVIDER = u'.';
 
@@ -294,6 +297,9 @@ private:
 
 // Binary search of a list sorted by ascending ID between Lo and Hi; -1 when absent.
 int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi);
+// The order of a linear list sorted by ID: -1, 0 or 1 as Item1's ID is below, equal to or
+// above Item2's.
+int ResItemCompareIDFunc(const TLocItem* Item1, const TLocItem* Item2);
 
 class TLocProperty;
 class TLocConstant;
@@ -613,6 +619,7 @@ public:
     int MaxExtItemID() const { return FMaxExtItemID; }
 
     // An ID above the maximum raises it; a negative ID asks for the next one; 0 stays 0.
+    // Raises ELocStorageError when the next one would pass the largest Integer.
     int CheckPropID(int AID) { return CheckID(FMaxPropID, AID); }
     int CheckConstID(int AID) { return CheckID(FMaxConstID, AID); }
     int CheckExtItemID(int AID) { return CheckID(FMaxExtItemID, AID); }

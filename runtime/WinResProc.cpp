@@ -539,6 +539,10 @@ void TResProcessor::LoadFromReader(TPEReader& reader) {
     TPEResourceList* root = reader.Resources();
     for (int i = 0; i < root->Count(); ++i) {
         TPEResourceItem* item = root->GetResourceItem(i);
+        // Only the numbered types stand for the standard ones: a type named "String" by text
+        // is some other resource.
+        if (!item->NameIsNumber())
+            continue;
         UnicodeString name = item->Name();
         std::unique_ptr<TResBlock> block;
         if (name == u"String")

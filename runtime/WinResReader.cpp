@@ -12,20 +12,17 @@ namespace {
     throw EResError(SInvalidFileFormat);
 }
 
-// A type or name of an entry header: 0xFFFF and an ordinal, or a zero-terminated UTF-16 text
-// padded to a multiple of 4 bytes.
+// A type or name of an entry header: 0xFFFF and an ordinal, or a zero-terminated UTF-16 text.
+// The name follows the type directly; only after the name is the header padded to a multiple
+// of 4 bytes, so a named type of an odd number of units is not padded.
 TResId ReadId(rtl::TByteCursor& header) {
     if (header.PeekU16("resource id") == 0xFFFF) {
         header.Skip(2);
         return TResId::Of(header.U16("resource id"));
     }
-    size_t start = header.Pos();
     TResId id{false, 0, {}};
     for (char16_t unit; (unit = char16_t(header.U16("resource name"))) != 0;)
         id.Name += unit;
-    size_t used = header.Pos() - start;
-    size_t padded = (used + 3) / 4 * 4;
-    header.Skip(padded - used, "resource name");
     return id;
 }
 

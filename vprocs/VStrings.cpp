@@ -10,6 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "platform/win/CodePages.h"
 
 namespace vprocs {
 
@@ -42,6 +43,14 @@ UnicodeString MapCase(std::u16string_view s, bool upper) {
 }
 
 UnicodeString SystemLowerCase(std::u16string_view s) { return MapCase(s, false); }
+
+// ANSI text is read in the system's code page, whose bytes from 128 up are not the characters
+// of the same code points (0x8A and 0x9A are a capital and a small S with caron).
+UnicodeString SystemAnsiToWide(std::string_view a) {
+    UnicodeString w;
+    win::MultiByteToWideChar(win::CP_ACP, a, w);
+    return w;
+}
 
 bool IsPathSeparator(WideChar c) { return c == u'\\' || c == u'/'; }
 
@@ -214,14 +223,9 @@ int IndexOfString(const rtl::TStrings& List, std::u16string_view S) {
 }
 
 bool StrInListA(std::string_view S, std::span<const AnsiString> List) {
-    const auto widen = [](std::string_view a) {
-        UnicodeString w;
-        for (const char c : a) w += WideChar(uint8_t(c));
-        return w;
-    };
-    const UnicodeString s = widen(S);
+    const UnicodeString s = SystemAnsiToWide(S);
     for (const AnsiString& entry : List)
-        if (rtl::AnsiSameText(s, widen(entry))) return true;
+        if (rtl::AnsiSameText(s, SystemAnsiToWide(entry))) return true;
     return false;
 }
 

@@ -304,8 +304,9 @@ void LoadControlProp(TVPropertyControl& control, std::u16string_view propName,
         return;
     switch (control.PropKind(propName)) {
     case pkInteger: {
-        int64_t value = 0;
-        if (rtl::TryStrToInt64(text, value))
+        // An integer property holds 32 bits; a larger number would arrive cut short.
+        int32_t value = 0;
+        if (rtl::TryStrToInt(text, value))
             control.SetOrdProp(propName, value);
         break;
     }
@@ -584,11 +585,13 @@ void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info) {
 uint16_t GetYear(TDateTime date) {
     // Dates outside years 1 to 9999 have no year the callers can show.
     constexpr double FirstDay = -693593, LastDay = 2958465; // 0001-01-01 and 9999-12-31
-    if (!(date >= FirstDay && date < LastDay + 1))
+    if (!(date > FirstDay - 1 && date < LastDay + 1))
         return 0;
     // Civil date of a day count (days since 1970-03-01 based algorithm on the proleptic
     // Gregorian calendar); day 0 of TDateTime is 1899-12-30.
-    const int64_t days = int64_t(std::floor(date)) - 25569 + 719468; // to days since 0000-03-01
+    // Before day 0 the time of day counts away from zero (-1.25 is 1899-12-29 06:00), so the
+    // day is the value truncated, not rounded down.
+    const int64_t days = int64_t(std::trunc(date)) - 25569 + 719468; // to days since 0000-03-01
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const int64_t dayOfEra = days - era * 146097;
     const int64_t yearOfEra =

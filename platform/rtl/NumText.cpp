@@ -157,6 +157,12 @@ UnicodeString FloatToStrF(double value, int decimals) {
 bool TryStrToFloat(std::u16string_view s, double& value) {
     const std::string t = UnicodeToUtf8(Trim(s));
     if (t.empty()) return false;
+    // The texts FloatToStr writes for values that have no digits.
+    if (t == "NAN" || t == "INF" || t == "-INF") {
+        value = t == "NAN" ? std::numeric_limits<double>::quiet_NaN()
+                           : (t[0] == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
+        return true;
+    }
     size_t i = 0;
     if (t[i] == '+' || t[i] == '-') ++i;
     bool anyDigit = false;

@@ -25,7 +25,8 @@ UnicodeString UIntToStr(uint64_t value);
 // is below -5 or at least 15 ("1E20", "1.5E-10", "0.1", "123.456"); NaN and infinities as
 // "NAN", "INF", "-INF".
 UnicodeString FloatToStr(double value);
-// Leading and trailing blanks allowed; "." separator; optional exponent. Raises EConvertError
+// Leading and trailing blanks allowed; "." separator; optional exponent; "NAN", "INF" and
+// "-INF" as FloatToStr writes them. Raises EConvertError
 // ("'%s' is not a valid floating point value").
 double StrToFloat(std::u16string_view s);
 bool TryStrToFloat(std::u16string_view s, double& value);

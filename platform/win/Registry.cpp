@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rtl/FileUtils.h"
@@ -288,6 +290,9 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
     size_t start = 0;
     bool first = true;
     Key* current = root.get();
+    // The folded value names met so far per key: a key with many values must not make every
+    // further value a search through all the others.
+    std::unordered_map<const Key*, std::unordered_set<UnicodeString>> names;
     while (start < text.size()) {
         size_t end = text.find(u'\n', start);
         if (end == std::u16string_view::npos)
@@ -318,7 +323,11 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
             continue;
         }
         Value v;
-        if (!current || !ParseValue(line, v) || FindValue(*current, v.name)) {
+        if (!current || !ParseValue(line, v)) {
+            damaged = true;
+            continue;
+        }
+        if (!names[current].insert(Fold(v.name)).second) {
             damaged = true;
             continue;
         }

@@ -383,6 +383,16 @@ end
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->MainValue()->Value(), u"Total");
 
+    // Memo IDs follow the external items already stored, not the property counter.
+    Fixture ids;
+    ids.storage.AddExternalItem(40, u"Other", u"Item");
+    ids.Collect(Binary(text));
+    TLocExtItem* numbered = ids.storage.FindExtItem(u"FRFORM:MainForm:Report", u"Memo1.Text");
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(numbered->ID(), 41);
+    EXPECT_EQ(ids.storage.MaxExtItemID(), 41);
+    EXPECT_EQ(ids.proc.MaxPropID, 2); // the two DisplayLabel properties only
+
     // A form outside the project, read for another language, only marks what it finds.
     Fixture other;
     other.proc.PrjForms().Clear();
@@ -417,4 +427,128 @@ TEST(LocFormProc, NestingIsLimited) {
     Fixture f;
     EXPECT_EQ(ErrorOf([&] { f.Collect(bytes); }),
               "Error during processing form A\r\nForm stream nested deeper than 128 levels");
+}
+
+TEST(LocFormProc, StorageNamesOfFramesInheritedAndUnnamedObjects) {
+    // Objects inside an inline frame that the frame inherits are stored under the frame's
+    // dotted path; the frames themselves and objects added to the form keep their own names.
+    // A child position becomes part of the class name, which the rules see.
+    const char* text = R"(object MainForm: TMainForm
+  inline AddressFrame: TAddressFrame
+    Hint = 'Address'
+    inherited StreetLabel: TLabel
+      Caption = 'Street'
+    end
+    inline CountryFrame: TCountryFrame
+      inherited CountryLabel: TLabel
+        Caption = 'Country'
+      end
+    end
+    inherited ZipLabel: TLabel
+      Caption = 'Zip'
+    end
+  end
+  inherited OkButton: TButton [3]
+    Caption = 'OK'
+  end
+  object TLabel
+    Caption = 'Unnamed'
+  end
+end
+)";
+    Fixture f;
+    f.proc.PropRules().Clear();
+    f.proc.PropRules().Add(u"+.Caption");
+    f.proc.PropRules().Add(u"+.Hint");
+    f.proc.PropRules().Add(u"-TButton[3]");
+    f.Collect(Binary(text));
+    EXPECT_EQ(f.Text(u"AddressFrame", u"Hint"), u"Address");
+    EXPECT_EQ(f.Text(u"AddressFrame.StreetLabel", u"Caption"), u"Street");
+    EXPECT_EQ(f.Text(u"AddressFrame.CountryFrame.CountryLabel", u"Caption"), u"Country");
+    EXPECT_EQ(f.Text(u"AddressFrame.ZipLabel", u"Caption"), u"Zip") << "the inner frame is left";
+    EXPECT_EQ(f.Text(u"OkButton", u"Caption"), u"(missing)");
+    EXPECT_EQ(f.Text(u".TLabel3", u"Caption"), u"Unnamed");
+}
+
+TEST(LocFormProc, CollectingIntoALanguageColumnRefreshesOnlyStoredProperties) {
+    Fixture f;
+    f.Collect(Binary("object MainForm: TMainForm\n  Caption = 'Main'\n  object Label1: TLabel\n"
+                     "    Caption = 'Hello'\n  end\nend\n"));
+    f.storage.AddLanguage(0, 0x0407);
+    f.proc.LangIndex = 1;
+    f.proc.LangLocale = 0x0407;
+    f.proc.LFVersion = 3;
+    const int ids = f.proc.MaxPropID;
+    // Rules do not apply to a language column: a stored Hint is refreshed, a new property and
+    // a new component are not added.
+    f.storage.AddProperty(0, u"MainForm", u"", u"Hint", ptString);
+    f.Collect(Binary("object MainForm: TMainForm\n  Caption = 'Haupt'\n  Hint = 'Hinweis'\n"
+                     "  Left = 5\n  object Label1: TLabel\n    Caption = 'Hallo'\n  end\n"
+                     "  object Label2: TLabel\n    Caption = 'Neu'\n  end\nend\n"));
+    TLocProperty* caption = f.storage.FindProperty(u"MainForm", u"", u"Caption");
+    EXPECT_EQ(caption->MainValue()->Value(), u"Main");
+    EXPECT_EQ(caption->Values().Items(1)->Value(), u"Haupt");
+    EXPECT_EQ(caption->Values().Items(1)->ValueVersion(), 3);
+    EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"Label1", u"Caption")->Values().Items(1)->Value(),
+              u"Hallo");
+    EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"", u"Hint")->Values().Items(1)->Value(),
+              u"Hinweis");
+    EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"", u"Left"), nullptr);
+    EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"Label2", u"Caption"), nullptr);
+    EXPECT_EQ(f.proc.MaxPropID, ids);
+}
+
+TEST(LocFormProc, FilesOfEveryStreamTypeAndTheNamePattern) {
+    const std::string text = "object MainForm: TMainForm\n  Caption = 'Main'\nend\n";
+    const rtl::TBytes binary = Binary(text);
+    vcl::TFormResourceHeader header;
+    header.Name = "TMAINFORM";
+    rtl::TBytes headed = vcl::FormResourceHeaderBytes(header, uint32_t(binary.size()));
+    headed.insert(headed.end(), binary.begin(), binary.end());
+    const std::pair<const char*, rtl::TBytes> files[] = {
+        {"text", rtl::TBytes(text.begin(), text.end())}, {"binary", binary}, {"headed", headed}};
+    const std::string path = (std::filesystem::temp_directory_path() / "locformproc_kinds").string();
+    for (const auto& [kind, bytes] : files) {
+        SCOPED_TRACE(kind);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Fixture f;
+        f.proc.BaseLocale = f.proc.LangLocale; // forms outside the project are read in full
+        f.proc.LoadFromFileEx(rtl::U(path), u"Copy of ${FormName}", 0x0C);
+        TLocForm* form = f.storage.Forms().FindByName(u"Copy of MainForm");
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Attributes(), 0x0C) << "not a project form under that name";
+        EXPECT_EQ(f.storage.FindProperty(u"Copy of MainForm", u"", u"Caption")->MainValue()->Value(),
+                  u"Main");
+    }
+    std::remove(path.c_str());
+}
+
+TEST(LocFormProc, TranslationsTheStoredNumberTypeCannotHoldKeepTheOriginal) {
+    const char* form = R"(object MainForm: TMainForm
+  Ratio = 1.5s
+  Price = 2.5c
+end
+)";
+    struct Case {
+        const char16_t* ratio;
+        const char16_t* price;
+        double ratioOut, priceOut;
+    } cases[] = {
+        {u"2.25", u"7.5", 2.25, 7.5},
+        {u"1E300", u"1E300", 1.5, 2.5}, // beyond single and currency: left as they were
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.proc.PropRules().Add(u"+.Ratio");
+        f.proc.PropRules().Add(u"+.Price");
+        const rtl::TBytes bytes = Binary(form);
+        f.Collect(bytes);
+        f.Translate(0x0407, {{u"", u"Ratio", c.ratio}, {u"", u"Price", c.price}});
+        TFormObject out = f.Update(bytes);
+        EXPECT_EQ(out.FindProperty("Ratio")->Type, vcl::vaSingle);
+        EXPECT_DOUBLE_EQ(double(out.FindProperty("Ratio")->AsFloat()), c.ratioOut);
+        EXPECT_EQ(out.FindProperty("Price")->Type, vcl::vaCurrency);
+        EXPECT_DOUBLE_EQ(double(out.FindProperty("Price")->AsFloat()), c.priceOut);
+    }
 }

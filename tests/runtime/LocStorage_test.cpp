@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -138,6 +139,31 @@ TEST(LocStorageIDs, ExistingItemKeepsTypeAndStringID) {
     EXPECT_EQ(s.AddConstant(2, u"U", u"S", 200)->StringID(), 100);
     EXPECT_EQ(c->ValueType(), ptString);
     EXPECT_EQ(s.AddConstant(3, u"U", u"s", 300)->StringID(), 300);
+}
+
+TEST(LocStorageIDs, ABranchThatRanOutRefusesNewIDs) {
+    using AddFn = std::function<TLocItem*(TLocStorage&, int, const UnicodeString&)>;
+    const AddFn adds[] = {
+        [](TLocStorage& s, int id, const UnicodeString& n) {
+            return s.AddProperty(id, u"F", u"", n, ptString);
+        },
+        [](TLocStorage& s, int id, const UnicodeString& n) { return s.AddConstant(id, u"U", n, 1); },
+        [](TLocStorage& s, int id, const UnicodeString& n) { return s.AddExternalItem(id, u"G", n); },
+    };
+    for (const AddFn& add : adds) {
+        TLocStorage s;
+        EXPECT_EQ(add(s, INT_MAX - 1, u"a")->ID(), INT_MAX - 1);
+        EXPECT_EQ(add(s, -1, u"b")->ID(), INT_MAX);
+        // No ID is left: the add is refused, the item is not made, given IDs still work.
+        try {
+            add(s, -1, u"c");
+            ADD_FAILURE() << "no exception";
+        } catch (const ELocStorageError& e) {
+            EXPECT_EQ(e.Message(), SNoFreeItemID);
+        }
+        EXPECT_EQ(add(s, 5, u"d")->ID(), 5);
+        EXPECT_EQ(add(s, 0, u"c")->ID(), 0);
+    }
 }
 
 // ---- tree shape, names and lookups ----
@@ -516,6 +542,19 @@ TEST(LocLinearLists, BinSearchOverSortedIDs) {
         } else {
             EXPECT_EQ(got, c.index) << c.wanted << " in " << c.ids.size();
         }
+    }
+}
+
+TEST(LocLinearLists, ResItemCompareIDFuncOrdersByID) {
+    struct Case {
+        int a, b, want;
+    };
+    // Extreme IDs included: a difference of the two would overflow.
+    const Case cases[] = {{1, 2, -1}, {2, 1, 1}, {5, 5, 0}, {INT_MIN, INT_MAX, -1},
+                          {INT_MAX, -1, 1}, {0, INT_MIN, 1}};
+    for (const Case& c : cases) {
+        TLocItem a(nullptr, c.a, u"a", ptString), b(nullptr, c.b, u"b", ptString);
+        EXPECT_EQ(ResItemCompareIDFunc(&a, &b), c.want) << c.a << " " << c.b;
     }
 }
 

@@ -393,6 +393,32 @@ TEST(PEInterop, WindresReadsOurResourceFile) {
     }
 }
 
+TEST(PEInterop, OurReaderReadsWindresEntriesOfNamedTypes) {
+    // Named types of odd and even lengths, ahead of the RCDATA entries that the set takes.
+    std::string rc = Write("named_types.rc", "ABC XY { \"hi\" }\n"
+                                             "A XYZ { \"odd\" }\n"
+                                             "FORM RCDATA { \"form\" }\n"
+                                             "7 RCDATA { \"seven\" }\n");
+    std::string res = WorkDir() + "/named_types.res";
+    ASSERT_EQ(RunTool("x86_64-w64-mingw32-windres -i " + rc + " -O res -o " + res).status, 0);
+    auto reader = TResReader::CreateImage(rtl::U(res));
+    std::vector<std::string> got;
+    for (int i = 0; i < reader->EntryCount(); ++i) {
+        const TResEntry* e = reader->GetEntry(i);
+        got.push_back(rtl::UnicodeToUtf8(e->ResType.Text() + u"/" + e->ResName.Text()) + "=" +
+                      std::string(reinterpret_cast<const char*>(e->DataPointer), e->DataSize));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"XY/ABC=hi", "XYZ/A=odd", "10/FORM=form",
+                                             "10/7=seven"}));
+    auto set = std::make_unique<TResProcessor>();
+    set->LoadResFile(rtl::U(res));
+    auto* data = dynamic_cast<TResRCData*>(set->GetItemByType(rtRCData));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetCount(), 2);
+    EXPECT_EQ(data->Items(0)->Name(), u"FORM");
+    EXPECT_EQ(data->Items(1)->Name(), u"7");
+}
+
 TEST(PEInterop, WineLoadsOurDllsAsData) {
     ASSERT_FALSE(Probe().empty()) << "the probe did not build";
     std::vector<std::string> queries;

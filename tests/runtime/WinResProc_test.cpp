@@ -220,6 +220,21 @@ TEST(WinResProc, StringBlocks) {
     EXPECT_EQ(strings.GetCount(), 1);
 }
 
+TEST(WinResProc, TypesNamedByTextAreNotTheStandardOnes) {
+    using namespace pebuild;
+    TBytes image = ResourceImage(
+        Dir(0, {
+                   Dir(u"RCData", {Dir(u"CUSTOM", {Leaf(0, Text("custom"))})}),
+                   Dir(u"String", {Dir(u"NOTANUMBER", {Leaf(0, Text("text"))})}),
+                   Dir(6, {Dir(1, {Leaf(0, StringBlock({u"", u"one"}))})}),
+                   Dir(10, {Dir(u"FORM", {Leaf(0, Text("form"))})}),
+               }));
+    auto set = ReadImage(image);
+    EXPECT_EQ(set->BlockCount(), 2);
+    EXPECT_EQ(StringsOf(*set), (std::map<int, std::u16string>{{1, u"one"}}));
+    ExpectSameRCData(RCDataOf(*set), {{u"FORM", false, pefix::B("form")}});
+}
+
 TEST(WinResProc, DeletedGroupLeavesTheImage) {
     auto set = NewSet();
     auto* strings = static_cast<TResString*>(set->AddBlock(std::make_unique<TResString>()));
@@ -343,6 +358,60 @@ TEST(WinResProc, ResourceFileFaults) {
         TResReader::CreateImage(u"/nonexistent/x.res");
     } catch (const EResError& e) {
         EXPECT_STREQ(e.what(), "Couldn't open: /nonexistent/x.res");
+    }
+}
+
+TEST(WinResProc, NamedTypesAreFollowedDirectlyByTheName) {
+    // Laid out as windres writes entries: the name right after the type, padding only after
+    // the name.
+    struct Entry {
+        TResId type, name;
+        std::string data;
+    };
+    const std::vector<Entry> entries = {
+        {TResId::Of(u"XY"), TResId::Of(u"ABC"), "hi"},
+        {TResId::Of(u"XYZ"), TResId::Of(u"A"), "odd"},
+        {TResId::Of(10), TResId::Of(u"AB"), "rc"},
+        {TResId::Of(u"T"), TResId::Of(7), "seven"},
+    };
+    rtl::TMemoryStream file;
+    const uint8_t empty[32] = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+    file.WriteBuffer(empty, sizeof empty);
+    auto id = [](rtl::TMemoryStream& s, const TResId& v) {
+        if (v.IsOrdinal) {
+            s.WriteU16(0xFFFF);
+            s.WriteU16(v.Ordinal);
+            return;
+        }
+        s.WriteBuffer(v.Name.data(), int64_t(v.Name.size() * 2));
+        s.WriteU16(0);
+    };
+    for (const auto& e : entries) {
+        rtl::TMemoryStream ids;
+        id(ids, e.type);
+        id(ids, e.name);
+        while (ids.Size() % 4)
+            ids.WriteU8(0);
+        file.WriteU32(uint32_t(e.data.size()));
+        file.WriteU32(uint32_t(8 + ids.Size() + 16));
+        file.WriteBytes(ids.Bytes());
+        const uint8_t tail[16] = {0, 0, 0, 0, 0x30, 0x10, 0x09, 0x04};
+        file.WriteBuffer(tail, sizeof tail);
+        file.WriteBuffer(e.data.data(), int64_t(e.data.size()));
+        while (file.Size() % 4)
+            file.WriteU8(0);
+    }
+    auto reader = TResReader::CreateFromBytes(file.Bytes());
+    ASSERT_EQ(reader->EntryCount(), int(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TResEntry* got = reader->GetEntry(int(i));
+        EXPECT_EQ(got->ResType.IsOrdinal, entries[i].type.IsOrdinal);
+        EXPECT_EQ(got->ResType.Text(), entries[i].type.Text());
+        EXPECT_EQ(got->ResName.IsOrdinal, entries[i].name.IsOrdinal);
+        EXPECT_EQ(got->ResName.Text(), entries[i].name.Text());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(got->DataPointer), got->DataSize),
+                  entries[i].data);
     }
 }
 

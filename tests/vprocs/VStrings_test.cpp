@@ -143,6 +143,10 @@ TEST(VStrings, ListsAndLetters) {
     EXPECT_TRUE(StrInListA("Pascal", {"cpp", "PASCAL"}));
     EXPECT_FALSE(StrInListA("Pasca", {"cpp", "PASCAL"}));
     EXPECT_FALSE(StrInListA("x", std::span<const AnsiString>()));
+    // The bytes are letters of the system's code page: S with caron, OE, Z with caron, Y with
+    // diaeresis, A with diaeresis, each capital against its small letter.
+    EXPECT_TRUE(StrInListA("\x8A\x8C\x8E\x9F\xC4", {"\x9A\x9C\x9E\xFF\xE4"}));
+    EXPECT_FALSE(StrInListA("\x8A", {"\x8E"}));
 
     struct Case {
         UnicodeString s;

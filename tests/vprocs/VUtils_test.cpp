@@ -245,6 +245,12 @@ TEST_F(ControlProps, TextsThatDoNotFitThePropertyChangeNothing) {
     EXPECT_EQ(c.itemIndex, -1);
     EXPECT_FALSE(c.checked);
     EXPECT_EQ(c.text, u"keep");
+    // An integer property holds 32 bits: a larger number is no value of it.
+    for (const char16_t* text : {u"4294967297", u"-2147483649", u"1.5"}) {
+        Store(u"cbSample.ItemIndex", text);
+        LoadControlProp(c, u"ItemIndex", Key);
+        EXPECT_EQ(c.itemIndex, -1) << rtl::UnicodeToUtf8(text);
+    }
 }
 
 TEST(FontStyles, BitsAndSets) {
@@ -296,7 +302,9 @@ TEST(GetYear, CalendarYears) {
                                            {-693593, 1},
                                            {2958465.9, 9999},
                                            {-1, 1899},
-                                           {-367, 1898}})
+                                           {-367, 1898},
+                                           {-363.5, 1899}, // 1899-01-01 12:00
+                                           {-693593.5, 1}})
         EXPECT_EQ(GetYear(c.date), c.year) << c.date;
     EXPECT_EQ(GetYear(std::nan("")), 0);
     EXPECT_EQ(GetYear(1e300), 0);

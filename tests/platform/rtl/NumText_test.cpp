@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
@@ -54,7 +57,10 @@ TEST(NumText, FloatTextsIgnoreTheCLocale) {
     double v;
     EXPECT_TRUE(TryStrToFloat(u"  3.25  ", v));
     EXPECT_DOUBLE_EQ(v, 3.25);
-    for (const char16_t* bad : {u"", u"1,5", u"e5", u"1e", u"abc", u"."}) EXPECT_FALSE(TryStrToFloat(bad, v));
+    for (const char16_t* bad : {u"", u"1,5", u"e5", u"1e", u"abc", u".", u"nan", u"1e999"}) EXPECT_FALSE(TryStrToFloat(bad, v));
+    // Values without digits come back from the texts FloatToStr gives them.
+    EXPECT_TRUE(std::isnan(StrToFloat(FloatToStr(std::numeric_limits<double>::quiet_NaN()))));
+    EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::infinity())), -std::numeric_limits<double>::infinity());
 }
 
 TEST(Format, FormatsTheCommonSpecifiers) {

@@ -211,7 +211,8 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndKeptAsideOnTheNextSave) {
         "[\"Bad\\u00\"]\n" // broken escape: the key and its values are dropped
         "\"g\"=s:\"lost\"\n"
         "[\"Good\"]\n"
-        "\"h\"=i:-4\n";
+        "\"h\"=i:-4\n"
+        "\"A\"=s:\"again\"\n"; // a name met before, in another case
     rtl::WriteFileAtomic(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg")), damaged.data(),
                          damaged.size());
     TRegistry reg;
@@ -221,6 +222,8 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndKeptAsideOnTheNextSave) {
     for (const char16_t* name : {u"b", u"c", u"d", u"e", u"f"})
         EXPECT_FALSE(reg.ValueExists(name)) << rtl::UnicodeToUtf8(name);
     rtl::TStringList keys;
+    reg.GetValueNames(keys);
+    EXPECT_EQ(keys.CommaText(), u"a,h");
     reg.CloseKey();
     reg.GetKeyNames(keys);
     EXPECT_EQ(keys.CommaText(), u"Good");

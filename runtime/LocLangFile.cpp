@@ -1,0 +1,1359 @@
+#include "runtime/LocLangFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/rtl/ByteCursor.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/UString.h"
+#include "runtime/LocCommon.h"
+#include "runtime/LocConst.h"
+#include "runtime/LocFormProc.h"
+#include "runtime/WinResProc.h"
+#include "vprocs/VLocales.h"
+#include "vprocs/vcompress.h"
+
+namespace idiomatix {
+
+using rtl::TByteCursor;
+using rtl::TBytes;
+
+namespace {
+
+constexpr const char16_t* kCRLF = u"\r\n";
+
+[[noreturn]] void RaiseInvalidFormat(const char* = nullptr) {
+    throw ELangFileError(ErrInvalidFileFormat);
+}
+
+// ---- 8-bit names in the system's ANSI code page
+
+bool IsAscii(const char16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII is the same in every ANSI code page, and nearly every name is ASCII: it skips the
+// converter.
+AnsiString AnsiFromWide(const UnicodeString& w) {
+    if (IsAscii(w.data(), w.size()))
+        return AnsiString(w.begin(), w.end());
+    return vprocs::WideToStrByCodePage(w, 0);
+}
+
+UnicodeString WideFromAnsi(const uint8_t* p, size_t n) {
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i)
+        ascii = p[i] < 0x80;
+    if (ascii)
+        return UnicodeString(p, p + n);
+    return vprocs::StrToWideByCodePage(std::string_view(reinterpret_cast<const char*>(p), n), 0);
+}
+
+// Header names always carry a 16-bit length.
+constexpr uint16_t HeaderStrVersion = 5;
+
+void WriteAnsiStr(TStream& s, const UnicodeString& w, uint16_t v) {
+    SaveMyAnsiStrToStream(s, AnsiFromWide(w), v);
+}
+
+void WriteWideStr(TStream& s, const UnicodeString& w, uint16_t v) {
+    SaveMyWideStrToStream(s, w, v);
+}
+
+void WriteCount(TStream& s, int count, const char16_t* what) {
+    if (count < 0 || count > LFMaxCount)
+        throw ELangFileError(rtl::Format(SLangFileCountTooLarge, {what, count}));
+    s.WriteU16(uint16_t(count));
+}
+
+// Reads a language file through the bounds-checked cursor; every overrun is a format error.
+class TLFReader {
+  public:
+    explicit TLFReader(const TBytes& data) : c_(data, RaiseInvalidFormat) {}
+    TLFReader(const uint8_t* p, size_t n) : c_(p, n, RaiseInvalidFormat) {}
+
+    TByteCursor& C() { return c_; }
+    uint16_t U16() { return c_.U16(); }
+    uint32_t U32() { return c_.U32(); }
+    int32_t I32() { return c_.I32(); }
+    double F64() { return c_.F64(); }
+
+    uint32_t Length(uint16_t v) {
+        if (v <= 5)
+            return c_.U16();
+        const uint32_t b1 = c_.U8();
+        if (!(b1 & 0x80))
+            return b1;
+        const uint32_t b2 = c_.U8();
+        if (!(b2 & 0x80))
+            return (b1 & 0x7F) + (b2 << 7);
+        const uint32_t w = c_.U16();
+        return (b1 & 0x7F) + ((b2 & 0x7F) << 7) + (w << 14);
+    }
+    UnicodeString Ansi(uint16_t v) {
+        const uint32_t n = Length(v);
+        return WideFromAnsi(c_.Bytes(n), n);
+    }
+    UnicodeString Wide(uint16_t v) { return c_.Utf16(Length(v)); }
+    // A count of records of at least MinSize bytes each.
+    int Count(size_t minSize) {
+        const uint16_t n = c_.U16();
+        c_.RequireCount(n, minSize);
+        return n;
+    }
+
+  private:
+    TByteCursor c_;
+};
+
+// The text a value of type T takes from the file; nothing for types that store no bytes.
+std::optional<UnicodeString> ReadValueText(TLFReader& r, TLocValueType t, uint16_t v) {
+    const bool numbers = v > 3;
+    switch (t) {
+    case ptString:
+    case ptStringList:
+        return r.Wide(v);
+    case ptFloat:
+        if (!numbers)
+            return std::nullopt;
+        return rtl::FloatToStr(r.F64());
+    case ptInteger:
+        if (!numbers)
+            return std::nullopt;
+        return rtl::IntToStr(r.I32());
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsSavedType(TLocValueType t, uint16_t v) {
+    if (t == ptString || t == ptStringList)
+        return true;
+    return v > 3 && (t == ptFloat || t == ptInteger);
+}
+
+// ---- compression
+
+bool StartsCompressed(const uint8_t* p, size_t n) {
+    return n >= sizeof vprocs::LZVMagic &&
+           std::memcmp(p, vprocs::LZVMagic, sizeof vprocs::LZVMagic) == 0;
+}
+
+TBytes Decompress(const uint8_t* p, size_t n, bool prefix) {
+    rtl::TPointerStream src(p, int64_t(n));
+    rtl::TMemoryStream dest;
+    try {
+        if (prefix)
+            vprocs::LZVDecompressFullStreamPrefix(src, dest);
+        else
+            vprocs::LZVDecompressFullStream(src, dest);
+    } catch (const vprocs::EVCompressError&) {
+        RaiseInvalidFormat();
+    }
+    return dest.TakeBytes();
+}
+
+TBytes Compress(const TBytes& plain) {
+    rtl::TPointerStream src(plain.data(), int64_t(plain.size()));
+    rtl::TMemoryStream dest;
+    vprocs::LZVCompressFullStream(src, dest);
+    return dest.TakeBytes();
+}
+
+} // namespace
+
+struct TLFHeader {
+    uint16_t FormatVersion = 0;
+    int Version = 0;
+    uint32_t Build = 0;
+    uint16_t Locale = 0;
+    uint16_t BasedOnLangID = 0;
+    UnicodeString EnglishName;
+    UnicodeString LocalizedName;
+    bool IsNative = false;
+    uint16_t Attributes = 0;
+    int ConstMaxID = 0;
+    int PropertyMaxID = 0;
+    int ExtItemMaxID = 0;
+};
+
+namespace {
+
+TLFHeader ReadHeader(TLFReader& r) {
+    TLFHeader h;
+    TByteCursor& c = r.C();
+    if (c.Remaining() < 4 || std::memcmp(c.Bytes(2), LF_SIGNATURE, 2) != 0)
+        RaiseInvalidFormat();
+    const uint16_t v = r.U16();
+    if (v == 0)
+        RaiseInvalidFormat();
+    if (v > LF_FORMATVERSION)
+        throw ELangFileError(ErrNewerFileFormat);
+    h.FormatVersion = v;
+    h.Version = r.I32();
+    if (v > 4)
+        h.Build = r.U32();
+    h.Locale = r.U16();
+    if (v > 2)
+        h.BasedOnLangID = r.U16();
+    h.EnglishName = r.Ansi(HeaderStrVersion);
+    h.LocalizedName = r.Wide(HeaderStrVersion);
+    h.IsNative = r.U16() != 0;
+    if (v > 1)
+        h.Attributes = r.U16();
+    h.ConstMaxID = r.I32();
+    h.PropertyMaxID = r.I32();
+    if (v > 6)
+        h.ExtItemMaxID = r.I32();
+    return h;
+}
+
+// What one stored item carries besides its value.
+struct TRecordTail {
+    int Version;
+    double Modified;
+};
+
+// Gives a target value what the file stores for it.
+void AssignValue(TLocItem* item, TLocValue* target, const std::optional<UnicodeString>& text,
+                 uint16_t attributes, const TRecordTail& tail, uint16_t langID) {
+    if (text)
+        target->SetValue(*text);
+    target->SetModified(tail.Modified);
+    target->SetValueVersion(tail.Version);
+    target->SetAttributes(attributes);
+    target->SetLangID(langID);
+    if (tail.Version < item->MainValue()->ValueVersion())
+        target->SetAttribute(LOC_ATTR_VERIFIED, false);
+}
+
+uint16_t RecordAttributes(const TLocItem* item, const TLocValue* value) {
+    return uint16_t((item->MainValue()->Attributes() & 0x00FF) | (value->Attributes() & 0xFF00));
+}
+
+UnicodeString CauseOf(const std::exception& e) {
+    if (const auto* re = dynamic_cast<const rtl::Exception*>(&e))
+        return re->Message();
+    return rtl::Utf8ToUnicode(e.what());
+}
+
+// Runs a step and turns every failure into ELangFileError, keeping its message.
+template <class F> auto AsLangFileError(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const ELangFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ELangFileError(CauseOf(e));
+    }
+}
+
+} // namespace
+
+// ---- TLangFile
+
+TLangFile::TLangFile(const UnicodeString& AFileName, bool AReadOnly) {
+    Initialize();
+    FFileName = AFileName;
+    FReadOnly = AReadOnly;
+    if (!rtl::FileExists(AFileName))
+        return;
+    if (!FReadOnly) {
+        if (rtl::IsFileReadOnly(AFileName)) {
+            FReadOnly = true;
+        } else {
+            try {
+                rtl::TFileStream probe(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+            } catch (const rtl::EStreamError&) {
+                FReadOnly = true;
+            }
+        }
+    }
+    ReadHeaderOfFile();
+}
+
+std::unique_ptr<TLangFile> TLangFile::CreateInMem() {
+    return std::unique_ptr<TLangFile>(new TLangFile());
+}
+
+TLangFile::~TLangFile() {
+    Unlock();
+}
+
+void TLangFile::Initialize() {
+    FIsNative = false;
+    FModified = false;
+    FLocale = 0;
+    FBasedOnLangID = 0;
+    FFormatVersion = LF_FORMATVERSION;
+    FVersion = 0;
+    FLangEnglishName.clear();
+    FLangLocalizedName.clear();
+    FConstMaxID = FPropertyMaxID = FExtItemMaxID = 0;
+    // There is no per-thread keyboard layout here; the editor sets the one it keeps.
+    FKeyboardLayout = 0;
+    FAttributes = LF_ATTR_UNICODE;
+    FRepLocale = 0;
+    FAskRepLocale = true;
+    FBuild = 0;
+    FHandle.reset();
+    FCompressed = false;
+    FCheckDllValidity = true;
+}
+
+void TLangFile::SetVersion(int AVersion) {
+    if (AVersion != FVersion)
+        FBuild = 0;
+    FVersion = AVersion;
+}
+
+void TLangFile::SetAttribute(int Index, bool Value) {
+    FAttributes = Value ? uint16_t(FAttributes | Index) : uint16_t(FAttributes & ~Index);
+}
+
+void TLangFile::StoreHeader(const TLFHeader& h) {
+    FFormatVersion = h.FormatVersion;
+    FVersion = h.Version;
+    FBuild = h.Build;
+    FLocale = h.Locale;
+    FBasedOnLangID = h.BasedOnLangID;
+    FLangEnglishName = h.EnglishName;
+    FLangLocalizedName = h.LocalizedName;
+    FIsNative = h.IsNative;
+    FAttributes = h.Attributes;
+    FConstMaxID = h.ConstMaxID;
+    FPropertyMaxID = h.PropertyMaxID;
+    FExtItemMaxID = h.ExtItemMaxID;
+}
+
+void TLangFile::ReadHeaderOfFile() {
+    TBytes head;
+    int64_t size = 0;
+    AsLangFileError([&] {
+        rtl::TFileStream file(FFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        size = file.Size();
+        // Enough for any ordinary header; a longer one is read again from the whole file.
+        head.resize(size_t(std::min<int64_t>(size, 4096)));
+        head.resize(size_t(file.Read(head.data(), int64_t(head.size()))));
+    });
+    const bool compressed = StartsCompressed(head.data(), head.size());
+    const size_t used = compressed ? std::min<size_t>(head.size(), LFHeaderPeekSize) : head.size();
+    try {
+        const TBytes plain = compressed ? Decompress(head.data(), used, true) : head;
+        TLFReader r(plain);
+        StoreHeader(ReadHeader(r));
+    } catch (const ELangFileError&) {
+        // A header longer than the peek (very long names) is read from the whole file.
+        if (int64_t(used) == size)
+            throw;
+        TBytes all = AsLangFileError([&] { return rtl::ReadFileBytes(FFileName); });
+        rtl::TMemoryStream stream(std::move(all));
+        LoadHeaderFromStream(stream, false);
+    }
+    FCompressed = compressed;
+}
+
+int TLangFile::LoadHeaderFromStream(TStream& Stream, bool SkipOnly) {
+    Stream.SetPosition(0);
+    TBytes raw = AsLangFileError([&] { return Stream.ReadRest(); });
+    const TBytes plain = StartsCompressed(raw.data(), raw.size())
+                             ? Decompress(raw.data(), raw.size(), false)
+                             : std::move(raw);
+    TLFReader r(plain);
+    const TLFHeader h = ReadHeader(r);
+    if (!SkipOnly)
+        StoreHeader(h);
+    return int(r.C().Pos());
+}
+
+void TLangFile::CheckLocStorage(TLocStorage* ALocStorage, int Index) {
+    if (!ALocStorage)
+        throw ELangFileError(ErrInvalidLocStorage);
+    if (Index < 0) {
+        ALocStorage->Forms().Clear();
+        ALocStorage->Units().Clear();
+        ALocStorage->ExtGroups().Clear();
+    } else if (Index >= ALocStorage->LangCount()) {
+        throw ELangFileError(ErrInvalidIndex);
+    }
+}
+
+void TLangFile::Load(TLocStorage* ALocStorage, int LIndex, TLFLoadOptions LoadOptions) {
+    CheckLocStorage(ALocStorage, LIndex);
+    const TBytes raw = AsLangFileError([&] { return rtl::ReadFileBytes(FFileName); });
+    InternalLoadFromStream(raw, ALocStorage, LIndex, LoadOptions, true);
+}
+
+void TLangFile::LoadFromStream(TStream& Stream, TLocStorage* ALocStorage, int Index,
+                               TLFLoadOptions LoadOptions) {
+    CheckLocStorage(ALocStorage, Index);
+    Stream.SetPosition(0);
+    const TBytes raw = AsLangFileError([&] { return Stream.ReadRest(); });
+    InternalLoadFromStream(raw, ALocStorage, Index, LoadOptions, false);
+}
+
+namespace {
+
+// The smallest number of bytes each kind of record can take, so that a count is checked
+// against what is left before the loop starts.
+size_t MinStrSize(uint16_t v) {
+    return v <= 5 ? 2 : 1;
+}
+size_t AttrSize(uint16_t v) {
+    return v > 1 ? 2 : 0;
+}
+
+// Loads the body of one language file into a storage; Index < 0 builds the items.
+class TBodyLoader {
+  public:
+    TBodyLoader(TLangFile& file, TLocStorage& storage, int index, TLFLoadOptions options,
+                TLFReader& r, uint16_t v)
+        : file_(file), s_(storage), index_(index), native_(index < 0),
+          repair_(index < 0 && options.Contains(loRepair)),
+          byName_(index >= 0 && options.Contains(loSyncByName)), r_(r), v_(v),
+          langID_(uint16_t(file.Locale())) {
+        if (!native_)
+            CollectSorted();
+    }
+
+    void Run() {
+        LoadUnits();
+        LoadForms();
+        if (v_ > 6)
+            LoadGroups();
+    }
+
+  private:
+    TRecordTail Tail() {
+        TRecordTail t;
+        t.Version = r_.I32();
+        t.Modified = r_.F64();
+        return t;
+    }
+    uint16_t Attr() { return v_ > 1 ? r_.U16() : 0; }
+    // With repair, the second item that brings an ID already used gets a new one later.
+    int Repaired(std::unordered_set<int>& seen, int id) {
+        if (!repair_)
+            return id;
+        return seen.insert(id).second ? id : 0;
+    }
+    TLocValue* Target(TLocItem* item) const {
+        return native_ ? item->MainValue() : item->Values().Items(index_);
+    }
+    void NativeVersion(TRecordTail& t) const {
+        if (native_ && t.Version < 0)
+            t.Version = file_.Version();
+    }
+
+    // The ID-sorted views of the three branches.
+    void CollectSorted() {
+        s_.Units().FillLinearList(&consts_, true);
+        s_.Forms().FillLinearList(&props_, true);
+        s_.ExtGroups().FillLinearList(&exts_, true);
+        if (byName_)
+            IndexNames();
+    }
+
+    // Matching by name: the first item (in ID order) of each name path, so a load stays linear.
+    static UnicodeString Key(std::initializer_list<const UnicodeString*> parts) {
+        UnicodeString key;
+        for (const UnicodeString* part : parts)
+            key += rtl::UpperCase(*part) + u'\0';
+        return key;
+    }
+    static UnicodeString PropKey(const UnicodeString& form, const UnicodeString& comp,
+                                 const UnicodeString& prop) {
+        return Key({&form, &comp, &prop});
+    }
+    void IndexNames() {
+        for (int i = 0; i < consts_.Count(); ++i) {
+            const TLocConstant* c = consts_.Items(i);
+            constNames_.emplace(Key({&c->ResUnit()->Name(), &c->Name()}), i);
+        }
+        for (int i = 0; i < props_.Count(); ++i) {
+            const TLocProperty* p = props_.Items(i);
+            const UnicodeString comp = p->Component() ? p->Component()->Name() : UnicodeString();
+            propNames_.emplace(PropKey(p->Form()->Name(), comp, p->Name()), i);
+        }
+    }
+    // A key found is checked against the names themselves (a name holding the separator could
+    // collide); a mismatch falls back to the plain scan.
+    int ConstByName(const UnicodeString& unitName, const UnicodeString& name) const {
+        const auto it = constNames_.find(Key({&unitName, &name}));
+        if (it == constNames_.end())
+            return -1;
+        const TLocConstant* c = consts_.Items(it->second);
+        if (rtl::SameText(c->Name(), name) && rtl::SameText(c->ResUnit()->Name(), unitName))
+            return it->second;
+        return consts_.IndexByName(unitName, name);
+    }
+    int PropByName(const UnicodeString& formName, const UnicodeString& compName,
+                   const UnicodeString& name) const {
+        const auto it = propNames_.find(PropKey(formName, compName, name));
+        if (it == propNames_.end())
+            return -1;
+        const TLocProperty* p = props_.Items(it->second);
+        const UnicodeString comp = p->Component() ? p->Component()->Name() : UnicodeString();
+        if (rtl::SameText(p->Name(), name) && rtl::SameText(comp, compName) &&
+            rtl::SameText(p->Form()->Name(), formName))
+            return it->second;
+        return props_.IndexByName(formName, compName, name);
+    }
+
+    // Per form its own properties, then each component's.
+    template <class F> void ForEachProperty(F f) const {
+        for (int i = 0; i < s_.Forms().Count(); ++i) {
+            const TLocForm* form = s_.Forms().Items(i);
+            for (int k = 0; k < form->Properties().Count(); ++k)
+                f(form->Properties().Items(k));
+            for (int c = 0; c < form->Components().Count(); ++c) {
+                const TLocPropertyList& list = form->Components().Items(c)->Properties();
+                for (int k = 0; k < list.Count(); ++k)
+                    f(list.Items(k));
+            }
+        }
+    }
+
+    void LoadUnits() {
+        int maxRead = file_.ConstMaxID();
+        const int units = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2);
+        for (int u = 0; u < units; ++u) {
+            const UnicodeString unitName = r_.Ansi(v_);
+            const uint16_t unitAttrs = Attr();
+            TLocUnit* unit = nullptr;
+            if (native_) {
+                unit = s_.Units().Add(unitName);
+                unit->SetAttributes(unitAttrs);
+            }
+            const int n = r_.Count(2 * MinStrSize(v_) + AttrSize(v_) + 2 + 4 + 4 + 8);
+            for (int i = 0; i < n; ++i) {
+                const UnicodeString name = r_.Ansi(v_);
+                const uint16_t attrs = Attr();
+                const uint16_t stringID = r_.U16();
+                int id = r_.I32();
+                const UnicodeString text = r_.Wide(v_);
+                TRecordTail tail = Tail();
+                maxRead = std::max(maxRead, id);
+                TLocConstant* target = nullptr;
+                if (native_) {
+                    target = unit->Constants().Add(Repaired(seenConsts_, id), name, stringID);
+                } else {
+                    const int k = byName_ ? ConstByName(unitName, name) : consts_.IndexByID(id);
+                    if (k < 0)
+                        continue;
+                    target = consts_.Items(k);
+                }
+                NativeVersion(tail);
+                AssignValue(target, Target(target), text, attrs, tail, langID_);
+            }
+        }
+        file_.SetConstMaxID(maxRead);
+        if (!native_)
+            return;
+        for (int u = 0; u < s_.Units().Count(); ++u) {
+            TLocConstantList& list = s_.Units().Items(u)->Constants();
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.Items(i)->ID() == 0) {
+                    file_.SetConstMaxID(file_.ConstMaxID() + 1);
+                    list.Items(i)->SetID(file_.ConstMaxID());
+                }
+        }
+    }
+
+    void LoadProperties(TLocComponent* owner, const UnicodeString& formName,
+                        const UnicodeString& compName, int& maxRead) {
+        const int n = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4 + 4 + 4 + 8);
+        for (int i = 0; i < n; ++i) {
+            const UnicodeString name = r_.Ansi(v_);
+            const uint16_t attrs = Attr();
+            int id = r_.I32();
+            const uint32_t typeWord = r_.U32();
+            if ((typeWord & 0xFF) > ptBigInt)
+                RaiseInvalidFormat();
+            const auto type = TLocValueType(typeWord & 0xFF);
+            const std::optional<UnicodeString> text = ReadValueText(r_, type, v_);
+            TRecordTail tail = Tail();
+            maxRead = std::max(maxRead, id);
+            TLocProperty* target = nullptr;
+            if (native_) {
+                target = owner->Properties().Add(Repaired(seenProps_, id), name, type);
+            } else {
+                const int k = byName_ ? PropByName(formName, compName, name) : props_.IndexByID(id);
+                // A value of another type than the native one is read past and dropped.
+                if (k < 0 || props_.Items(k)->PropertyType() != type)
+                    continue;
+                target = props_.Items(k);
+            }
+            NativeVersion(tail);
+            AssignValue(target, Target(target), text, attrs, tail, langID_);
+        }
+    }
+
+    void LoadForms() {
+        int maxRead = file_.PropertyMaxID();
+        const int forms = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4);
+        for (int f = 0; f < forms; ++f) {
+            const UnicodeString formName = r_.Ansi(v_);
+            const uint16_t formAttrs = Attr();
+            TLocForm* form = nullptr;
+            if (native_) {
+                form = s_.Forms().Add(formName);
+                form->SetAttributes(formAttrs);
+            }
+            LoadProperties(form, formName, UnicodeString(), maxRead);
+            const int comps = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2);
+            for (int c = 0; c < comps; ++c) {
+                const UnicodeString compName = r_.Ansi(v_);
+                const uint16_t compAttrs = Attr();
+                TLocComponent* comp = nullptr;
+                if (native_) {
+                    comp = form->Components().Add(compName);
+                    comp->SetAttributes(compAttrs);
+                }
+                LoadProperties(comp, formName, compName, maxRead);
+            }
+        }
+        file_.SetPropertyMaxID(maxRead);
+        if (!native_)
+            return;
+        ForEachProperty([this](TLocProperty* p) {
+            if (p->ID() != 0)
+                return;
+            file_.SetPropertyMaxID(file_.PropertyMaxID() + 1);
+            p->SetID(file_.PropertyMaxID());
+        });
+    }
+
+    void LoadGroups() {
+        int maxRead = file_.ExtItemMaxID();
+        const int groups = r_.Count(MinStrSize(v_) + 2 + 2);
+        for (int g = 0; g < groups; ++g) {
+            const UnicodeString groupName = r_.Ansi(v_);
+            const uint16_t groupAttrs = r_.U16();
+            TLocExtGroup* group = nullptr;
+            if (native_) {
+                group = s_.ExtGroups().Add(groupName);
+                group->SetAttributes(groupAttrs);
+            }
+            const int n = r_.Count(2 * MinStrSize(v_) + 2 + 4 + 4 + 8);
+            for (int i = 0; i < n; ++i) {
+                const UnicodeString name = r_.Ansi(v_);
+                const uint16_t attrs = r_.U16();
+                const int id = r_.I32();
+                const UnicodeString text = r_.Wide(v_);
+                const TRecordTail tail = Tail();
+                maxRead = std::max(maxRead, id);
+                TLocExtItem* target = nullptr;
+                if (native_) {
+                    target = group->ExtItems().Add(Repaired(seenExts_, id), name);
+                } else if (byName_) {
+                    target = s_.FindExtItem(groupName, name);
+                } else {
+                    const int k = exts_.IndexByID(id);
+                    if (k >= 0)
+                        target = exts_.Items(k);
+                }
+                if (!target)
+                    continue;
+                AssignValue(target, Target(target), text, attrs, tail, langID_);
+            }
+        }
+        file_.SetExtItemMaxID(maxRead);
+        if (!native_)
+            return;
+        for (int g = 0; g < s_.ExtGroups().Count(); ++g) {
+            TLocExtItemList& list = s_.ExtGroups().Items(g)->ExtItems();
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.Items(i)->ID() == 0) {
+                    file_.SetExtItemMaxID(file_.ExtItemMaxID() + 1);
+                    list.Items(i)->SetID(file_.ExtItemMaxID());
+                }
+        }
+    }
+
+    TLangFile& file_;
+    TLocStorage& s_;
+    const int index_;
+    const bool native_, repair_, byName_;
+    TLFReader& r_;
+    const uint16_t v_;
+    const uint16_t langID_;
+    TLinearConstantList consts_;
+    TLinearPropertyList props_;
+    TLinearExternalList exts_;
+    std::unordered_set<int> seenConsts_, seenProps_, seenExts_;
+    std::unordered_map<UnicodeString, int> constNames_, propNames_;
+};
+
+} // namespace
+
+void TLangFile::InternalLoadFromStream(const TBytes& Data, TLocStorage* ALocStorage, int Index,
+                                       TLFLoadOptions LoadOptions, bool SkipHeader) {
+    TBytes decompressed;
+    const TBytes* plain = &Data;
+    if (StartsCompressed(Data.data(), Data.size())) {
+        decompressed = Decompress(Data.data(), Data.size(), false);
+        plain = &decompressed;
+        FCompressed = true;
+    }
+    TLFReader r(*plain);
+    const TLFHeader h = ReadHeader(r);
+    if (!SkipHeader)
+        StoreHeader(h);
+    if (Index < 0)
+        ALocStorage->SetMainLangID(uint16_t(FLocale));
+    // Bytes after the last section are ignored: the empty body of a header-only file holds
+    // three counts whatever its format, one more than formats before 7 read.
+    TBodyLoader(*this, *ALocStorage, Index, LoadOptions, r, h.FormatVersion).Run();
+}
+
+// ---- saving
+
+void TLangFile::WriteHeader(TStream& m, uint16_t v) {
+    m.WriteBuffer(LF_SIGNATURE, 2);
+    m.WriteU16(v);
+    m.WriteI32(FVersion);
+    if (v > 4) {
+        if (FModified)
+            ++FBuild;
+        m.WriteU32(FBuild);
+    }
+    m.WriteU16(uint16_t(FLocale));
+    if (v > 2)
+        m.WriteU16(FBasedOnLangID);
+    WriteAnsiStr(m, FLangEnglishName, HeaderStrVersion);
+    WriteWideStr(m, FLangLocalizedName, HeaderStrVersion);
+    m.WriteU16(FIsNative ? 1 : 0);
+    if (v > 1)
+        m.WriteU16(FAttributes);
+    m.WriteI32(FConstMaxID);
+    m.WriteI32(FPropertyMaxID);
+    if (v > 6)
+        m.WriteI32(FExtItemMaxID);
+}
+
+void TLangFile::SaveHeaderToStream(TStream& Stream) {
+    FFormatVersion = std::max<uint16_t>(FFormatVersion, 4);
+    Stream.SetPosition(0);
+    WriteHeader(Stream, FFormatVersion);
+}
+
+namespace {
+
+void WriteTail(TStream& m, int version, double modified) {
+    m.WriteI32(version);
+    m.WriteBuffer(&modified, sizeof modified);
+}
+
+UnicodeString Quoted(const UnicodeString& kind, const UnicodeString& name) {
+    return kind + u" \"" + name + u"\"";
+}
+
+class TBodyWriter {
+  public:
+    TBodyWriter(TStream& m, const TLocStorage& s, int index, bool updateVersion, uint16_t v)
+        : m_(m), s_(s), index_(index), update_(updateVersion), v_(v) {}
+
+    void Run() {
+        WriteUnits();
+        WriteForms();
+        if (v_ > 6)
+            WriteGroups();
+    }
+
+  private:
+    uint16_t Attr(const TLocItem* item) const {
+        return RecordAttributes(item, item->Values().Items(index_));
+    }
+    void Tail(const TLocItem* item) {
+        const TLocValue* value = item->Values().Items(index_);
+        WriteTail(m_, update_ ? item->MainValue()->ValueVersion() : value->ValueVersion(),
+                  value->Modified());
+    }
+
+    void WriteUnits() {
+        const TLocUnitList& units = s_.Units();
+        WriteCount(m_, units.Count(), u"the list of units");
+        for (int u = 0; u < units.Count(); ++u) {
+            const TLocUnit* unit = units.Items(u);
+            WriteAnsiStr(m_, unit->Name(), v_);
+            m_.WriteU16(unit->Attributes());
+            const TLocConstantList& list = unit->Constants();
+            WriteCount(m_, list.Count(), Quoted(u"unit", unit->Name()).c_str());
+            for (int i = 0; i < list.Count(); ++i) {
+                const TLocConstant* c = list.Items(i);
+                WriteAnsiStr(m_, c->Name(), v_);
+                m_.WriteU16(Attr(c));
+                m_.WriteU16(uint16_t(c->StringID()));
+                m_.WriteI32(c->ID());
+                WriteWideStr(m_, c->Values().Items(index_)->Value(), v_);
+                Tail(c);
+            }
+        }
+    }
+
+    void WriteProperties(const TLocComponent* owner, const UnicodeString& what) {
+        const TLocPropertyList& list = owner->Properties();
+        int saved = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            saved += IsSavedType(list.Items(i)->PropertyType(), v_);
+        WriteCount(m_, saved, what.c_str());
+        for (int i = 0; i < list.Count(); ++i) {
+            const TLocProperty* p = list.Items(i);
+            const TLocValueType type = p->PropertyType();
+            if (!IsSavedType(type, v_))
+                continue;
+            WriteAnsiStr(m_, p->Name(), v_);
+            m_.WriteU16(Attr(p));
+            m_.WriteI32(p->ID());
+            m_.WriteU32(uint32_t(type) & 0x7F);
+            const TLocValue* value = p->Values().Items(index_);
+            if (type == ptString || type == ptStringList)
+                WriteWideStr(m_, value->Value(), v_);
+            else
+                value->SaveValueToStream(m_, v_);
+            Tail(p);
+        }
+    }
+
+    void WriteForms() {
+        const TLocFormList& forms = s_.Forms();
+        WriteCount(m_, forms.Count(), u"the list of forms");
+        for (int f = 0; f < forms.Count(); ++f) {
+            const TLocForm* form = forms.Items(f);
+            WriteAnsiStr(m_, form->Name(), v_);
+            m_.WriteU16(form->Attributes());
+            WriteProperties(form, Quoted(u"form", form->Name()));
+            const TLocComponentList& comps = form->Components();
+            WriteCount(m_, comps.Count(),
+                       Quoted(u"the component list of form", form->Name()).c_str());
+            for (int c = 0; c < comps.Count(); ++c) {
+                const TLocComponent* comp = comps.Items(c);
+                WriteAnsiStr(m_, comp->Name(), v_);
+                m_.WriteU16(comp->Attributes());
+                WriteProperties(comp, Quoted(u"component", form->Name() + u"." + comp->Name()));
+            }
+        }
+    }
+
+    void WriteGroups() {
+        const TLocExtGroupList& groups = s_.ExtGroups();
+        WriteCount(m_, groups.Count(), u"the list of groups");
+        for (int g = 0; g < groups.Count(); ++g) {
+            const TLocExtGroup* group = groups.Items(g);
+            WriteAnsiStr(m_, group->Name(), v_);
+            m_.WriteU16(group->Attributes());
+            const TLocExtItemList& list = group->ExtItems();
+            WriteCount(m_, list.Count(), Quoted(u"group", group->Name()).c_str());
+            for (int i = 0; i < list.Count(); ++i) {
+                const TLocExtItem* e = list.Items(i);
+                WriteAnsiStr(m_, e->Name(), v_);
+                m_.WriteU16(Attr(e));
+                m_.WriteI32(e->ID());
+                WriteWideStr(m_, e->Values().Items(index_)->Value(), v_);
+                Tail(e);
+            }
+        }
+    }
+
+    TStream& m_;
+    const TLocStorage& s_;
+    const int index_;
+    const bool update_;
+    const uint16_t v_;
+};
+
+} // namespace
+
+TBytes TLangFile::BuildFileBytes(TLocStorage& ALocStorage, int LIndex, bool UpdateItemVersion) {
+    uint16_t v = std::max<uint16_t>(FFormatVersion, 4);
+    // Only the newest format holds external groups; an older one would drop them.
+    if (ALocStorage.ExtGroups().Count() > 0)
+        v = LF_FORMATVERSION;
+    FFormatVersion = v;
+    rtl::TMemoryStream m;
+    WriteHeader(m, v);
+    TBodyWriter(m, ALocStorage, LIndex, UpdateItemVersion, v).Run();
+    return m.TakeBytes();
+}
+
+void TLangFile::Save(TLocStorage* ALocStorage, int LIndex, bool UpdateItemVersion) {
+    if (FReadOnly)
+        throw ELangFileError(rtl::Format(ErrSaveReadOnly, {FFileName}));
+    if (!ALocStorage)
+        throw ELangFileError(ErrInvalidLocStorage);
+    if (LIndex < 0 || LIndex >= ALocStorage->LangCount())
+        throw ELangFileError(ErrInvalidIndex);
+    const uint32_t oldBuild = FBuild;
+    const uint16_t oldVersion = FFormatVersion;
+    try {
+        const TBytes plain = AsLangFileError(
+            [&] { return BuildFileBytes(*ALocStorage, LIndex, UpdateItemVersion); });
+        WriteFileReplacing(plain, FFileName);
+    } catch (...) {
+        FBuild = oldBuild;
+        FFormatVersion = oldVersion;
+        throw;
+    }
+}
+
+namespace {
+bool SamePath(const UnicodeString& a, const UnicodeString& b) {
+    return rtl::SameText(rtl::ExpandFileName(a), rtl::ExpandFileName(b));
+}
+} // namespace
+
+void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFileName) {
+    const TBytes out = FCompressed ? Compress(Plain) : Plain;
+    const bool relock = Locked() && SamePath(AFileName, FFileName);
+    if (relock)
+        Unlock();
+    try {
+        AsLangFileError([&] {
+            // Another holder of the file keeps writers out, as it would on the file itself.
+            if (rtl::FileExists(AFileName))
+                rtl::TFileStream probe(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+            rtl::WriteFileAtomic(AFileName, out);
+        });
+    } catch (...) {
+        if (relock)
+            Lock();
+        throw;
+    }
+    if (relock)
+        Lock();
+}
+
+void TLangFile::SaveHeader(const UnicodeString& AFileName) {
+    if (FReadOnly && SamePath(AFileName, FFileName))
+        throw ELangFileError(rtl::Format(ErrSaveReadOnly, {FFileName}));
+    rtl::TMemoryStream m;
+    const uint32_t oldBuild = FBuild;
+    try {
+        if (rtl::FileExists(AFileName)) {
+            const TBytes raw = AsLangFileError([&] { return rtl::ReadFileBytes(AFileName); });
+            const TBytes plain = StartsCompressed(raw.data(), raw.size())
+                                     ? Decompress(raw.data(), raw.size(), false)
+                                     : raw;
+            TLFReader r(plain);
+            const TLFHeader old = ReadHeader(r);
+            // The body stays as it is, so the header keeps the version the body was written in.
+            WriteHeader(m, old.FormatVersion);
+            m.WriteBuffer(plain.data() + r.C().Pos(), int64_t(plain.size() - r.C().Pos()));
+        } else {
+            FFormatVersion = std::max<uint16_t>(FFormatVersion, 4);
+            WriteHeader(m, FFormatVersion);
+            const uint16_t empty[3] = {0, 0, 0};
+            m.WriteBuffer(empty, sizeof empty);
+        }
+        WriteFileReplacing(m.Bytes(), AFileName);
+    } catch (...) {
+        FBuild = oldBuild;
+        throw;
+    }
+    FFileName = AFileName;
+}
+
+void TLangFile::LoadLFStreamFromFile(TStream& Stream, const UnicodeString& AFileName) {
+    const TBytes raw = AsLangFileError([&] { return rtl::ReadFileBytes(AFileName); });
+    if (StartsCompressed(raw.data(), raw.size()))
+        Stream.WriteBytes(Decompress(raw.data(), raw.size(), false));
+    else
+        Stream.WriteBytes(raw);
+}
+
+void TLangFile::SaveLFStreamToFile(TStream& Stream, const UnicodeString& AFileName) {
+    Stream.SetPosition(0);
+    WriteFileReplacing(AsLangFileError([&] { return Stream.ReadRest(); }), AFileName);
+}
+
+void TLangFile::Lock() {
+    if (FHandle)
+        return;
+    try {
+        FHandle =
+            std::make_unique<rtl::TFileStream>(FFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const rtl::Exception&) {
+        throw ELangFileError(ErrLockLangFile);
+    }
+}
+
+void TLangFile::Unlock() {
+    FHandle.reset();
+}
+
+// ---- the own section
+
+namespace {
+
+constexpr const char16_t* kLinkedLanguagesName = u"VDR_LOC_LANGS_";
+constexpr uint16_t kOwnSectionReserved = 0;
+
+TResRCData* RCDataOf(TResProcessor& rp) {
+    return dynamic_cast<TResRCData*>(rp.GetItemByType(rtRCData));
+}
+
+// The item Name of the block, added when missing; raises when the set does not keep the name.
+TResRCDataItem* OwnItem(TResRCData& data, const UnicodeString& name, bool& added) {
+    TResRCDataItem* item = data.ItemByName(name);
+    added = item == nullptr;
+    if (added)
+        item = data.Add(name, false);
+    if (!item)
+        throw ELangFileError(ErrSAVEDLL);
+    if (item->Name() != name)
+        throw ELangFileError(SNameNotSavedCorrectly + name);
+    return item;
+}
+
+void SetItemData(TResRCDataItem& item, const TBytes& bytes) {
+    item.Data().Clear();
+    item.Data().WriteBytes(bytes);
+}
+
+} // namespace
+
+void TLangFile::SaveOwnSection(TResProcessor& AResProcessor, uint16_t DVersion, bool ExeFile,
+                               bool UpdateVersion) {
+    TResRCData* data = RCDataOf(AResProcessor);
+    if (!data)
+        data = dynamic_cast<TResRCData*>(
+            AResProcessor.AddBlock(std::make_unique<TResRCData>(&AResProcessor)));
+    if (!data)
+        throw ELangFileError(ErrSAVEDLL);
+    bool added = false;
+    TResRCDataItem* item = OwnItem(*data, LL_SECTIONNAME, added);
+    rtl::TMemoryStream m;
+    if (!added)
+        m.WriteBytes(item->Data().Bytes());
+    // A block too short to hold a version is written as a new one.
+    const bool writeVersion = UpdateVersion || added || m.Size() < 8;
+    m.SetPosition(0);
+    m.WriteBuffer(LL_SIGNATURE, 4);
+    if (writeVersion)
+        m.WriteI32(FVersion);
+    else
+        m.SetPosition(8);
+    m.WriteU16(uint16_t(FLocale));
+    AsLangFileError([&] {
+        SaveMyAnsiStrToStream(m, AnsiFromWide(FLangEnglishName), 5);
+        SaveMyWideStrToStream(m, FLangLocalizedName, 5);
+    });
+    m.WriteU16(DVersion);
+    m.WriteU16(kOwnSectionReserved);
+    m.WriteU32(FBuild);
+    m.WriteU8(0);
+    m.SetSize(m.Position());
+    SetItemData(*item, m.Bytes());
+    if (ExeFile) {
+        TBytes exe = m.Bytes();
+        std::memcpy(exe.data(), LE_SIGNATURE, 4);
+        SetItemData(*OwnItem(*data, LE_SECTIONNAME, added), exe);
+    }
+}
+
+bool TLangFile::IsValidDll(TResProcessor& AResProcessor, uint16_t& DVersion) {
+    const TResRCDataItem* item = nullptr;
+    try {
+        if (TResRCData* data = RCDataOf(AResProcessor))
+            item = data->ItemByName(LL_SECTIONNAME);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!item)
+        return false;
+    const TBytes& b = const_cast<TResRCDataItem*>(item)->Data().Bytes();
+    if (b.size() < 4 || std::memcmp(b.data(), LL_SIGNATURE, 4) != 0)
+        return false;
+    try {
+        TLFReader r(b);
+        r.C().Skip(4 + 4 + 2);
+        r.Ansi(5);
+        r.Wide(5);
+        // Blocks that end after the names carry no DVersion.
+        if (r.C().Remaining() >= 2)
+            DVersion = r.U16();
+    } catch (const ELangFileError&) {
+    }
+    return true;
+}
+
+void TLangFile::RemoveExeOwnSection(TResProcessor& AResProcessor) {
+    if (TResRCData* data = RCDataOf(AResProcessor)) {
+        data->DeleteByName(LE_SECTIONNAME);
+        data->DeleteByName(kLinkedLanguagesName);
+    }
+}
+
+void TLangFile::UpdateRPWithLocStorage(TResProcessor& AResProcessor, TLocStorage* ALocStorage,
+                                       bool CheckSync) {
+    if (!ALocStorage)
+        throw ELangFileError(ErrInvalidLocStorage);
+    if (FLangIndex < 0 || FLangIndex >= ALocStorage->LangCount())
+        throw ELangFileError(ErrInvalidIndex);
+    auto* strings = dynamic_cast<TResString*>(AResProcessor.GetItemByType(rtString));
+    if (strings) {
+        FNativeExeMismatch = false;
+        FNativeExeMismatchText.clear();
+        const bool asIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
+        for (int u = 0; u < ALocStorage->Units().Count(); ++u) {
+            const TLocConstantList& list = ALocStorage->Units().Items(u)->Constants();
+            for (int i = 0; i < list.Count(); ++i) {
+                const TLocConstant* c = list.Items(i);
+                if (c->StringID() <= 0)
+                    continue;
+                TResStringItem* entry = strings->ItemById(c->StringID());
+                if (!entry)
+                    continue;
+                const UnicodeString& native = c->MainValue()->Value();
+                if (CheckSync && entry->Data() != native) {
+                    FNativeExeMismatch = true;
+                    FNativeExeMismatchText = entry->Data() + kCRLF + native;
+                }
+                const TLocValue* value = c->Values().Items(FLangIndex);
+                entry->SetData(value->IsTranslated() || asIs ? value->Value() : native);
+            }
+        }
+    }
+    UpdateFormResources(AResProcessor, *ALocStorage);
+}
+
+void TLangFile::UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage) {
+    TLocFormProcessor processor;
+    processor.SetUnicodeProject(GetAttribute(LF_ATTR_UNICODE));
+    processor.ProcessBiDiMode = GetAttribute(LF_ATTR_BIDIMODE);
+    processor.ShowUntranslatedAsIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
+    processor.LocStorage = &ALocStorage;
+    rtl::TStringList forms;
+    ALocStorage.GetFormNames(forms);
+    processor.SetPrjForms(forms);
+    processor.SetLangIndex(FLangIndex);
+    processor.LangLocale = uint16_t(FLocale);
+    processor.UpdateFormsByResource(AResProcessor);
+}
+
+void TLangFile::CreateLDLLStream(uintptr_t Module, TStream& Stream,
+                                 const UnicodeString& APEFileName, TLocStorage* ALocStorage,
+                                 bool UpdateVersion, bool CheckSync) {
+    AsLangFileError([&] {
+        TResProcessor rp;
+        if (Module)
+            rp.LoadFromModule(reinterpret_cast<win::HMODULE>(Module));
+        else
+            rp.LoadPEFile(APEFileName);
+        uint16_t dversion = DefDVersion;
+        if (ALocStorage) {
+            if (FCheckDllValidity && !IsValidDll(rp, dversion))
+                throw ELangFileError(ErrInvalidNativeDLL);
+            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
+            if (FCheckDllValidity) {
+                RemoveExeOwnSection(rp);
+                SaveOwnSection(rp, dversion, false, UpdateVersion);
+            }
+        } else {
+            SaveOwnSection(rp, DefDVersion, false, UpdateVersion);
+        }
+        rp.CreateDLLStream(Stream);
+    });
+}
+
+void TLangFile::CreateLDLL(uintptr_t Module, const UnicodeString& AFileName,
+                           const UnicodeString& APEFileName, TLocStorage* ALocStorage,
+                           bool CheckSync) {
+    rtl::TMemoryStream image;
+    CreateLDLLStream(Module, image, APEFileName, ALocStorage, false, CheckSync);
+    // The old DLL stays until the new image is complete.
+    AsLangFileError([&] { rtl::WriteFileAtomic(AFileName, image.Bytes()); });
+}
+
+void TLangFile::UpdateResources(uintptr_t AModule, TLocStorage* ALocStorage, bool CheckSync) {
+    AsLangFileError([&] {
+        TResProcessor rp;
+        rp.LoadFromModule(reinterpret_cast<win::HMODULE>(AModule));
+        if (ALocStorage) {
+            uint16_t dversion = DefDVersion;
+            if (!IsValidDll(rp, dversion))
+                throw ELangFileError(ErrInvalidNativeDLL);
+            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
+        }
+        RemoveExeOwnSection(rp);
+        rp.UpdateResources(reinterpret_cast<win::HMODULE>(AModule));
+    });
+}
+
+// ---- TLangFileList
+
+TLangFile* TLangFileList::GetNativeItem() const {
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->IsNative())
+            return Items(i);
+    return nullptr;
+}
+
+int TLangFileList::IndexByLangID(uint16_t ALocale) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->Locale() == ALocale)
+            return i;
+    return -1;
+}
+
+int TLangFileList::IndexByLangIndex(int ALangIndex) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->LangIndex() == ALangIndex)
+            return i;
+    return -1;
+}
+
+int TLangFileList::IndexByEnglishName(const UnicodeString& AName) const {
+    for (int i = 0; i < Count(); ++i)
+        if (rtl::SameText(Items(i)->LangEnglishName(), AName))
+            return i;
+    return -1;
+}
+
+int TLangFileList::IndexByLocalizedName(const UnicodeString& AName) const {
+    for (int i = 0; i < Count(); ++i)
+        if (rtl::SameText(Items(i)->LangLocalizedName(), AName))
+            return i;
+    return -1;
+}
+
+// ---- TLangFileProject
+
+TLangFileProject::TLangFileProject() : FLangFiles(std::make_unique<TLangFileList>()) {}
+
+TLangFileProject::~TLangFileProject() {
+    FLangFiles.reset();
+}
+
+uint16_t TLangFileProject::FormatVersion() const {
+    return FLangFiles->Count() > 0 ? FLangFiles->Items(0)->FormatVersion() : 0;
+}
+
+void TLangFileProject::ClearContent() {
+    Forms().Clear();
+    Units().Clear();
+    ExtGroups().Clear();
+}
+
+void TLangFileProject::InternalOpen(const UnicodeString& ANativeFileName, bool ALibrary,
+                                    bool AReadOnly) {
+    if (!Close(false))
+        return;
+    const UnicodeString firstLine = rtl::Format(ErrOpenProject, {ANativeFileName});
+    if (!rtl::FileExists(ANativeFileName))
+        throw ELangFileError(firstLine + kCRLF + ErrFileNotExist);
+    FIsLibrary = ALibrary;
+    std::unique_ptr<TLangFile> file;
+    try {
+        file = std::make_unique<TLangFile>(ANativeFileName, AReadOnly);
+    } catch (const std::exception& e) {
+        throw ELangFileError(firstLine + kCRLF + CauseOf(e));
+    }
+    if (!file->IsNative())
+        throw ELangFileError(firstLine + kCRLF + ErrFileNotNative);
+    FNativeFileName = ANativeFileName;
+    TLangFile* f = file.release();
+    FLangFiles->Add(f);
+    try {
+        SetMainLangID(uint16_t(f->Locale()));
+        f->Load(this, -1, {});
+        f->Lock();
+    } catch (const std::exception& e) {
+        // Keep the cause: "file locked" and "file damaged" need different answers.
+        const UnicodeString cause = CauseOf(e);
+        FLangFiles->Clear();
+        ClearContent();
+        FNativeFileName.clear();
+        throw ELangFileError(firstLine + kCRLF + cause);
+    }
+}
+
+bool TLangFileProject::InternalClose(bool SaveNative) {
+    FLangFiles->Clear();
+    ClearContent();
+    // Back to the native column alone, so a later project never saves a stale column.
+    while (LangCount() > 1)
+        RemoveLanguage(LangCount() - 1);
+    FNativeFileName.clear();
+    return true;
+}
+
+void TLangFileProject::InternalOpenLanguage(const UnicodeString& AFileName, bool AReadOnly) {
+    std::unique_ptr<TLangFile> file;
+    try {
+        file = std::make_unique<TLangFile>(AFileName, AReadOnly);
+    } catch (const std::exception& e) {
+        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + CauseOf(e));
+    }
+    int base = FLangFiles->IndexByLangID(file->BasedOnLangID());
+    if (base < 0)
+        base = 0;
+    TLangFile* f = file.release();
+    const int index = FLangFiles->Add(f);
+    f->SetLangIndex(index);
+    int column = -1;
+    try {
+        column = AddLanguage(base, uint16_t(f->Locale()));
+        f->Load(this, column, {});
+        f->Lock();
+    } catch (const std::exception& e) {
+        const UnicodeString cause = CauseOf(e);
+        if (column >= 0)
+            RemoveLanguage(column);
+        FLangFiles->Erase(index);
+        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + cause);
+    }
+    if (TLangFile* native = FLangFiles->Count() > 0 ? FLangFiles->Items(0) : nullptr)
+        f->SetCompressed(native->Compressed());
+}
+
+bool TLangFileProject::InternalCloseLanguage(int Index, bool& AllowClose) {
+    AllowClose = true;
+    if (Index < 0 || Index >= FLangFiles->Count())
+        throw ELangFileError(ErrInvalidIndex);
+    RemoveLanguage(Index);
+    FLangFiles->Erase(Index);
+    for (int i = Index; i < FLangFiles->Count(); ++i)
+        FLangFiles->Items(i)->SetLangIndex(FLangFiles->Items(i)->LangIndex() - 1);
+    return true;
+}
+
+void TLangFileProject::SaveLanguage(int Index) {
+    try {
+        if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
+            throw ELangFileError(ErrInvalidIndex);
+        TLangFile* file = FLangFiles->Items(Index);
+        const TLangFile* native = FLangFiles->Items(0);
+        file->SetFormatVersion(native->FormatVersion());
+        if (ExtGroups().Count() > 0 && file->FormatVersion() < LF_FORMATVERSION)
+            file->UpdateFormatVersion();
+        file->SetVersion(native->Version());
+        file->Save(this, Index, false);
+        file->SetModified(false);
+    } catch (const std::exception& e) {
+        throw ELangFileError(UnicodeString(ErrSaveLanguage) + u"\r" + CauseOf(e));
+    }
+}
+
+int TLangFileProject::GetLangIndex(const UnicodeString& AFileName) const {
+    for (int i = 0; i < FLangFiles->Count(); ++i)
+        if (SamePath(FLangFiles->Items(i)->FileName(), AFileName))
+            return i;
+    return -1;
+}
+
+uint32_t GetLocaleByLangFile(const UnicodeString& AFileName) {
+    TLangFile file(AFileName, true);
+    return file.Locale();
+}
+
+} // namespace idiomatix
