@@ -353,7 +353,10 @@ UnicodeString DateTimeToStr(double value) {
         int64_t y;
         int m, d;
         CivilFromDays(int64_t(days) - kUnixDayOffset, y, m, d);
-        date = rtl::IntToStr(y) + u"-" + Two(m) + u"-" + Two(d);
+        UnicodeString year = rtl::IntToStr(y);
+        if (y >= 0 && year.size() < 4)
+            year.insert(year.begin(), 4 - year.size(), u'0'); // "yyyy"
+        date = year + u"-" + Two(m) + u"-" + Two(d);
     }
     if (secs != 0)
         time = Two(int(secs / 3600)) + u":" + Two(int(secs / 60 % 60)) + u":" + Two(int(secs % 60));

@@ -197,7 +197,8 @@ TEST(VBaseReview, DateTimeTextsConvertBothWays) {
         {-1.25, u"1899-12-29 06:00:00"},
         {-2.0, u"1899-12-28"},
         {45351.75, u"2024-02-29 18:00:00"},
-        {-693593.0, u"1-01-01"},
+        {-693593.0, u"0001-01-01"},
+        {-657434.0, u"0100-01-01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
