@@ -925,14 +925,17 @@ void TVMemoFile::AppendChainToFree(int first) {
     int last = first, steps = 0;
     while (h.Next != 0) {
         const int next = h.Next;
-        if (next < 1 || next > header_.TotalBlockCount || next == last ||
-            ++steps >= header_.TotalBlockCount || !ContinuesValue(h, next)) {
+        TVMemoBlockHeader nh;
+        const bool ours = next >= 1 && next <= header_.TotalBlockCount && next != last &&
+                          ++steps < header_.TotalBlockCount && h.DataSize > blockDataSize_ &&
+                          (nh = LoadBlockHeader(next)).DataSize == h.DataSize - blockDataSize_;
+        if (!ours) {
             h.Next = 0;
             SaveBlockHeader(last, h);
             break;
         }
         last = next;
-        h = LoadBlockHeader(next);
+        h = nh;
     }
     if (header_.FirstEmpty == 0)
         header_.FirstEmpty = first;
