@@ -1,5 +1,6 @@
-// Table engine: old info texts across header writes, cursor flags after jumps, number texts
-// beyond the field's range, field sizes without a layout.
+// Table engine: old info texts across header writes, cursor flags after jumps, number and
+// date-time texts, field sizes without a layout, memo lines, restructure names, and writes
+// that meet damaged chains.
 #include <gtest/gtest.h>
 
 #include <functional>
