@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "platform/vcl/ComponentStream.h"
 
 namespace idiomatix {
 
@@ -373,6 +374,10 @@ void TResRCDataItem::LoadFromFile(const UnicodeString& fileName) {
 void TResRCDataItem::SaveToFile(const UnicodeString& fileName) {
     data_.SaveToFile(fileName);
 }
+
+void TResRCDataItem::LoadComponent(vcl::TComponent* instance) { vcl::WriteComponent(data_, instance); }
+
+void TResRCDataItem::SaveComponent(vcl::TComponent* instance) { vcl::ReadComponent(data_, instance); }
 
 // --- RCDATA block
 

@@ -15,6 +15,10 @@
 #include "runtime/PETypes.h"
 #include "runtime/WinResReader.h"
 
+namespace vcl {
+class TComponent;
+}
+
 namespace idiomatix {
 
 class TResProcessor;
@@ -148,6 +152,10 @@ class TResRCDataItem : public rtl::TObject {
     void SaveBufToStream(rtl::TStream& dest) { SaveToStream(dest); }
     void LoadFromFile(const UnicodeString& fileName);
     void SaveToFile(const UnicodeString& fileName);
+    // Streams Instance, as component streaming writes it, into the buffer at its position.
+    void LoadComponent(vcl::TComponent* instance);
+    // Reads the component at the buffer's position into the existing Instance.
+    void SaveComponent(vcl::TComponent* instance);
 
   private:
     UnicodeString name_;
