@@ -448,8 +448,9 @@ void TFormWriter::WriteLength(size_t n, const char16_t* what) {
 void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
     uint64_t mask = header.Flags.Mask();
     if (mask & ~uint64_t(0x07)) throw EFormStreamError(Format(SFormWrongValue, {u"a set of object flags"}));
-    // A class name's length byte of 0xF0 or more would read as a prefix, so it gets one.
-    if (mask || header.ClassName.size() >= ObjectPrefixMask) {
+    // A class name's length byte of 0 would read as the end of a list and one of 0xF0 or more
+    // as a prefix, so such a header gets a prefix.
+    if (mask || header.ClassName.empty() || header.ClassName.size() >= ObjectPrefixMask) {
         WriteU8(uint8_t(ObjectPrefixMask | mask));
         if (header.Flags.Contains(ffChildPos)) {
             if (!IsSmallInteger(header.ChildPos.Type))

@@ -78,8 +78,9 @@ TEST(FormStreamRobustness, FloatTextsOutsideTheNormalRange) {
 }
 
 // A class name of 240 bytes or more without flags was written with its length byte first,
-// which the reader takes for an object prefix; such a header gets a prefix now.
-TEST(FormStreamRobustness, LongClassNamesReadBack) {
+// which the reader takes for an object prefix, and an empty one with a length byte that reads
+// as the end of the child list, losing the child; such headers get a prefix now.
+TEST(FormStreamRobustness, ClassNameLengthsThatReadAsSomethingElseGetAPrefix) {
     for (size_t length : {239u, 240u, 255u}) {
         SCOPED_TRACE(length);
         const std::string name(length, 'q');
@@ -87,4 +88,10 @@ TEST(FormStreamRobustness, LongClassNamesReadBack) {
         EXPECT_EQ(binary[4] == 0xF0, length >= 240);
         EXPECT_EQ(ReadBinaryForm(binary).Header.ClassName, name);
     }
+    // A root without class name holding a child without class name, both behind a prefix.
+    const TFormObject root = ReadBinaryForm(Hex("54504630 F0 00 00 00 F0 00 00 00 00 00"));
+    ASSERT_EQ(root.Children.size(), 1u);
+    const rtl::TBytes written = WriteBinaryForm(root);
+    EXPECT_EQ(written, Hex("54504630 F0 00 00 00 F0 00 00 00 00 00"));
+    EXPECT_EQ(ReadBinaryForm(written), root);
 }
