@@ -1332,6 +1332,9 @@ void TLangFileProject::SaveLanguage(int Index) {
         if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
             throw ELangFileError(ErrInvalidIndex);
         TLangFile* file = FLangFiles->Items(Index);
+        // Refused before anything of the file object changes (its version and build stay).
+        if (file->ReadOnly())
+            throw ELangFileError(rtl::Format(ErrSaveReadOnly, {file->FileName()}));
         const TLangFile* native = FLangFiles->Items(0);
         file->SetFormatVersion(native->FormatVersion());
         if (ExtGroups().Count() > 0 && file->FormatVersion() < LF_FORMATVERSION)

@@ -890,9 +890,14 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     const UnicodeString swiss = WriteLanguage("App.dch.lng", 0x0807, 0x0407, u"Hoi");
     const TBytes before = ReadBytes(swiss);
     q.OpenLanguage(swiss, true);
+    TLangFile* ch = q.LangFiles().Items(1);
+    ch->SetBuild(5);
     EXPECT_EQ(LangFileErrorOf([&] { q.SaveLanguage(1); }),
               "Could not save language file\rFile \"" + U8(swiss) + "\" was opened as read-only");
     EXPECT_EQ(ReadBytes(swiss), before);
+    // Nothing of the refused file changed: not the native version, not its build.
+    EXPECT_EQ(ch->Version(), 0);
+    EXPECT_EQ(ch->Build(), 5u);
 }
 
 TEST_F(LangFileProjectTest, ExternalGroupsRaiseAnOldNativeFormat) {
