@@ -1137,6 +1137,50 @@ TEST_F(LangDllTest, InvalidNativeImageRaisesAndKeepsTheOldDll) {
     EXPECT_EQ(dversion, DefDVersion);
 }
 
+TEST_F(LangDllTest, ReadOnlyTargetsAreNotReplaced) {
+    // Each writer meets a target whose read-only attribute was set after the file was opened.
+    struct Case {
+        const char* name;
+        std::function<void(TLangFileProject&, const UnicodeString&)> act;
+    };
+    const Case cases[] = {
+        {"save", [](TLangFileProject& p, const UnicodeString&) {
+             p.LangFiles().Items(1)->Save(&p, 1, false);
+         }},
+        {"header", [](TLangFileProject& p, const UnicodeString& target) {
+             p.LangFiles().Items(1)->SaveHeader(target);
+         }},
+        {"stream", [](TLangFileProject& p, const UnicodeString& target) {
+             rtl::TMemoryStream m(TBytes{'L', 'F'});
+             p.LangFiles().Items(1)->SaveLFStreamToFile(m, target);
+         }},
+        {"dll", [this](TLangFileProject& p, const UnicodeString& target) {
+             p.LangFiles().Items(1)->CreateLDLL(0, target, exe, &p, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLangFileProject p;
+        p.Open(native, false, true);
+        p.OpenLanguage(german, false);
+        // The language file itself, another language file, or an old DLL.
+        const std::string name = c.name;
+        const UnicodeString target = name == "save"     ? german
+                                     : name == "header" ? CopyLangFixture(dir, "v5_german.lng",
+                                                                          "Other.deu.lng")
+                                                        : dir.Path("App.deu");
+        if (!rtl::FileExists(target))
+            WriteBytes(target, TBytes{'o', 'l', 'd'});
+        const TBytes before = ReadBytes(target);
+        ASSERT_TRUE(rtl::SetFileReadOnly(target, true));
+        EXPECT_EQ(LangFileErrorOf([&] { c.act(p, target); }).rfind(
+                      "Cannot create file \"" + U8(rtl::ExpandFileName(target)) + "\"", 0),
+                  0u);
+        EXPECT_EQ(ReadBytes(target), before);
+        ASSERT_TRUE(rtl::SetFileReadOnly(target, false));
+    }
+}
+
 TEST_F(LangDllTest, LoadedModuleTakesTheLanguageInMemory) {
     TLangFileProject p;
     OpenGerman(p);
