@@ -216,7 +216,9 @@ TEST_F(SyncTest, StepResults) {
          exe,
          {sooSyncDLL},
          "Ok"},
-        {"save", [](TLangFileProject&) {}, exe, {}, "Ok"},
+        // Its own high attribute byte stays; the low byte is the native file's (1).
+        {"save", [](TLangFileProject& p) { p.LangFiles().Items(1)->SetAttributes(0x0102); }, exe,
+         {}, "Ok"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +228,7 @@ TEST_F(SyncTest, StepResults) {
         c.prepare(p);
         EXPECT_EQ(U8(SyncLFDLL(c.pe, p, deu, c.options)), c.result);
     }
+    EXPECT_EQ(TLangFile(deu, true).Attributes(), 0x0101);
     TLangFileProject p;
     p.Open(native, false, true);
     EXPECT_EQ(U8(SyncLFDLL(exe, p, native, {})), "Is native");
