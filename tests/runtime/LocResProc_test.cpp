@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/rtl/UString.h"
 #include "runtime/LocLangFile_support.h"
 #include "runtime/WinResProc.h"
+#include "vprocs/VUtils.h"
 
 using namespace idiomatix;
 using lftest::CopyLangFixture;
@@ -134,15 +136,42 @@ TEST_F(SyncTest, CleanRunsAnswerNothing) {
     EXPECT_FALSE(rtl::FileExists(Dll("deu")));
 }
 
+// Records what the information window goes through: "open", every text, "close".
+class TRecordingInfo : public vprocs::TVInfoWindow {
+  public:
+    explicit TRecordingInfo(std::vector<std::string>& log) : log_(log) { log_.push_back("open"); }
+    ~TRecordingInfo() override { log_.push_back("close"); }
+    void SetText(const UnicodeString& text) override { log_.push_back(U8(text)); }
+
+  private:
+    std::vector<std::string>& log_;
+};
+
 TEST_F(SyncTest, ReportLayoutAndInfoTexts) {
-    TSyncDLL sync;
-    sync.SyncProc(u"a.lng", true);
-    sync.SyncProc(u"Ok", false);
-    EXPECT_FALSE(sync.Error());
-    sync.SyncProc(u"b.lng", true);
-    sync.SyncProc(u"Can not save file", false);
-    EXPECT_TRUE(sync.Error());
-    EXPECT_EQ(U8(sync.Output()), "a.lng ..... Ok\r\nb.lng ..... Can not save file");
+    std::vector<std::string> log;
+    vprocs::SetInfoWindowFactory([&] { return std::make_unique<TRecordingInfo>(log); });
+    {
+        TSyncDLL sync;
+        sync.SyncProc(u"a.lng", true);
+        sync.SyncProc(u"Ok", false);
+        EXPECT_FALSE(sync.Error());
+        sync.SyncProc(u"b.lng", true);
+        sync.SyncProc(u"Can not save file", false);
+        EXPECT_TRUE(sync.Error());
+        EXPECT_EQ(U8(sync.Output()), "a.lng ..... Ok\r\nb.lng ..... Can not save file");
+        // Opened once, then updated.
+        EXPECT_EQ(log, (std::vector<std::string>{"open", "Synchronizing a.lng...",
+                                                 "Synchronizing b.lng..."}));
+    }
+    // A run hides the window when it ends.
+    vprocs::HideInfo();
+    log.clear();
+    WriteLanguage(Lang("ita"), 0x0410, 1, u"Ciao");
+    EXPECT_EQ(U8(SyncAllDLLs(exe, native, true, false)), "");
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "Synchronizing " + U8(Lang("ita")) + "...",
+                                             "close"}));
+    vprocs::HideInfo();
+    vprocs::SetInfoWindowFactory(nullptr);
 }
 
 TEST_F(SyncTest, MissingFilesRaise) {
