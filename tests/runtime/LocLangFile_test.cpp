@@ -135,7 +135,8 @@ TEST(LangFileGolden, CommittedFixturesAreWhatTheScriptWrites) {
                                 "/tests/runtime/langfile_golden.py' '" + dir.Dir() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name :
-         {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng"}) {
+         {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng", "v4_native.lng",
+          "v5_native.lng", "v6_native.lng"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadBytes(dir.Path(name)),
                   ReadBytes(lftest::FixturePath(std::string("langfile/") + name)));
@@ -251,6 +252,25 @@ TEST(LangFileGolden, Version7LoadAndSaveIsByteIdentical) {
     ASSERT_GE(saved.size(), 5u);
     EXPECT_EQ(std::memcmp(saved.data(), "LZV00", 5), 0);
     EXPECT_EQ(Decompressed(saved), original);
+}
+
+TEST(LangFileGolden, Formats4To6LoadAndSaveByteForByte) {
+    // Format 4 has no build, 5 keeps 16-bit string lengths, 6 has compact lengths but no groups.
+    const std::vector<TValueCase> items(kNative7.begin(), kNative7.end() - 2);
+    TTempDir dir;
+    for (const char* fixture : {"v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
+        SCOPED_TRACE(fixture);
+        const UnicodeString path = CopyLangFixture(dir, fixture, "App.ntv.lng");
+        const TBytes original = ReadBytes(path);
+        TLocStorage s;
+        TLangFile f(path, false);
+        f.Load(&s, -1, {});
+        ExpectValues(s, 0, items);
+        EXPECT_EQ(s.ExtGroups().Count(), 0);
+        EXPECT_EQ(f.Build(), fixture[1] == '4' ? 0u : 2u);
+        f.Save(&s, 0, false);
+        EXPECT_EQ(ReadBytes(path), original);
+    }
 }
 
 // ---- malformed files ----
