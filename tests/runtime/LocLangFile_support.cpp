@@ -1,32 +1,16 @@
 #include "runtime/LocLangFile_support.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 
 namespace lftest {
 
-TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "langfile-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
-
 UnicodeString TTempDir::Path(const std::string& name) const {
-    return rtl::Utf8ToUnicode(dir_ + "/" + name);
+    return rtl::Utf8ToUnicode(testsupport::TTempDir::Path(name));
 }
 
 UnicodeString FixturePath(const std::string& relative) {
-    return rtl::Utf8ToUnicode(std::string(VP_FIXTURES) + "/" + relative);
+    return rtl::Utf8ToUnicode(testsupport::FixturePath(relative));
 }
 
 TBytes ReadBytes(const UnicodeString& path) {
