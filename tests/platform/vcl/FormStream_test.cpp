@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "FormStream_support.h"
+#include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
 
 using namespace vcl;
@@ -14,12 +15,11 @@ using formtest::AsText;
 using formtest::FixtureNames;
 using formtest::FixturePath;
 using formtest::Hex;
-using formtest::ReadFileBytes;
 using formtest::ToHex;
 
 namespace {
 
-rtl::TBytes Fixture(const std::string& name) { return ReadFileBytes(FixturePath(name)); }
+rtl::TBytes Fixture(const std::string& name) { return testsupport::ReadBytes(FixturePath(name)); }
 
 std::string ErrorOf(const std::function<void()>& f) {
     try {
