@@ -231,7 +231,8 @@ TEST(LocFormProc, NonUnicodeProjectWritesTheLanguagesCodePage) {
 TEST(LocFormProc, UpdateWithoutTranslationsIsByteExact) {
     for (const char* name : {"nested", "inherited", "frame", "collection", "binary", "values"}) {
         SCOPED_TRACE(name);
-        rtl::TBytes form = testsupport::ReadBytes(testsupport::FixturePath(std::string("forms/") + name + ".bin"));
+        rtl::TBytes form =
+            testsupport::ReadBytes(testsupport::FixturePath(std::string("forms/") + name + ".bin"));
         TLocStorage storage;
         TLocFormProcessor proc;
         proc.LocStorage = &storage;
