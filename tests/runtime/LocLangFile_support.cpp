@@ -2,11 +2,25 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
+#include "runtime/LocLangFile.h"
 
 namespace lftest {
 
 UnicodeString TTempDir::Path(const std::string& name) const {
     return rtl::Utf8ToUnicode(testsupport::TTempDir::Path(name));
+}
+
+std::string U8(const UnicodeString& s) {
+    return rtl::UnicodeToUtf8(s);
+}
+
+std::string LangFileErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const idiomatix::ELangFileError& e) {
+        return U8(e.Message());
+    }
+    return "";
 }
 
 UnicodeString FixturePath(const std::string& relative) {

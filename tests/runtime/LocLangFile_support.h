@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the language-file tests: temporary folders with paths as the units take them, and
 // fixture paths.
+#include <functional>
 #include <string>
 
 #include "common/TestSupport.h"
@@ -17,6 +18,10 @@ class TTempDir : public testsupport::TTempDir {
     // The folder joined with Name.
     UnicodeString Path(const std::string& name) const;
 };
+
+std::string U8(const UnicodeString& s);
+// Runs F and returns the message of the language-file error it raises ("" when none).
+std::string LangFileErrorOf(const std::function<void()>& f);
 
 UnicodeString FixturePath(const std::string& relative);
 TBytes ReadBytes(const UnicodeString& path);
