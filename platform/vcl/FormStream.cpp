@@ -469,7 +469,11 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
     case vaNil: break;
     case vaList:
         CheckWriteDepth(depth);
-        for (const TFormValue& item : v.Items) WriteValueAt(item, depth + 1);
+        for (const TFormValue& item : v.Items) {
+            // Its code would read back as the end of the list.
+            if (item.Type == vaNull) throw EFormStreamError(SFormNullInList);
+            WriteValueAt(item, depth + 1);
+        }
         WriteListEnd();
         break;
     case vaInt8:

@@ -85,6 +85,7 @@ inline constexpr const char16_t* SFormNameTooLong = u"%s longer than 255 bytes c
 inline constexpr const char16_t* SFormValueTooLong = u"%s too long for a form stream";
 inline constexpr const char16_t* SFormFloatText = u"A float value that is not a finite number cannot be written as text";
 inline constexpr const char16_t* SFormWrongValue = u"Form value is not %s";
+inline constexpr const char16_t* SFormNullInList = u"A Null value cannot be written as a list item";
 inline constexpr const char16_t* SFormText = u"Text form error at line %d: %s";
 
 class EFormStreamError : public rtl::EStreamError {

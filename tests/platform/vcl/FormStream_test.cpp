@@ -345,6 +345,17 @@ TEST(FormStream, WriterRefusesWhatTheStreamCannotHold) {
     EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not an integer of its width");
     root.Properties[0].Value = TFormValue(TValueType(MaxValueType + 1));
     EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not of a known value type");
+
+    // The Null code ends a list, so a Null item would cut the list short and shift
+    // everything after it; the writer refuses it, also when it comes from text.
+    const char* nullInList = "A Null value cannot be written as a list item";
+    root.Properties[0].Value =
+        TFormValue::List({TFormValue::Integer(1), TFormValue::List({TFormValue(vaNull)})});
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), nullInList);
+    rtl::TMemoryStream text(AsBytes("object A: TA\n  P = (\n    1\n    Null)\nend")), out;
+    EXPECT_EQ(ErrorOf([&] { ObjectTextToBinary(text, out); }), nullInList);
+    root.Properties[0].Value = TFormValue(vaNull); // as a property value it is unambiguous
+    EXPECT_EQ(ReadBinaryForm(WriteBinaryForm(root)), root);
 }
 
 // No cut of a stream may read past its end, and no changed byte may crash the reader.
