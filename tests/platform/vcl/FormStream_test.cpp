@@ -356,6 +356,17 @@ TEST(FormStream, WriterRefusesWhatTheStreamCannotHold) {
     EXPECT_EQ(ErrorOf([&] { ObjectTextToBinary(text, out); }), nullInList);
     root.Properties[0].Value = TFormValue(vaNull); // as a property value it is unambiguous
     EXPECT_EQ(ReadBinaryForm(WriteBinaryForm(root)), root);
+
+    // A zero length byte ends a property or child list, so an empty property name cannot be
+    // written, and a child without a class name needs an object prefix before it.
+    root.Properties.push_back({"", TFormValue::Integer(1)});
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }),
+              "A property name cannot be empty in a form stream");
+    root.Properties.pop_back();
+    const rtl::TBytes unnamedClass = Hex("54 50 46 30 02 54 41 00 00 F0 00 00 00 00 00");
+    TFormObject withChild = ReadBinaryForm(unnamedClass);
+    ASSERT_EQ(withChild.Children.size(), 1u);
+    EXPECT_EQ(ToHex(WriteBinaryForm(withChild)), ToHex(unnamedClass));
 }
 
 // No cut of a stream may read past its end, and no changed byte may crash the reader.
