@@ -100,6 +100,22 @@ uint32_t StringBlockNumber(const UnicodeString& name, void (*fail)()) {
     throw EResError(SInvalidFileFormat);
 }
 
+// The resources of one image hold at most the image's bytes. Entries may share their data, so
+// without this count a small image could make a load copy its data without end.
+class TLoadBudget {
+  public:
+    TLoadBudget(uint64_t limit, void (*fail)()) : left_(limit), fail_(fail) {}
+    void Take(uint64_t bytes) {
+        if (bytes > left_)
+            fail_();
+        left_ -= bytes;
+    }
+
+  private:
+    uint64_t left_;
+    void (*fail_)();
+};
+
 std::vector<UnicodeString> SlotsOrFail(const uint8_t* data, size_t size, void (*fail)()) {
     try {
         return win::ReadStringBlockSlots(data, size);
@@ -237,8 +253,10 @@ void TResString::AddBlockSlots(uint32_t blockNumber, const std::vector<UnicodeSt
 
 void TResString::GetFromPEReader(TPEResourceList& list) {
     Clear();
+    TLoadBudget budget(list.Reader().ImageSize(), FailImage);
     for (int i = 0; i < list.Count(); ++i) {
         TPEResourceItem* item = list.GetResourceItem(i);
+        budget.Take(item->Size());
         uint32_t block = StringBlockNumber(item->Name(), FailImage);
         AddBlockSlots(block, SlotsOrFail(item->RawData(), item->Size(), FailImage));
     }
@@ -448,10 +466,15 @@ void TResRCData::SaveToResStream(rtl::TStream& stream) {
 
 void TResRCData::GetFromPEReader(TPEResourceList& list) {
     Clear();
+    TLoadBudget budget(list.Reader().ImageSize(), FailImage);
     for (int i = 0; i < list.Count(); ++i) {
         TPEResourceItem* source = list.GetResourceItem(i);
+        // Resource numbers are 16-bit; a larger one could not be written out again.
+        if (source->NameIsNumber() && source->DirEntry().Name > 0xFFFF)
+            FailImage();
         TResRCDataItem* item = Add(source->Name(), source->NameIsNumber());
         uint32_t size = source->Size();
+        budget.Take(size);
         item->Data().WriteBuffer(source->RawData(), size);
     }
 }
@@ -620,8 +643,10 @@ void TResProcessor::LoadFromModule(win::HMODULE module) {
     std::vector<std::unique_ptr<TResBlock>> blocks;
     auto strings = std::make_unique<TResString>(this);
     auto data = std::make_unique<TResRCData>(this);
-    auto callback = [](TResBlock* block) {
-        return [block](win::HMODULE m, const TResId& type, const TResId& name) {
+    TLoadBudget budget(win::MaxModuleImage, FailImage);
+    auto callback = [&budget](TResBlock* block) {
+        return [block, &budget](win::HMODULE m, const TResId& type, const TResId& name) {
+            budget.Take(win::SizeofResource(m, win::FindResource(m, name, type)));
             return EnumResourceNamesCallback(m, type, name, block);
         };
     };

@@ -340,10 +340,12 @@ UnicodeString Two(int v) {
 UnicodeString DateTimeToStr(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
         return rtl::FloatToStr(value);
-    double days = std::floor(value);
-    int64_t secs = std::llround((value - days) * 86400.0);
+    // The whole part is the day, also before 1899-12-30; the time of day is the fraction's
+    // absolute value (as StrToDateTime reads it).
+    double days = std::trunc(value);
+    int64_t secs = std::llround(std::fabs(value - days) * 86400.0);
     if (secs >= 86400) {
-        days += 1;
+        days += value < 0 ? -1 : 1;
         secs -= 86400;
     }
     UnicodeString date, time;
@@ -351,7 +353,10 @@ UnicodeString DateTimeToStr(double value) {
         int64_t y;
         int m, d;
         CivilFromDays(int64_t(days) - kUnixDayOffset, y, m, d);
-        date = rtl::IntToStr(y) + u"-" + Two(m) + u"-" + Two(d);
+        UnicodeString year = rtl::IntToStr(y);
+        if (y >= 0 && year.size() < 4)
+            year.insert(year.begin(), 4 - year.size(), u'0'); // "yyyy"
+        date = year + u"-" + Two(m) + u"-" + Two(d);
     }
     if (secs != 0)
         time = Two(int(secs / 3600)) + u":" + Two(int(secs / 60 % 60)) + u":" + Two(int(secs % 60));
@@ -873,9 +878,10 @@ int TVMemoFile::SaveMemo(int BlockNum, const void* Buffer, int BufferSize) {
         TVMemoBlockHeader h = DecodeBlockHeader(block_.data(), block_.size());
         const int n = std::min(r, blockDataSize_);
         c = h.Next;
-        // The old chain is followed only while it stays inside the file and does not loop.
-        const bool cUsable =
-            c >= 1 && c <= header_.TotalBlockCount && c != a && ++steps < header_.TotalBlockCount;
+        // The old chain is followed only while it stays inside the file, does not loop and
+        // goes on with this value (never into another value's blocks).
+        const bool cUsable = c >= 1 && c <= header_.TotalBlockCount && c != a &&
+                             ++steps < header_.TotalBlockCount && ContinuesValue(h, c);
         const bool last = r - n == 0;
         if (!last) {
             if (!cUsable)
@@ -906,25 +912,37 @@ int TVMemoFile::SaveMemo(int BlockNum, const void* Buffer, int BufferSize) {
     return written;
 }
 
+bool TVMemoFile::ContinuesValue(const TVMemoBlockHeader& h, int next) {
+    return h.DataSize > blockDataSize_ &&
+           LoadBlockHeader(next).DataSize == h.DataSize - blockDataSize_;
+}
+
 void TVMemoFile::AppendChainToFree(int first) {
-    CheckBlockNumber(first);
-    // Find the chain's end first, so that a damaged chain changes nothing.
+    // Only the blocks that carry this value are freed: where a link leads outside the file,
+    // loops, or runs into a block that does not go on with the value (another value's
+    // blocks, after damage), the chain is cut and the rest left alone.
+    TVMemoBlockHeader h = LoadBlockHeader(first);
     int last = first, steps = 0;
-    for (;;) {
-        const TVMemoBlockHeader h = LoadBlockHeader(last);
-        if (h.Next == 0)
+    while (h.Next != 0) {
+        const int next = h.Next;
+        TVMemoBlockHeader nh;
+        const bool ours = next >= 1 && next <= header_.TotalBlockCount && next != last &&
+                          ++steps < header_.TotalBlockCount && h.DataSize > blockDataSize_ &&
+                          (nh = LoadBlockHeader(next)).DataSize == h.DataSize - blockDataSize_;
+        if (!ours) {
+            h.Next = 0;
+            SaveBlockHeader(last, h);
             break;
-        if (++steps >= header_.TotalBlockCount || h.Next == last)
-            Fail(SVMemoChainBroken, {first});
-        CheckBlockNumber(h.Next);
-        last = h.Next;
+        }
+        last = next;
+        h = nh;
     }
     if (header_.FirstEmpty == 0)
         header_.FirstEmpty = first;
     if (header_.LastEmpty != 0) {
-        TVMemoBlockHeader h = LoadBlockHeader(header_.LastEmpty);
-        h.Next = first;
-        SaveBlockHeader(header_.LastEmpty, h);
+        TVMemoBlockHeader e = LoadBlockHeader(header_.LastEmpty);
+        e.Next = first;
+        SaveBlockHeader(header_.LastEmpty, e);
     }
     header_.LastEmpty = last;
     WriteHeader();

@@ -265,6 +265,8 @@ class TVMemoFile : public rtl::TObject {
     void SaveBlockHeader(int n, const TVMemoBlockHeader& h);
     int AllocateBlock();
     void AppendChainToFree(int first);
+    // The block Next holds the rest of the value whose block header is H.
+    bool ContinuesValue(const TVMemoBlockHeader& h, int next);
     template <typename Sink> void ReadChain(int BlockNum, Sink&& sink);
 
     UnicodeString fileName_;

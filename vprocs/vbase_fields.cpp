@@ -305,7 +305,8 @@ void TVField::SetAsString(const AnsiString& v) {
     case dtInteger:
     case dtAutoInc:
     case dtBoolean:
-        SetAsInteger(rtl::StrToInt64(rtl::Trim(AnsiDigits(v))));
+        // A number beyond the 32-bit range is the platform's conversion error, not its low bits.
+        SetAsInteger(rtl::StrToInt(rtl::Trim(AnsiDigits(v))));
         break;
     case dtFloat:
     case dtCurrency:
@@ -409,7 +410,10 @@ void TVField::SetAsVariant(const TVariant& v) {
     case dtInteger:
     case dtAutoInc:
     case dtBoolean:
-        SetAsInteger(VariantToInt(v, locale_));
+        if (v.IsText())
+            SetAsString(VariantToAnsi(v, locale_));
+        else
+            SetAsInteger(VariantToInt(v, locale_));
         break;
     case dtFloat:
     case dtCurrency:
@@ -451,7 +455,15 @@ void TVField::LoadFromStrings(const rtl::TStrings& Strings) {
     CheckWritable();
     const UnicodeString text = Strings.Text();
     TBytes b;
-    if (Strings.Count() > 0) {
+    if (dataType_ == dtMemo) {
+        // An ANSI memo holds ANSI text: UTF-16 bytes there would read back as their first
+        // character.
+        const AnsiString ansi = WideToAnsiByLocale(text, locale_);
+        if (Strings.Count() > 0) {
+            b.assign(ansi.begin(), ansi.end());
+            b.push_back(0);
+        }
+    } else if (Strings.Count() > 0) {
         b.resize((text.size() + 1) * 2, 0);
         std::memcpy(b.data(), text.data(), text.size() * 2);
     }

@@ -137,6 +137,10 @@ void TVTable::ReadHeader() {
 }
 
 void TVTable::WriteHeader() {
+    // Files of version 5 or less hold the info text as ANSI; once the header says version 6
+    // it is read as UTF-16, so it is stored in that form first.
+    if (header_.Version <= 5 && header_.InfoBlock != 0 && active_ && !readOnly_)
+        memoFile_->SaveMemo(header_.InfoBlock, infoText_.data(), int(infoText_.size() * 2));
     TVTableHeader h = header_;
     h.Version = kTableVersion;
     h.Signature[0] = 'v';
@@ -337,8 +341,13 @@ void TVTable::CreateTable(int ADBVersion) {
     UpdateFileName();
     CheckFileNames();
     int64_t recSize = kRecHeaderSize;
-    for (int i = 0; i < fields_.Count(); ++i)
-        recSize += fields_[i]->DataSize();
+    for (int i = 0; i < fields_.Count(); ++i) {
+        // A size the descriptor's word cannot hold (a negative one included) has no layout.
+        const TVField* f = fields_[i];
+        if (f->Size() < 0 || f->Size() > 0xFFFF || f->DataSize() < 0)
+            Fail(SVRecordTooLarge);
+        recSize += f->DataSize();
+    }
     if (recSize > 0xFFFF || fields_.Count() > 0xFFFF)
         Fail(SVRecordTooLarge);
     memoFile_->SetReadOnly(false);
@@ -628,7 +637,7 @@ void TVTable::Next() {
         return;
     }
     MoveTo(next);
-    bof_ = false;
+    bof_ = eof_ = false;
 }
 
 void TVTable::Prior() {
@@ -640,7 +649,7 @@ void TVTable::Prior() {
         return;
     }
     MoveTo(prior);
-    eof_ = false;
+    bof_ = eof_ = false;
 }
 
 void TVTable::MoveBy(int Num) {
@@ -856,9 +865,15 @@ void TVTable::Delete() {
             memoFile_->DeleteMemo(block);
     }
     if (header_.LastEmpty != 0) {
+        // A free chain whose end names a live record is not extended: that would lead the
+        // record chain into freed slots. The freed slot starts the free chain anew instead.
         TVRecHeader eh = ReadSlotHeader(header_.LastEmpty);
-        eh.Next = slot;
-        WriteSlotHeader(header_.LastEmpty, eh);
+        if (eh.Attribute == kFreeSlotAttribute) {
+            eh.Next = slot;
+            WriteSlotHeader(header_.LastEmpty, eh);
+        } else {
+            header_.FirstEmpty = header_.LastEmpty = 0;
+        }
     }
     if (h.Prior != 0) {
         TVRecHeader ph = ReadSlotHeader(h.Prior);
@@ -1036,8 +1051,14 @@ void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
 
 void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
-    SetUseMemoryIndex(false);
     TVTable temp;
+    temp.SetDatabaseName(databaseName_);
+    temp.SetTableName(u"__Temp");
+    // A table that carries the temporary table's file names would be overwritten by it.
+    if (rtl::SameFileName(temp.FileName(), fileName_) ||
+        rtl::SameFileName(temp.MemoFileName(), MemoFileName()))
+        Fail(SVCantRenameTable, {tableName_});
+    SetUseMemoryIndex(false);
     auto cleanUp = [&]() {
         try {
             temp.Close();
@@ -1055,8 +1076,6 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
             if (TVField* s = NewSchema.FindByOldName(f->FieldName()))
                 f->SetFieldName(s->FieldName());
         }
-        temp.SetDatabaseName(databaseName_);
-        temp.SetTableName(u"__Temp");
         temp.Fields().Assign(NewSchema);
         temp.SetMemoBlockSize(MemoBlockSize());
         temp.CreateTable(NewDBVersion < 1 ? DBVersion() : NewDBVersion);

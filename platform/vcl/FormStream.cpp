@@ -1,8 +1,12 @@
 #include "platform/vcl/FormStream.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "platform/rtl/Format.h"
@@ -444,7 +448,9 @@ void TFormWriter::WriteLength(size_t n, const char16_t* what) {
 void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
     uint64_t mask = header.Flags.Mask();
     if (mask & ~uint64_t(0x07)) throw EFormStreamError(Format(SFormWrongValue, {u"a set of object flags"}));
-    if (mask) {
+    // A class name's length byte of 0xF0 or more would read as a prefix, and one of 0 as the
+    // end of a child list, so such a header gets a prefix.
+    if (mask || header.ClassName.empty() || header.ClassName.size() >= ObjectPrefixMask) {
         WriteU8(uint8_t(ObjectPrefixMask | mask));
         if (header.Flags.Contains(ffChildPos)) {
             if (!IsSmallInteger(header.ChildPos.Type))
@@ -456,7 +462,11 @@ void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
     WriteShortString(header.ObjectName, u"An object name");
 }
 
-void TFormWriter::WritePropName(std::string_view name) { WriteShortString(name, u"A property name"); }
+void TFormWriter::WritePropName(std::string_view name) {
+    // Its zero length byte would read as the end of the property list.
+    if (name.empty()) throw EFormStreamError(SFormEmptyPropName);
+    WriteShortString(name, u"A property name");
+}
 
 void TFormWriter::WriteValue(const TFormValue& value) { WriteValueAt(value, 1); }
 
@@ -469,7 +479,11 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
     case vaNil: break;
     case vaList:
         CheckWriteDepth(depth);
-        for (const TFormValue& item : v.Items) WriteValueAt(item, depth + 1);
+        for (const TFormValue& item : v.Items) {
+            // Its code would read back as the end of the list.
+            if (item.Type == vaNull) throw EFormStreamError(SFormNullInList);
+            WriteValueAt(item, depth + 1);
+        }
         WriteListEnd();
         break;
     case vaInt8:
@@ -726,6 +740,34 @@ std::string CurrencyText(int64_t scaled) {
     return out;
 }
 
+bool IsIdentStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+
+bool AsciiSame(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Names and identifiers go into the text as they stand, so each must read back as itself: an
+// identifier, and none of the words the reader takes for something else where it stands.
+void CheckTextName(const AnsiString& name, const char* what,
+                   std::initializer_list<std::string_view> reserved = {}) {
+    bool ok = !name.empty() && IsIdentStart(name[0]);
+    for (size_t i = 1; ok && i < name.size(); ++i) ok = IsIdentChar(name[i]);
+    for (std::string_view word : reserved) ok = ok && !AsciiSame(name, word);
+    if (!ok)
+        throw EFormStreamError(Format(
+            SFormTextName, {U(what), U(QuoteFormString(TFormValue::AnsiText(name).AsText()))}));
+}
+
 class TTextWriter {
 public:
     std::string out;
@@ -742,6 +784,8 @@ public:
         std::string head = h.Flags.Contains(ffInherited) ? "inherited "
                            : h.Flags.Contains(ffInline)  ? "inline "
                                                          : "object ";
+        CheckTextName(h.ClassName, "A class name");
+        if (!h.ObjectName.empty()) CheckTextName(h.ObjectName, "An object name");
         head += h.ObjectName.empty() ? h.ClassName : h.ObjectName + ": " + h.ClassName;
         if (h.Flags.Contains(ffChildPos)) head += " [" + std::to_string(h.ChildPos.Int) + "]";
         Line(indent, head);
@@ -752,6 +796,7 @@ public:
 
     void Properties(const std::vector<TFormProperty>& props, int indent, int depth) {
         for (const TFormProperty& p : props) {
+            CheckTextName(p.Name, "A property name", {"end", "object", "inherited", "inline"});
             out.append(size_t(indent), ' ');
             out += p.Name + " = ";
             Value(p.Value, indent, depth);
@@ -794,9 +839,13 @@ public:
         case vaLString:
         case vaWString:
         case vaUTF8String: out += QuoteFormString(v.AsText()); break;
-        case vaIdent: out += v.Bytes; break;
+        case vaIdent:
+            CheckTextName(v.Bytes, "An identifier", {"True", "False", "nil", "Null"});
+            out += v.Bytes;
+            break;
         case vaSet: {
             out += "[";
+            for (const AnsiString& e : v.Elements) CheckTextName(e, "A set element");
             for (size_t i = 0; i < v.Elements.size(); ++i) out += (i ? ", " : "") + v.Elements[i];
             out += "]";
             break;
@@ -860,27 +909,17 @@ std::string FormObjectToText(const TFormObject& root) {
 
 namespace {
 
-bool IsIdentStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The C library's reading of a number text, independent of the program's locale.
+long double CStrToLongDouble(const std::string& text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtold_l(text.c_str(), nullptr, c);
+}
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-bool AsciiSame(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Length of the well-formed UTF-8 sequence at P (0 when it is not one).
@@ -1192,6 +1231,8 @@ private:
         auto r = std::from_chars(t.data(), t.data() + t.size(), v);
         if (r.ptr != t.data() + t.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
             Fail("invalid number");
+        // Out of range stores nothing: read again for the subnormal value (or an infinity).
+        if (r.ec == std::errc::result_out_of_range) v = CStrToLongDouble(t);
         if (!std::isfinite(v)) Fail("number out of range");
         switch (tok_.FloatSuffix) {
         case 's':

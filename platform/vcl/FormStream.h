@@ -83,8 +83,11 @@ inline constexpr const char16_t* SFormNesting = u"Form stream nested deeper than
 inline constexpr const char16_t* SFormResourceHeader = u"Invalid form resource header: %s";
 inline constexpr const char16_t* SFormNameTooLong = u"%s longer than 255 bytes cannot be written to a form stream";
 inline constexpr const char16_t* SFormValueTooLong = u"%s too long for a form stream";
+inline constexpr const char16_t* SFormTextName = u"%s %s cannot be written as text";
 inline constexpr const char16_t* SFormFloatText = u"A float value that is not a finite number cannot be written as text";
 inline constexpr const char16_t* SFormWrongValue = u"Form value is not %s";
+inline constexpr const char16_t* SFormNullInList = u"A Null value cannot be written as a list item";
+inline constexpr const char16_t* SFormEmptyPropName = u"A property name cannot be empty in a form stream";
 inline constexpr const char16_t* SFormText = u"Text form error at line %d: %s";
 
 class EFormStreamError : public rtl::EStreamError {
@@ -99,7 +102,7 @@ struct TFormCollectionItem;
 class TFormValue {
 public:
     TFormValue() = default;
-    explicit TFormValue(TValueType type) : Type(type) {}
+    explicit TFormValue(TValueType type);
 
     // Values in the form the text converter gives them.
     static TFormValue Integer(int64_t v);                  // smallest of Int8/16/32/64
@@ -114,7 +117,7 @@ public:
     static TFormValue WideText(std::u16string_view text);  // WString
     static TFormValue Utf8Text(std::u16string_view text);  // UTF8String
     static TFormValue Ident(std::string_view name);
-    static TFormValue Boolean(bool v) { return TFormValue(v ? vaTrue : vaFalse); }
+    static TFormValue Boolean(bool v);
     static TFormValue Set(std::vector<AnsiString> elements);
     static TFormValue Binary(TBytes data);
     static TFormValue List(std::vector<TFormValue> items);
@@ -156,6 +159,10 @@ struct TFormCollectionItem {
     std::vector<TFormProperty> Properties;
     bool operator==(const TFormCollectionItem&) const = default;
 };
+
+// Defined once the collection item is complete, as they destroy TFormValue members.
+inline TFormValue::TFormValue(TValueType type) : Type(type) {}
+inline TFormValue TFormValue::Boolean(bool v) { return TFormValue(v ? vaTrue : vaFalse); }
 
 struct TFormObjectHeader {
     TFilerFlags Flags;

@@ -109,6 +109,8 @@ std::unique_ptr<TModule> MapImage(const UnicodeString& fileName, const uint8_t* 
     V_IMAGE_DATA_DIRECTORY res = image->DataDirectory(V_IMAGE_DIRECTORY_ENTRY_RESOURCE);
     if (res.VirtualAddress == 0 || res.VirtualAddress >= imageSize)
         res = {};
+    else // the directory's callers read Size bytes of the mapped image
+        res.Size = uint32_t(std::min<size_t>(res.Size, imageSize - res.VirtualAddress));
 
     auto module = std::make_unique<TModule>();
     module->fileName = fileName;
