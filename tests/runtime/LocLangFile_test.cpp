@@ -21,27 +21,15 @@
 
 using namespace idiomatix;
 using lftest::CopyLangFixture;
+using lftest::LangFileErrorOf;
 using lftest::ReadBytes;
 using lftest::TTempDir;
+using lftest::U8;
 using lftest::WriteBytes;
 using rtl::TBytes;
 using rtl::UnicodeString;
 
 namespace {
-
-std::string U8(const UnicodeString& s) {
-    return rtl::UnicodeToUtf8(s);
-}
-
-// Runs F and returns the message of the ELangFileError it raises ("" when none).
-std::string LangFileErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ELangFileError& e) {
-        return U8(e.Message());
-    }
-    return "";
-}
 
 TBytes Decompressed(const TBytes& raw) {
     rtl::TPointerStream src(raw.data(), int64_t(raw.size()));

@@ -16,26 +16,15 @@
 
 using namespace idiomatix;
 using lftest::CopyLangFixture;
+using lftest::LangFileErrorOf;
 using lftest::ReadBytes;
 using lftest::TTempDir;
+using lftest::U8;
 using lftest::WriteBytes;
 using rtl::TBytes;
 using rtl::UnicodeString;
 
 namespace {
-
-std::string U8(const UnicodeString& s) {
-    return rtl::UnicodeToUtf8(s);
-}
-
-std::string LangFileErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ELangFileError& e) {
-        return U8(e.Message());
-    }
-    return "";
-}
 
 // The text of string ID in a DLL.
 std::string DllString(const UnicodeString& dll, int id) {
