@@ -927,8 +927,8 @@ void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFi
         Unlock();
     try {
         AsLangFileError([&] {
-            // Another holder of the file keeps writers out, as it would on the file itself.
             RefuseReadOnlyTarget(AFileName);
+            // Another holder of the file keeps writers out, as it would on the file itself.
             if (rtl::FileExists(AFileName))
                 rtl::TFileStream probe(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
             rtl::WriteFileAtomic(AFileName, out);
