@@ -1,6 +1,7 @@
 #include "runtime/LocLangFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -909,6 +910,14 @@ namespace {
 bool SamePath(const UnicodeString& a, const UnicodeString& b) {
     return rtl::SameText(rtl::ExpandFileName(a), rtl::ExpandFileName(b));
 }
+
+// The file mode does not stop a privileged writer, so the read-only attribute of a file about
+// to be replaced is checked here: the file is refused as creating it over the old one would be.
+void RefuseReadOnlyTarget(const UnicodeString& fileName) {
+    if (rtl::IsFileReadOnly(fileName))
+        throw rtl::EFCreateError(rtl::Format(
+            rtl::SFCreateErrorEx, {rtl::ExpandFileName(fileName), rtl::SysErrorMessage(EACCES)}));
+}
 } // namespace
 
 void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFileName) {
@@ -918,6 +927,7 @@ void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFi
         Unlock();
     try {
         AsLangFileError([&] {
+            RefuseReadOnlyTarget(AFileName);
             // Another holder of the file keeps writers out, as it would on the file itself.
             if (rtl::FileExists(AFileName))
                 rtl::TFileStream probe(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
@@ -1171,7 +1181,10 @@ void TLangFile::CreateLDLL(uintptr_t Module, const UnicodeString& AFileName,
     rtl::TMemoryStream image;
     CreateLDLLStream(Module, image, APEFileName, ALocStorage, false, CheckSync);
     // The old DLL stays until the new image is complete.
-    AsLangFileError([&] { rtl::WriteFileAtomic(AFileName, image.Bytes()); });
+    AsLangFileError([&] {
+        RefuseReadOnlyTarget(AFileName);
+        rtl::WriteFileAtomic(AFileName, image.Bytes());
+    });
 }
 
 void TLangFile::UpdateResources(uintptr_t AModule, TLocStorage* ALocStorage, bool CheckSync) {
@@ -1332,6 +1345,9 @@ void TLangFileProject::SaveLanguage(int Index) {
         if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
             throw ELangFileError(ErrInvalidIndex);
         TLangFile* file = FLangFiles->Items(Index);
+        // Refused before anything of the file object changes (its version and build stay).
+        if (file->ReadOnly())
+            throw ELangFileError(rtl::Format(ErrSaveReadOnly, {file->FileName()}));
         const TLangFile* native = FLangFiles->Items(0);
         file->SetFormatVersion(native->FormatVersion());
         if (ExtGroups().Count() > 0 && file->FormatVersion() < LF_FORMATVERSION)

@@ -16,8 +16,10 @@
 //
 // Properties are then read and assigned by name or by a path through sub-objects
 // ("Font.Name"), and walked in declaration order with the base classes' properties first.
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -380,7 +382,7 @@ template <class C> class TClassBuilder {
         if constexpr (!std::is_null_pointer_v<S>) {
             p.SetFloat = [set](rtl::TObject& o, long double v) {
                 using R = std::decay_t<std::invoke_result_t<G, C&>>;
-                std::invoke(set, Self(o), static_cast<R>(v));
+                std::invoke(set, Self(o), FromFloat<R>(v));
             };
         }
         return *this;
@@ -447,6 +449,14 @@ template <class C> class TClassBuilder {
                 throw EPropertyError(SInvalidPropertyValue);
             return static_cast<R>(v);
         }
+    }
+
+    // A finite value beyond the property's type is refused, as it has no value of that type.
+    template <class R> static R FromFloat(long double v) {
+        if constexpr (std::is_floating_point_v<R>)
+            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<R>::max())
+                throw EPropertyError(SInvalidPropertyValue);
+        return static_cast<R>(v);
     }
 
     template <class G, class S>

@@ -448,8 +448,8 @@ void TFormWriter::WriteLength(size_t n, const char16_t* what) {
 void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
     uint64_t mask = header.Flags.Mask();
     if (mask & ~uint64_t(0x07)) throw EFormStreamError(Format(SFormWrongValue, {u"a set of object flags"}));
-    // A class name's length byte of 0 would read as the end of a list and one of 0xF0 or more
-    // as a prefix, so such a header gets a prefix.
+    // A class name's length byte of 0xF0 or more would read as a prefix, and one of 0 as the
+    // end of a child list, so such a header gets a prefix.
     if (mask || header.ClassName.empty() || header.ClassName.size() >= ObjectPrefixMask) {
         WriteU8(uint8_t(ObjectPrefixMask | mask));
         if (header.Flags.Contains(ffChildPos)) {
@@ -462,7 +462,11 @@ void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
     WriteShortString(header.ObjectName, u"An object name");
 }
 
-void TFormWriter::WritePropName(std::string_view name) { WriteShortString(name, u"A property name"); }
+void TFormWriter::WritePropName(std::string_view name) {
+    // Its zero length byte would read as the end of the property list.
+    if (name.empty()) throw EFormStreamError(SFormEmptyPropName);
+    WriteShortString(name, u"A property name");
+}
 
 void TFormWriter::WriteValue(const TFormValue& value) { WriteValueAt(value, 1); }
 
@@ -475,7 +479,11 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
     case vaNil: break;
     case vaList:
         CheckWriteDepth(depth);
-        for (const TFormValue& item : v.Items) WriteValueAt(item, depth + 1);
+        for (const TFormValue& item : v.Items) {
+            // Its code would read back as the end of the list.
+            if (item.Type == vaNull) throw EFormStreamError(SFormNullInList);
+            WriteValueAt(item, depth + 1);
+        }
         WriteListEnd();
         break;
     case vaInt8:

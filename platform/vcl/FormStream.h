@@ -86,6 +86,8 @@ inline constexpr const char16_t* SFormValueTooLong = u"%s too long for a form st
 inline constexpr const char16_t* SFormTextName = u"%s %s cannot be written as text";
 inline constexpr const char16_t* SFormFloatText = u"A float value that is not a finite number cannot be written as text";
 inline constexpr const char16_t* SFormWrongValue = u"Form value is not %s";
+inline constexpr const char16_t* SFormNullInList = u"A Null value cannot be written as a list item";
+inline constexpr const char16_t* SFormEmptyPropName = u"A property name cannot be empty in a form stream";
 inline constexpr const char16_t* SFormText = u"Text form error at line %d: %s";
 
 class EFormStreamError : public rtl::EStreamError {

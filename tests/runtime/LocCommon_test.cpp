@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocConst.h"
@@ -28,17 +29,6 @@ TBytes Prefix(uint32_t len, uint16_t v) {
     WriteMyStrLength(s, len, v);
     return s.Bytes();
 }
-
-// A temporary folder removed at the end of the test.
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/loccommon_XXXXXX";
-        path = rtl::U(mkdtemp(tmpl));
-    }
-    ~TempDir() { std::system(("rm -rf '" + rtl::UnicodeToUtf8(path) + "'").c_str()); }
-    UnicodeString File(const char16_t* name) const { return path + u"/" + name; }
-    UnicodeString path;
-};
 
 void WriteText(const UnicodeString& fileName, const std::string& bytes) {
     rtl::WriteFileAtomic(fileName, bytes.data(), bytes.size());
@@ -171,8 +161,8 @@ TEST(LocCommon, GetCellValue) {
 }
 
 TEST(LocCommon, TextFilesInUtf8WithAnsiFallback) {
-    TempDir tmp;
-    const UnicodeString name = tmp.File(u"unit.pas");
+    testsupport::TTempDir tmp;
+    const UnicodeString name = rtl::U(tmp.Path("unit.pas"));
     // What the system's ANSI code page makes of the bytes, for the fallback cases.
     const auto ansi = [](const std::string& b) { return vprocs::StrToWideByCodePage(b, 0); };
     struct Case {
@@ -205,8 +195,8 @@ TEST(LocCommon, TextFilesInUtf8WithAnsiFallback) {
 }
 
 TEST(LocCommon, SaveStringsToFileWithoutByteOrderMark) {
-    TempDir tmp;
-    const UnicodeString name = tmp.File(u"out.txt");
+    testsupport::TTempDir tmp;
+    const UnicodeString name = rtl::U(tmp.Path("out.txt"));
     rtl::TStringList lines;
     lines.Add(u"caf\u00E9");
     lines.Add(u"x");
@@ -240,10 +230,10 @@ TEST(LocCommon, PowerOf2IsExact) {
 }
 
 TEST(LocCommon, GetLibDisplayName) {
-    TempDir tmp;
-    const UnicodeString named = tmp.File(u"Named");
-    const UnicodeString plain = tmp.File(u"Plain Lib");
-    const UnicodeString noName = tmp.File(u"NoName");
+    testsupport::TTempDir tmp;
+    const UnicodeString named = rtl::U(tmp.Path("Named"));
+    const UnicodeString plain = rtl::U(tmp.Path("Plain Lib"));
+    const UnicodeString noName = rtl::U(tmp.Path("NoName"));
     for (const auto& d : {named, plain, noName}) rtl::ForceDirectories(d);
     WriteText(named + u"/lib.ini", "[Other]\r\nName=Wrong\r\n[common]\r\nname = Office Library \r\n");
     WriteText(noName + u"/lib.ini", "[Common]\r\nVersion=1\r\n");
@@ -263,12 +253,12 @@ TEST(LocCommon, GetLibDisplayName) {
 }
 
 TEST(LocCommon, LoadFileToMemoryStreamReadsTheWholeFileInChunks) {
-    TempDir tmp;
+    testsupport::TTempDir tmp;
     for (size_t size : {size_t(0), size_t(5), size_t(LoadFileChunkSize) + 7}) {
         SCOPED_TRACE(size);
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 13 + i / 4096);
-        const UnicodeString name = tmp.File(u"data.bin");
+        const UnicodeString name = rtl::U(tmp.Path("data.bin"));
         WriteText(name, bytes);
         rtl::TFileStream file(name, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         file.SetPosition(file.Size() / 2);

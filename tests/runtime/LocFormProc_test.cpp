@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocCommon.h"
 
@@ -42,11 +38,6 @@ end
 
 rtl::TBytes Binary(const std::string& text) {
     return vcl::WriteBinaryForm(vcl::FormObjectFromText(text));
-}
-
-rtl::TBytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return rtl::TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Fixture {
@@ -240,7 +231,8 @@ TEST(LocFormProc, NonUnicodeProjectWritesTheLanguagesCodePage) {
 TEST(LocFormProc, UpdateWithoutTranslationsIsByteExact) {
     for (const char* name : {"nested", "inherited", "frame", "collection", "binary", "values"}) {
         SCOPED_TRACE(name);
-        rtl::TBytes form = ReadFile(std::string(VP_FIXTURES) + "/forms/" + name + ".bin");
+        rtl::TBytes form =
+            testsupport::ReadBytes(testsupport::FixturePath(std::string("forms/") + name + ".bin"));
         TLocStorage storage;
         TLocFormProcessor proc;
         proc.LocStorage = &storage;
@@ -271,14 +263,11 @@ end
         f.proc.SetUnicodeProject(false);
         f.Collect(Binary(text));
         f.Translate(c.lang, {});
-        std::string path = (std::filesystem::temp_directory_path() / "locformproc_test.txt").string();
-        {
-            std::ofstream(path, std::ios::binary) << text;
-        }
+        testsupport::TTempDir dir;
+        const std::string path = dir.Path("form.txt");
+        testsupport::WriteText(path, text);
         f.proc.UpdateFormFile(rtl::U(path));
-        TFormObject out = vcl::FormObjectFromText(std::string(
-            std::istreambuf_iterator<char>(std::ifstream(path, std::ios::binary).rdbuf()), {}));
-        std::remove(path.c_str());
+        TFormObject out = vcl::FormObjectFromText(testsupport::ReadText(path));
         EXPECT_EQ(out.FindProperty("Font.Charset")->Bytes, c.charset);
         EXPECT_EQ(Child(out, "Memo1").FindProperty("Font.Charset")->Int, 1) << "a number is kept";
         const vcl::TFormValue* bidi = out.FindProperty("BiDiMode");
@@ -507,11 +496,11 @@ TEST(LocFormProc, FilesOfEveryStreamTypeAndTheNamePattern) {
     headed.insert(headed.end(), binary.begin(), binary.end());
     const std::pair<const char*, rtl::TBytes> files[] = {
         {"text", rtl::TBytes(text.begin(), text.end())}, {"binary", binary}, {"headed", headed}};
-    const std::string path = (std::filesystem::temp_directory_path() / "locformproc_kinds").string();
+    testsupport::TTempDir dir;
+    const std::string path = dir.Path("form");
     for (const auto& [kind, bytes] : files) {
         SCOPED_TRACE(kind);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        testsupport::WriteBytes(path, bytes);
         Fixture f;
         f.proc.BaseLocale = f.proc.LangLocale; // forms outside the project are read in full
         f.proc.LoadFromFileEx(rtl::U(path), u"Copy of ${FormName}", 0x0C);
@@ -521,7 +510,6 @@ TEST(LocFormProc, FilesOfEveryStreamTypeAndTheNamePattern) {
         EXPECT_EQ(f.storage.FindProperty(u"Copy of MainForm", u"", u"Caption")->MainValue()->Value(),
                   u"Main");
     }
-    std::remove(path.c_str());
 }
 
 TEST(LocFormProc, TranslationsTheStoredNumberTypeCannotHoldKeepTheOriginal) {

@@ -3,57 +3,27 @@
 // python3-pefile.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-#include "platform/rtl/FileUtils.h"
+#include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/Module.h"
 #include "runtime/LocLangFile.h"
 #include "runtime/LocLangFile_support.h"
 
 using namespace idiomatix;
-using lftest::TTempDir;
 using rtl::UnicodeString;
+using testsupport::RunTool;
+using testsupport::TToolOutput;
 
 namespace {
 
-struct Output {
-    int status;
-    std::string text;
-};
-
-Output RunTool(const std::string& command) {
-    Output out{-1, {}};
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.text.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-// One folder and wine prefix for the whole program.
-TTempDir& Work() {
-    static TTempDir dir;
+// One folder for the whole program.
+lftest::TTempDir& Work() {
+    static lftest::TTempDir dir;
     return dir;
-}
-
-const std::string& Probe() {
-    static const std::string probe = [] {
-        const std::string exe = Work().Dir() + "/pe_probe.exe";
-        const Output out = RunTool("x86_64-w64-mingw32-gcc -municode -Os -o '" + exe + "' '" +
-                                   std::string(VP_SOURCE_DIR) + "/tools/pe_probe.c'");
-        return out.status == 0 ? exe : std::string();
-    }();
-    return probe;
 }
 
 std::string Hex(const std::u16string& text) {
@@ -81,7 +51,7 @@ std::string BuildGermanDll() {
 }
 
 TEST(LangFileInterop, WineLoadsTheLanguageDllAndFindsTheTranslatedStrings) {
-    ASSERT_FALSE(Probe().empty()) << "the probe did not build";
+    ASSERT_FALSE(testsupport::PeProbe().empty()) << "the probe did not build";
     const std::string dll = BuildGermanDll();
     const struct {
         int id;
@@ -92,8 +62,8 @@ TEST(LangFileInterop, WineLoadsTheLanguageDllAndFindsTheTranslatedStrings) {
         {64998, u"\u20ac and \u00e4"},
         {100, u"Only in the executable"},
     };
-    std::string command = "WINEDEBUG=-all WINEPREFIX='" + Work().Dir() +
-                          "/wineprefix' /usr/lib/wine/wine64 '" + Probe() + "' 'Z:" + dll + "'";
+    std::string command =
+        testsupport::WineCommand() + " '" + testsupport::PeProbe() + "' 'Z:" + dll + "'";
     std::string expected;
     for (const auto& s : strings) {
         command += " s:" + std::to_string(s.id);
@@ -101,10 +71,10 @@ TEST(LangFileInterop, WineLoadsTheLanguageDllAndFindsTheTranslatedStrings) {
     }
     command += " r:VDR_EXESETTINGS_";
     expected += "r:VDR_EXESETTINGS_!\n";
-    const Output out = RunTool(command);
-    ASSERT_EQ(out.status, 0) << out.text;
+    const TToolOutput out = RunTool(command);
+    ASSERT_EQ(out.status, 0) << out.output;
     std::string text;
-    for (char c : out.text)
+    for (char c : out.output)
         if (c != '\r')
             text += c;
     EXPECT_EQ(text, expected);
@@ -122,21 +92,18 @@ TEST(LangFileInterop, PefileSeesTheOwnBlock) {
         "    l=e.directory.entries[0]\n"
         "    d=pe.get_data(l.data.struct.OffsetToData,l.data.struct.Size)\n"
         "    print(str(e.name), d[:4].decode('latin-1'), d[8:10].hex(), len(d))\n";
-    TTempDir dir;
-    const std::string path = dir.Dir() + "/own.py";
-    lftest::WriteBytes(rtl::U(path), rtl::TBytes(script.begin(), script.end()));
-    const Output out = RunTool("/usr/bin/python3 '" + path + "' '" + dll + "'");
-    ASSERT_EQ(out.status, 0) << out.text;
+    testsupport::TTempDir dir;
+    const std::string path = dir.Path("own.py");
+    testsupport::WriteText(path, script);
+    const TToolOutput out = RunTool("/usr/bin/python3 '" + path + "' '" + dll + "'");
+    ASSERT_EQ(out.status, 0) << out.output;
     // Names sorted as the directory holds them; the executable's blocks are gone; the form
     // grew by its strings written as UTF-16.
-    EXPECT_EQ(out.text, "TFORM1 TPF0 726d 113\nVDR_LIBSETTINGS_ LDLL 0704 43\n");
+    EXPECT_EQ(out.output, "TFORM1 TPF0 726d 113\nVDR_LIBSETTINGS_ LDLL 0704 43\n");
 }
 
 TEST(LangFileInterop, FpcReadsTheTranslatedFormOfTheDll) {
-    const std::string conv = Work().Dir() + "/form_fixture_conv";
-    const Output built = RunTool("fpc -O1 -v0 -FE'" + Work().Dir() + "' -FU'" + Work().Dir() +
-                                 "' '" + std::string(VP_SOURCE_DIR) + "/tools/form_fixture_conv.pas'");
-    ASSERT_EQ(built.status, 0) << "fpc could not build the form converter: " << built.text;
+    ASSERT_FALSE(testsupport::FormConverter().empty()) << "fpc could not build the form converter";
 
     const std::string dll = BuildGermanDll();
     const win::HMODULE module =
@@ -145,16 +112,17 @@ TEST(LangFileInterop, FpcReadsTheTranslatedFormOfTheDll) {
     const win::HRSRC form = win::FindResource(module, win::TResId::Of(u"TFORM1"), win::TResId::Of(10));
     ASSERT_NE(form, nullptr);
     const auto* bytes = static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, form)));
-    const std::string bin = Work().Dir() + "/TFORM1.bin", text = Work().Dir() + "/TFORM1.txt";
-    rtl::WriteFileAtomic(rtl::U(bin), bytes, win::SizeofResource(module, form));
+    const rtl::TBytes bin(bytes, bytes + win::SizeofResource(module, form));
     win::FreeLibrary(module);
 
-    const Output out = RunTool("'" + conv + "' bin2txt '" + bin + "' '" + text + "' && cat '" + text + "'");
-    ASSERT_EQ(out.status, 0) << out.text;
+    rtl::TBytes converted;
+    const int status = testsupport::ConvertForm("bin2txt", bin, converted);
+    const std::string text(converted.begin(), converted.end());
+    ASSERT_EQ(status, 0) << text;
     // The button's caption is German; the form's own caption has no translation and stays.
-    EXPECT_NE(out.text.find("Caption = '&Gut'"), std::string::npos) << out.text;
-    EXPECT_NE(out.text.find("Caption = 'Main window'"), std::string::npos) << out.text;
-    EXPECT_NE(out.text.find("Tag = 42"), std::string::npos) << out.text;
+    EXPECT_NE(text.find("Caption = '&Gut'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Caption = 'Main window'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tag = 42"), std::string::npos) << text;
 }
 
 } // namespace

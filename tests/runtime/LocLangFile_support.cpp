@@ -1,32 +1,30 @@
 #include "runtime/LocLangFile_support.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
+#include "runtime/LocLangFile.h"
 
 namespace lftest {
 
-TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "langfile-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
-
 UnicodeString TTempDir::Path(const std::string& name) const {
-    return rtl::Utf8ToUnicode(dir_ + "/" + name);
+    return rtl::Utf8ToUnicode(testsupport::TTempDir::Path(name));
+}
+
+std::string U8(const UnicodeString& s) {
+    return rtl::UnicodeToUtf8(s);
+}
+
+std::string LangFileErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const idiomatix::ELangFileError& e) {
+        return U8(e.Message());
+    }
+    return "";
 }
 
 UnicodeString FixturePath(const std::string& relative) {
-    return rtl::Utf8ToUnicode(std::string(VP_FIXTURES) + "/" + relative);
+    return rtl::Utf8ToUnicode(testsupport::FixturePath(relative));
 }
 
 TBytes ReadBytes(const UnicodeString& path) {

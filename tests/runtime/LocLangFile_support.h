@@ -1,7 +1,10 @@
 #pragma once
-// Helpers of the language-file tests: sealed temporary folders and fixture paths.
+// Helpers of the language-file tests: temporary folders with paths as the units take them, and
+// fixture paths.
+#include <functional>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Types.h"
 
 namespace lftest {
@@ -10,19 +13,15 @@ using rtl::TBytes;
 using rtl::UnicodeString;
 
 // A fresh folder, removed with everything in it when the object goes.
-class TTempDir {
+class TTempDir : public testsupport::TTempDir {
   public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
     // The folder joined with Name.
     UnicodeString Path(const std::string& name) const;
-    const std::string& Dir() const { return dir_; }
-
-  private:
-    std::string dir_;
 };
+
+std::string U8(const UnicodeString& s);
+// Runs F and returns the message of the language-file error it raises ("" when none).
+std::string LangFileErrorOf(const std::function<void()>& f);
 
 UnicodeString FixturePath(const std::string& relative);
 TBytes ReadBytes(const UnicodeString& path);

@@ -21,27 +21,15 @@
 
 using namespace idiomatix;
 using lftest::CopyLangFixture;
+using lftest::LangFileErrorOf;
 using lftest::ReadBytes;
 using lftest::TTempDir;
+using lftest::U8;
 using lftest::WriteBytes;
 using rtl::TBytes;
 using rtl::UnicodeString;
 
 namespace {
-
-std::string U8(const UnicodeString& s) {
-    return rtl::UnicodeToUtf8(s);
-}
-
-// Runs F and returns the message of the ELangFileError it raises ("" when none).
-std::string LangFileErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ELangFileError& e) {
-        return U8(e.Message());
-    }
-    return "";
-}
 
 TBytes Decompressed(const TBytes& raw) {
     rtl::TPointerStream src(raw.data(), int64_t(raw.size()));
@@ -135,7 +123,8 @@ TEST(LangFileGolden, CommittedFixturesAreWhatTheScriptWrites) {
                                 "/tests/runtime/langfile_golden.py' '" + dir.Dir() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name :
-         {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng"}) {
+         {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng", "v4_native.lng",
+          "v5_native.lng", "v6_native.lng"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadBytes(dir.Path(name)),
                   ReadBytes(lftest::FixturePath(std::string("langfile/") + name)));
@@ -251,6 +240,25 @@ TEST(LangFileGolden, Version7LoadAndSaveIsByteIdentical) {
     ASSERT_GE(saved.size(), 5u);
     EXPECT_EQ(std::memcmp(saved.data(), "LZV00", 5), 0);
     EXPECT_EQ(Decompressed(saved), original);
+}
+
+TEST(LangFileGolden, Formats4To6LoadAndSaveByteForByte) {
+    // Format 4 has no build, 5 keeps 16-bit string lengths, 6 has compact lengths but no groups.
+    const std::vector<TValueCase> items(kNative7.begin(), kNative7.end() - 2);
+    TTempDir dir;
+    for (const char* fixture : {"v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
+        SCOPED_TRACE(fixture);
+        const UnicodeString path = CopyLangFixture(dir, fixture, "App.ntv.lng");
+        const TBytes original = ReadBytes(path);
+        TLocStorage s;
+        TLangFile f(path, false);
+        f.Load(&s, -1, {});
+        ExpectValues(s, 0, items);
+        EXPECT_EQ(s.ExtGroups().Count(), 0);
+        EXPECT_EQ(f.Build(), fixture[1] == '4' ? 0u : 2u);
+        f.Save(&s, 0, false);
+        EXPECT_EQ(ReadBytes(path), original);
+    }
 }
 
 // ---- malformed files ----
@@ -890,9 +898,14 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     const UnicodeString swiss = WriteLanguage("App.dch.lng", 0x0807, 0x0407, u"Hoi");
     const TBytes before = ReadBytes(swiss);
     q.OpenLanguage(swiss, true);
+    TLangFile* ch = q.LangFiles().Items(1);
+    ch->SetBuild(5);
     EXPECT_EQ(LangFileErrorOf([&] { q.SaveLanguage(1); }),
               "Could not save language file\rFile \"" + U8(swiss) + "\" was opened as read-only");
     EXPECT_EQ(ReadBytes(swiss), before);
+    // Nothing of the refused file changed: not the native version, not its build.
+    EXPECT_EQ(ch->Version(), 0);
+    EXPECT_EQ(ch->Build(), 5u);
 }
 
 TEST_F(LangFileProjectTest, ExternalGroupsRaiseAnOldNativeFormat) {
@@ -1130,6 +1143,50 @@ TEST_F(LangDllTest, InvalidNativeImageRaisesAndKeepsTheOldDll) {
     uint16_t dversion = 0;
     EXPECT_TRUE(TLangFile::IsValidDll(rp, dversion));
     EXPECT_EQ(dversion, DefDVersion);
+}
+
+TEST_F(LangDllTest, ReadOnlyTargetsAreNotReplaced) {
+    // Each writer meets a target whose read-only attribute was set after the file was opened.
+    struct Case {
+        const char* name;
+        std::function<void(TLangFileProject&, const UnicodeString&)> act;
+    };
+    const Case cases[] = {
+        {"save", [](TLangFileProject& p, const UnicodeString&) {
+             p.LangFiles().Items(1)->Save(&p, 1, false);
+         }},
+        {"header", [](TLangFileProject& p, const UnicodeString& target) {
+             p.LangFiles().Items(1)->SaveHeader(target);
+         }},
+        {"stream", [](TLangFileProject& p, const UnicodeString& target) {
+             rtl::TMemoryStream m(TBytes{'L', 'F'});
+             p.LangFiles().Items(1)->SaveLFStreamToFile(m, target);
+         }},
+        {"dll", [this](TLangFileProject& p, const UnicodeString& target) {
+             p.LangFiles().Items(1)->CreateLDLL(0, target, exe, &p, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLangFileProject p;
+        p.Open(native, false, true);
+        p.OpenLanguage(german, false);
+        // The language file itself, another language file, or an old DLL.
+        const std::string name = c.name;
+        const UnicodeString target = name == "save"     ? german
+                                     : name == "header" ? CopyLangFixture(dir, "v5_german.lng",
+                                                                          "Other.deu.lng")
+                                                        : dir.Path("App.deu");
+        if (!rtl::FileExists(target))
+            WriteBytes(target, TBytes{'o', 'l', 'd'});
+        const TBytes before = ReadBytes(target);
+        ASSERT_TRUE(rtl::SetFileReadOnly(target, true));
+        EXPECT_EQ(LangFileErrorOf([&] { c.act(p, target); }).rfind(
+                      "Cannot create file \"" + U8(rtl::ExpandFileName(target)) + "\"", 0),
+                  0u);
+        EXPECT_EQ(ReadBytes(target), before);
+        ASSERT_TRUE(rtl::SetFileReadOnly(target, false));
+    }
 }
 
 TEST_F(LangDllTest, LoadedModuleTakesTheLanguageInMemory) {

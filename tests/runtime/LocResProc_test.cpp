@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,29 +12,19 @@
 #include "platform/rtl/UString.h"
 #include "runtime/LocLangFile_support.h"
 #include "runtime/WinResProc.h"
+#include "vprocs/VUtils.h"
 
 using namespace idiomatix;
 using lftest::CopyLangFixture;
+using lftest::LangFileErrorOf;
 using lftest::ReadBytes;
 using lftest::TTempDir;
+using lftest::U8;
 using lftest::WriteBytes;
 using rtl::TBytes;
 using rtl::UnicodeString;
 
 namespace {
-
-std::string U8(const UnicodeString& s) {
-    return rtl::UnicodeToUtf8(s);
-}
-
-std::string LangFileErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ELangFileError& e) {
-        return U8(e.Message());
-    }
-    return "";
-}
 
 // The text of string ID in a DLL.
 std::string DllString(const UnicodeString& dll, int id) {
@@ -134,15 +125,42 @@ TEST_F(SyncTest, CleanRunsAnswerNothing) {
     EXPECT_FALSE(rtl::FileExists(Dll("deu")));
 }
 
+// Records what the information window goes through: "open", every text, "close".
+class TRecordingInfo : public vprocs::TVInfoWindow {
+  public:
+    explicit TRecordingInfo(std::vector<std::string>& log) : log_(log) { log_.push_back("open"); }
+    ~TRecordingInfo() override { log_.push_back("close"); }
+    void SetText(const UnicodeString& text) override { log_.push_back(U8(text)); }
+
+  private:
+    std::vector<std::string>& log_;
+};
+
 TEST_F(SyncTest, ReportLayoutAndInfoTexts) {
-    TSyncDLL sync;
-    sync.SyncProc(u"a.lng", true);
-    sync.SyncProc(u"Ok", false);
-    EXPECT_FALSE(sync.Error());
-    sync.SyncProc(u"b.lng", true);
-    sync.SyncProc(u"Can not save file", false);
-    EXPECT_TRUE(sync.Error());
-    EXPECT_EQ(U8(sync.Output()), "a.lng ..... Ok\r\nb.lng ..... Can not save file");
+    std::vector<std::string> log;
+    vprocs::SetInfoWindowFactory([&] { return std::make_unique<TRecordingInfo>(log); });
+    {
+        TSyncDLL sync;
+        sync.SyncProc(u"a.lng", true);
+        sync.SyncProc(u"Ok", false);
+        EXPECT_FALSE(sync.Error());
+        sync.SyncProc(u"b.lng", true);
+        sync.SyncProc(u"Can not save file", false);
+        EXPECT_TRUE(sync.Error());
+        EXPECT_EQ(U8(sync.Output()), "a.lng ..... Ok\r\nb.lng ..... Can not save file");
+        // Opened once, then updated.
+        EXPECT_EQ(log, (std::vector<std::string>{"open", "Synchronizing a.lng...",
+                                                 "Synchronizing b.lng..."}));
+    }
+    // A run hides the window when it ends.
+    vprocs::HideInfo();
+    log.clear();
+    WriteLanguage(Lang("ita"), 0x0410, 1, u"Ciao");
+    EXPECT_EQ(U8(SyncAllDLLs(exe, native, true, false)), "");
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "Synchronizing " + U8(Lang("ita")) + "...",
+                                             "close"}));
+    vprocs::HideInfo();
+    vprocs::SetInfoWindowFactory(nullptr);
 }
 
 TEST_F(SyncTest, MissingFilesRaise) {
@@ -216,7 +234,9 @@ TEST_F(SyncTest, StepResults) {
          exe,
          {sooSyncDLL},
          "Ok"},
-        {"save", [](TLangFileProject&) {}, exe, {}, "Ok"},
+        // Its own high attribute byte stays; the low byte is the native file's (1).
+        {"save", [](TLangFileProject& p) { p.LangFiles().Items(1)->SetAttributes(0x0102); }, exe,
+         {}, "Ok"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +246,7 @@ TEST_F(SyncTest, StepResults) {
         c.prepare(p);
         EXPECT_EQ(U8(SyncLFDLL(c.pe, p, deu, c.options)), c.result);
     }
+    EXPECT_EQ(TLangFile(deu, true).Attributes(), 0x0101);
     TLangFileProject p;
     p.Open(native, false, true);
     EXPECT_EQ(U8(SyncLFDLL(exe, p, native, {})), "Is native");

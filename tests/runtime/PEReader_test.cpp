@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "runtime/PEBuilder_support.h"
@@ -262,8 +263,7 @@ TEST(PEReader, CompressedNativeImageGivesTheSameTree) {
     rtl::TMemoryStream plain(rtl::ReadFileBytes(pefix::Path("lib64.dll")));
     rtl::TMemoryStream packed;
     vprocs::LZVCompressFullStream(plain, packed);
-    UnicodeString ntv =
-        rtl::IncludeTrailingPathDelimiter(rtl::GetTempDirectory()) + u"pe_reader_test.NTV";
+    UnicodeString ntv = rtl::U(testsupport::ProgramDir().Path("pe_reader_test.NTV"));
     rtl::WriteFileAtomic(ntv, packed.Bytes());
     auto compressed = TPEReader::CreateImage(ntv);
     auto uncompressed = TPEReader::CreateImage(pefix::Path("lib64.dll"));

@@ -2,14 +2,10 @@
 // lists images, windres reads our resource files, and a probe built with mingw-w64 loads our
 // DLL images under wine with the platform's own resource functions.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <sstream>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "runtime/PEFixtures_support.h"
@@ -22,33 +18,12 @@ using rtl::UnicodeString;
 
 namespace {
 
-struct Output {
-    int status;
-    std::string text;
-};
-
-Output RunTool(const std::string& command) {
-    Output out{-1, {}};
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.text.append(buffer.data(), n);
-    int status = pclose(pipe);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
+using testsupport::RunTool;
+using testsupport::TToolOutput;
 
 // One temporary folder (and wine prefix) for the whole program.
 const std::string& WorkDir() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/pe_interop_XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+    return testsupport::ProgramDir().Dir();
 }
 
 std::string Write(const std::string& name, const std::string& text) {
@@ -86,9 +61,9 @@ bool ExpectedWarning(const std::string& line) {
 // The script's listing; any warning other than the expected ones fails the test.
 std::string Pefile(const std::string& image) {
     static const std::string script = Write("list.py", PefileScript);
-    Output out = RunTool("/usr/bin/python3 " + script + " " + image);
+    TToolOutput out = RunTool("/usr/bin/python3 " + script + " " + image);
     EXPECT_EQ(out.status, 0) << image;
-    std::istringstream in(out.text);
+    std::istringstream in(out.output);
     std::string line, listing;
     while (std::getline(in, line)) {
         if (line.rfind("warning ", 0) == 0)
@@ -319,39 +294,19 @@ class ScriptParser {
 
 // --- wine
 
-const std::string& Probe() {
-    static const std::string probe = [] {
-        std::string exe = WorkDir() + "/pe_probe.exe";
-        Output out = RunTool("x86_64-w64-mingw32-gcc -municode -Os -o " + exe + " " +
-                             VP_SOURCE_DIR + "/tools/pe_probe.c");
-        return out.status == 0 ? exe : std::string();
-    }();
-    return probe;
-}
-
 std::string Wine(const std::string& dll, const std::vector<std::string>& queries) {
-    std::string command = "WINEDEBUG=-all WINEPREFIX=" + WorkDir() +
-                          "/wineprefix /usr/lib/wine/wine64 " + Probe() + " 'Z:" + dll + "'";
+    std::string command =
+        testsupport::WineCommand() + " " + testsupport::PeProbe() + " 'Z:" + dll + "'";
     for (const auto& q : queries)
         command += " '" + q + "'";
-    Output out = RunTool(command);
-    EXPECT_EQ(out.status, 0) << out.text;
+    TToolOutput out = RunTool(command);
+    EXPECT_EQ(out.status, 0) << out.output;
     std::string text;
-    for (char c : out.text)
+    for (char c : out.output)
         if (c != '\r')
             text += c;
     return text;
 }
-
-// Removes the temporary folder when the program ends.
-class CleanUp : public ::testing::Environment {
-  public:
-    void TearDown() override {
-        if (WorkDir() != "/tmp")
-            std::filesystem::remove_all(WorkDir());
-    }
-};
-const auto* const cleanUp = ::testing::AddGlobalTestEnvironment(new CleanUp);
 
 } // namespace
 
@@ -380,12 +335,12 @@ TEST(PEInterop, WindresReadsOurResourceFile) {
     auto set = FixtureSet("app64.exe");
     std::string res = WorkDir() + "/ours.res";
     set->CreateResFile(rtl::U(res));
-    Output out = RunTool("x86_64-w64-mingw32-windres -i " + res + " -O rc");
+    TToolOutput out = RunTool("x86_64-w64-mingw32-windres -i " + res + " -O rc");
     ASSERT_EQ(out.status, 0);
-    Script script = ScriptParser(out.text).Parse();
+    Script script = ScriptParser(out.output).Parse();
     EXPECT_EQ(script.strings, pefix::Strings());
     const auto& want = pefix::RCDataItems();
-    ASSERT_EQ(script.rcdata.size(), want.size()) << out.text;
+    ASSERT_EQ(script.rcdata.size(), want.size()) << out.output;
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(script.rcdata[i].name, want[i].name) << i;
         EXPECT_EQ(script.rcdata[i].isNumber, want[i].isNumber) << i;
@@ -420,7 +375,7 @@ TEST(PEInterop, OurReaderReadsWindresEntriesOfNamedTypes) {
 }
 
 TEST(PEInterop, WineLoadsOurDllsAsData) {
-    ASSERT_FALSE(Probe().empty()) << "the probe did not build";
+    ASSERT_FALSE(testsupport::PeProbe().empty()) << "the probe did not build";
     std::vector<std::string> queries;
     std::string expected;
     for (const auto& [id, text] : pefix::Strings()) {

@@ -1,8 +1,8 @@
 #include "runtime/WinResProc.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
@@ -64,8 +64,7 @@ std::unique_ptr<TResProcessor> ReadImage(const TBytes& image) {
 }
 
 UnicodeString TempFile(const char* name) {
-    return rtl::IncludeTrailingPathDelimiter(rtl::GetTempDirectory()) + rtl::U(name) +
-           rtl::IntToStr(getpid());
+    return rtl::U(testsupport::ProgramDir().Path(name));
 }
 
 } // namespace

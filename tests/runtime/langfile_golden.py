@@ -6,6 +6,9 @@ writer, into tests/fixtures/langfile/ (or the folder given as the first argument
   v7_native_z.lng  the same bytes LZV-compressed (literal runs and one back-reference)
   v5_german.lng    German translation of v7_native, format 5 (16-bit string lengths)
   v1_native.lng    native file, format 1: no attribute words, build, based-on or groups
+  v4_native.lng, v5_native.lng, v6_native.lng
+                   v7_native without its groups in formats 4 (no build), 5 (16-bit string
+                   lengths) and 6 (compact lengths, no groups)
 """
 import os
 import struct
@@ -99,7 +102,10 @@ LONG_TEXT = 'Long text ' * 20  # 200 characters: a two-byte length from format 6
 
 
 def v7_native():
-    v = 7
+    return native(7)
+
+
+def native(v):
     out = header(v, 3, 2, 0x0409, 0, 'English', 'English', True, 1, 5, 14, 2)
     # Units, sorted by name; constants sorted case-sensitively.
     out += u16(3)
@@ -122,6 +128,8 @@ def v7_native():
     out += ansi('Edit1', v) + u16(4) + u16(2)
     out += prop('Tag', 0, 13, PT_INTEGER, '42', 1, 45005.0, v)
     out += prop('Width', 0, 14, PT_FLOAT, '1.5', 1, 45006.0, v)
+    if v <= 6:
+        return out
     # External groups.
     out += u16(1)
     out += ansi('Reports', v) + u16(2) + u16(2)
@@ -215,6 +223,8 @@ def main():
         'v5_german.lng': v5_german(),
         'v1_native.lng': v1_native(),
     }
+    for v in (4, 5, 6):
+        files['v%d_native.lng' % v] = native(v)
     for name, data in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)

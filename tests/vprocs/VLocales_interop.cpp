@@ -2,15 +2,12 @@
 // and run under wine once for this program, and every locale it lists must come out the same.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/Locale.h"
@@ -35,33 +32,26 @@ struct ProbeOutput {
     std::vector<ProbeLocale> locales;
 };
 
-std::string WineLoader() {
-    if (access("/usr/lib/wine/wine64", X_OK) == 0)
-        return "/usr/lib/wine/wine64";
-    if (std::system("command -v wine64 >/dev/null 2>&1") == 0)
-        return "wine64";
-    return {};
-}
-
 ProbeOutput RunProbe() {
     ProbeOutput out;
-    const std::string wine = WineLoader();
-    if (wine.empty() || std::system("command -v x86_64-w64-mingw32-gcc >/dev/null 2>&1") != 0) {
+    if (testsupport::Wine().empty() || !testsupport::HasTool("x86_64-w64-mingw32-gcc")) {
         out.why = "wine64 or mingw-w64 is not installed";
         return out;
     }
-    char tmpl[] = "/tmp/vp_locale_probe_XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const std::string build = "x86_64-w64-mingw32-gcc -O1 -o " + dir +
-                              "/probe.exe " VP_SOURCE_DIR "/tools/locale_probe.c -lgdi32";
-    const std::string run = "WINEPREFIX=" + dir +
-                            "/prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL= " + wine + " " + dir +
-                            "/probe.exe > " + dir + "/probe.txt 2>/dev/null";
-    if (std::system(build.c_str()) != 0 || std::system(run.c_str()) != 0) {
+    const testsupport::TTempDir dir;
+    const std::string exe = dir.Path("probe.exe");
+    const bool built = testsupport::RunProgram({"x86_64-w64-mingw32-gcc", "-O1", "-o", exe,
+                                                 testsupport::SourcePath("tools/locale_probe.c"),
+                                                 "-lgdi32"}) == 0;
+    const testsupport::TToolOutput run =
+        built ? testsupport::RunTool("LANG=C.UTF-8 LC_ALL= " + testsupport::WineCommand() + " '" +
+                                     exe + "'")
+              : testsupport::TToolOutput{-1, {}};
+    if (run.status != 0) {
         out.why = "the probe did not build or run";
         return out;
     }
-    std::ifstream in(dir + "/probe.txt");
+    std::istringstream in(run.output);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> f;
@@ -76,7 +66,6 @@ ProbeOutput RunProbe() {
                                f[5], f[6], f[7], f[8], f[9], f[10], std::stoi(f[11]),
                                f[12] == "1"});
     }
-    std::system(("rm -rf " + dir).c_str());
     out.available = !out.locales.empty();
     if (!out.available)
         out.why = "the probe printed no locales";

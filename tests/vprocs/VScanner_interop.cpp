@@ -2,82 +2,24 @@
 // a scan of the fpc source tree.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/UString.h"
 #include "vprocs/VScanner.h"
 #include "vprocs/VStrings.h"
 
-extern char** environ;
-
 using namespace vprocs;
 using rtl::UnicodeString;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FindTool(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path candidate = fs::path(dir) / name;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
-// Runs a program with an argument vector, its output going to a file; returns the exit code.
-int RunTool(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vscanner-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // One line of code units per literal, as the probe programs print them.
 std::vector<UnicodeString> ParseCodeLines(const std::string& text) {
@@ -126,10 +68,9 @@ const char16_t* const PascalLiterals[] = {
 };
 
 TEST(VScannerInterop, PascalLiteralsDecodeAsFpcCompilesThem) {
-    const std::string fpc = FindTool("fpc");
-    if (fpc.empty()) GTEST_SKIP() << "fpc is not installed";
-    TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
+    if (!testsupport::HasTool("fpc")) GTEST_SKIP() << "fpc is not installed";
+    testsupport::TTempDir dir;
+    ASSERT_FALSE(dir.Dir().empty());
     std::string program = "{$mode objfpc}{$H+}{$codepage 8859-1}\nprogram lits;\n"
                           "procedure P(const s: UnicodeString);\nvar i: Integer;\nbegin\n"
                           "  for i := 1 to Length(s) do Write(Ord(s[i]), ' ');\n  WriteLn;\n"
@@ -143,14 +84,13 @@ TEST(VScannerInterop, PascalLiteralsDecodeAsFpcCompilesThem) {
         program += ");\n";
     }
     program += "end.\n";
-    std::ofstream(dir.Path() / "lits.pas", std::ios::binary) << program;
-    const fs::path log = dir.Path() / "build.log";
-    ASSERT_EQ(RunTool({fpc, "-FE" + dir.Path().string(), (dir.Path() / "lits.pas").string()}, log),
-              0)
-        << ReadFile(log);
-    const fs::path out = dir.Path() / "out.txt";
-    ASSERT_EQ(RunTool({(dir.Path() / "lits").string()}, out), 0);
-    const auto expected = ParseCodeLines(ReadFile(out));
+    testsupport::WriteText(dir.Path("lits.pas"), program);
+    const std::string log = dir.Path("build.log");
+    ASSERT_EQ(testsupport::RunProgramTo({"fpc", "-FE" + dir.Dir(), dir.Path("lits.pas")}, log), 0)
+        << testsupport::ReadText(log);
+    const std::string out = dir.Path("out.txt");
+    ASSERT_EQ(testsupport::RunProgramTo({dir.Path("lits")}, out), 0);
+    const auto expected = ParseCodeLines(testsupport::ReadText(out));
     ASSERT_EQ(expected.size(), std::size(PascalLiterals));
     for (size_t i = 0; i < expected.size(); ++i) {
         const UnicodeString text = PascalLiterals[i];
@@ -195,10 +135,9 @@ const CLiteral CLiterals[] = {
 };
 
 TEST(VScannerInterop, CLiteralsDecodeAsGppCompilesThem) {
-    const std::string gpp = FindTool("g++");
-    if (gpp.empty()) GTEST_SKIP() << "g++ is not installed";
-    TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
+    if (!testsupport::HasTool("g++")) GTEST_SKIP() << "g++ is not installed";
+    testsupport::TTempDir dir;
+    ASSERT_FALSE(dir.Dir().empty());
     std::string program =
         "#include <cstdio>\n#include <cstddef>\n"
         "template <std::size_t N> void P(const char16_t (&s)[N]) {\n"
@@ -209,16 +148,16 @@ TEST(VScannerInterop, CLiteralsDecodeAsGppCompilesThem) {
     for (const CLiteral& literal : CLiterals)
         program += std::string("  P(") + literal.compiled + ");\n";
     program += "}\n";
-    std::ofstream(dir.Path() / "lits.cpp", std::ios::binary) << program;
-    const fs::path log = dir.Path() / "build.log";
-    ASSERT_EQ(RunTool({gpp, "-std=c++17", "-finput-charset=UTF-8", "-o",
-                       (dir.Path() / "lits").string(), (dir.Path() / "lits.cpp").string()},
-                      log),
+    testsupport::WriteText(dir.Path("lits.cpp"), program);
+    const std::string log = dir.Path("build.log");
+    ASSERT_EQ(testsupport::RunProgramTo({"g++", "-std=c++17", "-finput-charset=UTF-8", "-o",
+                                         dir.Path("lits"), dir.Path("lits.cpp")},
+                                        log),
               0)
-        << ReadFile(log);
-    const fs::path out = dir.Path() / "out.txt";
-    ASSERT_EQ(RunTool({(dir.Path() / "lits").string()}, out), 0);
-    const auto expected = ParseCodeLines(ReadFile(out));
+        << testsupport::ReadText(log);
+    const std::string out = dir.Path("out.txt");
+    ASSERT_EQ(testsupport::RunProgramTo({dir.Path("lits")}, out), 0);
+    const auto expected = ParseCodeLines(testsupport::ReadText(out));
     ASSERT_EQ(expected.size(), std::size(CLiterals));
     for (size_t i = 0; i < expected.size(); ++i) {
         const TVToken token = ScanLiteral(ssCpp, rtl::Utf8ToUnicode(CLiterals[i].source));

@@ -3,18 +3,14 @@
 // u"..." literals), resource-script literals through windres.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/ByteCursor.h"
-#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "vprocs/VStrings.h"
@@ -59,32 +55,6 @@ std::vector<UnicodeString> Samples() {
             longText};
 }
 
-std::filesystem::path MakeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vstrings-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-void WriteUtf8(const std::filesystem::path& file, const UnicodeString& text) {
-    std::ofstream out(file, std::ios::binary);
-    out << rtl::UnicodeToUtf8(text);
-}
-
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    status = pclose(pipe);
-    return output;
-}
-
 std::vector<CodeUnits> ParseLines(const std::string& output) {
     std::vector<CodeUnits> lines;
     std::istringstream in(output);
@@ -108,20 +78,20 @@ std::string Show(const UnicodeString& s) {
 
 class VStringsInterop : public ::testing::Test {
   protected:
-    void SetUp() override { dir_ = MakeTempDir(); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // Runs a compile step in the temporary folder; fails the test with the tool's output.
     bool Compile(const std::string& command) {
-        int status = 0;
-        const std::string output =
-            RunCommand("cd '" + dir_.string() + "' && " + command + " 2>&1", status);
-        if (status != 0)
-            ADD_FAILURE() << command << " failed:\n" << output;
-        return status == 0;
+        const testsupport::TToolOutput out =
+            testsupport::RunTool("cd '" + dir_.Dir() + "' && " + command + " 2>&1");
+        if (out.status != 0)
+            ADD_FAILURE() << command << " failed:\n" << out.output;
+        return out.status == 0;
     }
 
-    std::filesystem::path dir_;
+    void WriteUtf8(const std::string& name, const UnicodeString& text) {
+        testsupport::WriteText(dir_.Path(name), rtl::UnicodeToUtf8(text));
+    }
+
+    testsupport::TTempDir dir_;
 };
 
 } // namespace
@@ -135,12 +105,12 @@ TEST_F(VStringsInterop, PascalLiteralsCompileToTheSameCodeUnits) {
     for (const auto& s : samples)
         program += u"  D(" + QuotedString(s, u'\'') + u");\n";
     program += u"end.\n";
-    WriteUtf8(dir_ / "dump.pas", program);
+    WriteUtf8("dump.pas", program);
     ASSERT_TRUE(Compile("fpc -v0 -FE. dump.pas"));
 
-    int status = 0;
-    const auto lines = ParseLines(RunCommand("'" + (dir_ / "dump").string() + "'", status));
-    ASSERT_EQ(status, 0);
+    const testsupport::TToolOutput dump = testsupport::RunTool("'" + dir_.Path("dump") + "'");
+    ASSERT_EQ(dump.status, 0);
+    const auto lines = ParseLines(dump.output);
     ASSERT_EQ(lines.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         EXPECT_EQ(lines[i], UnitsOf(samples[i]))
@@ -169,12 +139,12 @@ TEST_F(VStringsInterop, CLiteralsCompileToTheSameCodeUnits) {
         for (const auto& s : samples)
             program += u"  D(u" + w.write(s) + u");\n";
     program += u"}\n";
-    WriteUtf8(dir_ / "dump.cpp", program);
+    WriteUtf8("dump.cpp", program);
     ASSERT_TRUE(Compile("g++ -std=c++20 -w -o dump dump.cpp"));
 
-    int status = 0;
-    const auto lines = ParseLines(RunCommand("'" + (dir_ / "dump").string() + "'", status));
-    ASSERT_EQ(status, 0);
+    const testsupport::TToolOutput dump = testsupport::RunTool("'" + dir_.Path("dump") + "'");
+    ASSERT_EQ(dump.status, 0);
+    const auto lines = ParseLines(dump.output);
     ASSERT_EQ(lines.size(), samples.size() * std::size(writers));
     size_t line = 0;
     for (const auto& w : writers)
@@ -227,11 +197,11 @@ TEST_F(VStringsInterop, ResourceScriptLiteralsCompileToTheSameCodeUnits) {
         script += u"  " + rtl::IntToStr(int64_t(i + 1)) + u"  " +
                   QuotedCStringEx(samples[i], true) + u"\n";
     script += u"END\n";
-    WriteUtf8(dir_ / "strings.rc", script);
+    WriteUtf8("strings.rc", script);
     ASSERT_TRUE(Compile("x86_64-w64-mingw32-windres -O res strings.rc strings.res"));
 
     const auto strings =
-        ReadStringTables(rtl::ReadFileBytes(rtl::Utf8ToUnicode((dir_ / "strings.res").string())));
+        ReadStringTables(testsupport::ReadBytes(dir_.Path("strings.res")));
     for (size_t i = 0; i < samples.size(); ++i) {
         const auto found = strings.find(unsigned(i + 1));
         const UnicodeString got = found == strings.end() ? UnicodeString() : found->second;

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "common/TestSupport.h"
+
 class RegistryFolderTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    std::string dir_;
+    testsupport::TTempDir folder_;
+    const std::string dir_ = folder_.Dir();
 };

@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "VUtils_support.h"
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/Registry.h"
@@ -363,9 +362,9 @@ TEST(VersionInfo, ModulesGiveTheirVersionResource) {
 TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
     if (access("/usr/bin/python3", X_OK) != 0)
         GTEST_SKIP() << "python3 is not installed";
-    char tmpl[] = "/tmp/vp_run_XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const std::string out = dir + "/args.txt";
+    const testsupport::TTempDir folder;
+    const std::string dir = folder.Dir();
+    const std::string out = folder.Path("args.txt");
     // Each argument on its own line of the output, written by the program itself.
     const std::string params =
         "-c \"import sys,os; "
@@ -375,10 +374,7 @@ TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
         "pwned4 > x\" "
         "back\\slash \"c:\\dir\\\\\" \"\" 'single' *";
     ASSERT_TRUE(RunProgramEx(u"python3", rtl::U(params), rtl::U(dir), 5, true));
-    std::ifstream in(out);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), dir + "\n" +
+    EXPECT_EQ(testsupport::ReadText(out), dir + "\n" +
                              "a b\n"
                              "say \"hi\"\n"
                              "$(touch pwned1); `touch pwned2` | touch pwned3 && touch pwned4 > x\n"
@@ -391,5 +387,4 @@ TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
         EXPECT_FALSE(std::filesystem::exists(dir + "/" + f)) << f;
     EXPECT_FALSE(RunProgramEx(u"/nonexistent/program", u"", u"", 5, true));
     EXPECT_FALSE(RunProgramEx(u"python3", u"-c pass", u"/nonexistent/folder", 5, true));
-    std::filesystem::remove_all(dir);
 }

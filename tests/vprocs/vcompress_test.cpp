@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 
@@ -483,8 +484,8 @@ TEST(LZVStreams, ProgressReportsSourcePositionsUpToItsSize) {
 }
 
 TEST(LZVStreams, FileStreamRoundTrip) {
-    const rtl::UnicodeString dir = rtl::GetTempDirectory();
-    const rtl::UnicodeString packedName = dir + u"/lzv_roundtrip_test.lzv";
+    const rtl::UnicodeString packedName =
+        rtl::U(testsupport::ProgramDir().Path("lzv_roundtrip_test.lzv"));
     const TBytes input = Cat({WordText(300000, 5), RandomBytes(70000, 1)});
     {
         TMemoryStream src(input);

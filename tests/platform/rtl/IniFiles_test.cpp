@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
@@ -15,11 +15,7 @@ using namespace rtl;
 namespace {
 
 UnicodeString TempFile(const std::string& name) {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/rtl_ini_XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    return Utf8ToUnicode(dir + "/" + name);
+    return Utf8ToUnicode(testsupport::ProgramDir().Path(name));
 }
 
 void WriteBytes(const UnicodeString& file, const std::string& bytes) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileUtils.h"
@@ -14,11 +14,7 @@ using namespace rtl;
 namespace {
 
 UnicodeString TempFile(const char* name) {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/rtl_stream_XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    return Utf8ToUnicode(dir + "/" + name);
+    return Utf8ToUnicode(testsupport::ProgramDir().Path(name));
 }
 
 } // namespace

@@ -163,6 +163,9 @@ TEST_F(ComponentTest, WrongPropertyUseRaisesAClearError) {
         {[&] { vcl::SetOrdProp(obj, u"Align", 4); }, "Invalid property value"},
         {[&] { vcl::SetOrdProp(obj, u"Width", int64_t(1) << 40); }, "Invalid property value"},
         {[&] { vcl::SetOrdProp(obj, u"Font.Style", 16); }, "Invalid property value"},
+        {[&] { vcl::SetFloatProp(obj, u"Scale", 1e39L); }, "Invalid property value"},
+        {[&] { vcl::SetPropValue(obj, u"Ratio", TFormValue::Extended(-1e400L)); },
+         "Invalid property value"},
         {[&] { vcl::SetSetProp(obj, u"Font.Style", u"[fsBold,fsNone]"); },
          "Invalid property element: fsNone"},
         {[&] { vcl::SetObjectProp(obj, u"Items", nullptr); }, "Property Items is read-only"},
@@ -181,6 +184,8 @@ TEST_F(ComponentTest, WrongPropertyUseRaisesAClearError) {
               "Property Caption does not belong to class TTestForm");
     EXPECT_EQ(p.Width(), 0);
     EXPECT_EQ(p.Align(), alNone);
+    EXPECT_EQ(p.Scale(), 0.0f);
+    EXPECT_EQ(p.Ratio(), 0.0);
 }
 
 // ---- Ownership

@@ -4,87 +4,43 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "FormStream_support.h"
+#include "common/TestSupport.h"
 
 using namespace vcl;
 using formtest::AsBytes;
 using formtest::AsText;
 using formtest::FixtureNames;
 using formtest::FixturePath;
-using formtest::ReadFileBytes;
 using formtest::ToHex;
-using formtest::WriteFileBytes;
-
-extern char** environ;
+using testsupport::ReadBytes;
 
 namespace {
-
-// Runs a program with an argument vector (no shell); returns its exit status. Quiet sends its
-// standard output to /dev/null.
-int RunProgram(const std::vector<std::string>& args, bool quiet = false) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class FormStreamInterop : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/formstream-interop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::string src = std::string(VP_SOURCE_DIR) + "/tools/form_fixture_conv.pas";
-        ASSERT_EQ(RunProgram({"fpc", "-O1", "-v0", "-FE" + dir_, "-FU" + dir_, src}, true), 0)
+        ASSERT_FALSE(testsupport::FormConverter().empty())
             << "fpc could not build the reference converter";
-        conv_ = dir_ + "/form_fixture_conv";
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // Converts Input with the reference converter in the given mode.
     static rtl::TBytes Convert(const std::string& mode, const rtl::TBytes& input) {
-        std::string in = dir_ + "/in", out = dir_ + "/out";
-        WriteFileBytes(in, input);
-        std::filesystem::remove(out);
-        EXPECT_EQ(RunProgram({conv_, mode, in, out}), 0) << mode << " failed";
-        return std::filesystem::exists(out) ? ReadFileBytes(out) : rtl::TBytes();
+        rtl::TBytes output;
+        EXPECT_EQ(testsupport::ConvertForm(mode, input, output), 0) << mode << " failed";
+        return output;
     }
-
-    static std::string dir_;
-    static std::string conv_;
 };
-
-std::string FormStreamInterop::dir_;
-std::string FormStreamInterop::conv_;
 
 } // namespace
 
 TEST_F(FormStreamInterop, BinaryAndTextFormsAgreeWithTheReference) {
     for (const std::string& name : FixtureNames()) {
         SCOPED_TRACE(name);
-        rtl::TBytes text = ReadFileBytes(FixturePath(name + ".txt"));
+        rtl::TBytes text = ReadBytes(FixturePath(name + ".txt"));
         rtl::TBytes reference = Convert("txt2bin", text);
         ASSERT_FALSE(reference.empty());
-        EXPECT_EQ(ToHex(reference), ToHex(ReadFileBytes(FixturePath(name + ".bin"))))
+        EXPECT_EQ(ToHex(reference), ToHex(ReadBytes(FixturePath(name + ".bin"))))
             << "committed fixture is out of date; run tools/gen_form_fixtures.sh";
 
         // Our binary form of the text equals the reference's.
@@ -104,7 +60,7 @@ TEST_F(FormStreamInterop, BinaryAndTextFormsAgreeWithTheReference) {
 }
 
 TEST_F(FormStreamInterop, ResourceHeadedFormsAgreeWithTheReference) {
-    rtl::TBytes text = ReadFileBytes(FixturePath("collection.txt"));
+    rtl::TBytes text = ReadBytes(FixturePath("collection.txt"));
     rtl::TBytes reference = Convert("txt2res", text);
 
     rtl::TMemoryStream in(text), ours;

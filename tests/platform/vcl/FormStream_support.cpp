@@ -1,7 +1,5 @@
 #include "FormStream_support.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace formtest {
@@ -14,18 +12,6 @@ const std::vector<std::string>& FixtureNames() {
 
 std::string FixturePath(const std::string& fileName) {
     return std::string(VP_FIXTURES) + "/forms/" + fileName;
-}
-
-rtl::TBytes ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    return rtl::TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const rtl::TBytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string AsText(const rtl::TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "FormStream_support.h"
+#include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
 
 using namespace vcl;
@@ -14,12 +15,11 @@ using formtest::AsText;
 using formtest::FixtureNames;
 using formtest::FixturePath;
 using formtest::Hex;
-using formtest::ReadFileBytes;
 using formtest::ToHex;
 
 namespace {
 
-rtl::TBytes Fixture(const std::string& name) { return ReadFileBytes(FixturePath(name)); }
+rtl::TBytes Fixture(const std::string& name) { return testsupport::ReadBytes(FixturePath(name)); }
 
 std::string ErrorOf(const std::function<void()>& f) {
     try {
@@ -345,6 +345,28 @@ TEST(FormStream, WriterRefusesWhatTheStreamCannotHold) {
     EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not an integer of its width");
     root.Properties[0].Value = TFormValue(TValueType(MaxValueType + 1));
     EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), "Form value is not of a known value type");
+
+    // The Null code ends a list, so a Null item would cut the list short and shift
+    // everything after it; the writer refuses it, also when it comes from text.
+    const char* nullInList = "A Null value cannot be written as a list item";
+    root.Properties[0].Value =
+        TFormValue::List({TFormValue::Integer(1), TFormValue::List({TFormValue(vaNull)})});
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }), nullInList);
+    rtl::TMemoryStream text(AsBytes("object A: TA\n  P = (\n    1\n    Null)\nend")), out;
+    EXPECT_EQ(ErrorOf([&] { ObjectTextToBinary(text, out); }), nullInList);
+    root.Properties[0].Value = TFormValue(vaNull); // as a property value it is unambiguous
+    EXPECT_EQ(ReadBinaryForm(WriteBinaryForm(root)), root);
+
+    // A zero length byte ends a property or child list, so an empty property name cannot be
+    // written, and a child without a class name needs an object prefix before it.
+    root.Properties.push_back({"", TFormValue::Integer(1)});
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(root); }),
+              "A property name cannot be empty in a form stream");
+    root.Properties.pop_back();
+    const rtl::TBytes unnamedClass = Hex("54 50 46 30 02 54 41 00 00 F0 00 00 00 00 00");
+    TFormObject withChild = ReadBinaryForm(unnamedClass);
+    ASSERT_EQ(withChild.Children.size(), 1u);
+    EXPECT_EQ(ToHex(WriteBinaryForm(withChild)), ToHex(unnamedClass));
 }
 
 // No cut of a stream may read past its end, and no changed byte may crash the reader.

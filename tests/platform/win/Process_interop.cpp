@@ -2,25 +2,18 @@
 // mingw-w64 and, under wine, starts itself with each command line and prints what it received.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/Process.h"
 
 using namespace win;
 
 TEST(ProcessInterop, CommandLinesSplitAsAWindowsProgramSplitsThem) {
-    const char* wine =
-        access("/usr/lib/wine/wine64", X_OK) == 0 ? "/usr/lib/wine/wine64" : "wine64";
-    if (std::system(("command -v " + std::string(wine) +
-                     " >/dev/null 2>&1 && command -v x86_64-w64-mingw32-gcc >/dev/null 2>&1")
-                        .c_str()) != 0)
+    if (testsupport::Wine().empty() || !testsupport::HasTool("x86_64-w64-mingw32-gcc"))
         GTEST_SKIP() << "wine64 or mingw-w64 is not installed";
     const std::vector<std::string> lines = {
         "a  b\tc",
@@ -43,21 +36,19 @@ TEST(ProcessInterop, CommandLinesSplitAsAWindowsProgramSplitsThem) {
         "caf\xC3\xA9 \xE4\xB8\xAD",
         "trailing\\",
     };
-    char tmpl[] = "/tmp/vp_argv_probe_XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    {
-        std::ofstream out(dir + "/lines.txt", std::ios::binary);
-        for (const std::string& l : lines)
-            out << l << "\n";
-    }
-    const std::string build = "x86_64-w64-mingw32-gcc -municode -O1 -o " + dir +
-                              "/argv.exe " VP_SOURCE_DIR "/tools/argv_probe.c";
-    const std::string run = "WINEPREFIX=" + dir + "/prefix WINEDEBUG=-all " + std::string(wine) +
-                            " " + dir + "/argv.exe Z:" + dir + "/lines.txt > " + dir +
-                            "/out.txt 2>/dev/null";
-    ASSERT_EQ(std::system(build.c_str()), 0);
-    ASSERT_EQ(std::system(run.c_str()), 0);
-    std::ifstream in(dir + "/out.txt", std::ios::binary);
+    const testsupport::TTempDir dir;
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    testsupport::WriteText(dir.Path("lines.txt"), text);
+    const std::string exe = dir.Path("argv.exe");
+    ASSERT_EQ(testsupport::RunProgram({"x86_64-w64-mingw32-gcc", "-municode", "-O1", "-o", exe,
+                                       testsupport::SourcePath("tools/argv_probe.c")}),
+              0);
+    const testsupport::TToolOutput run = testsupport::RunTool(
+        testsupport::WineCommand() + " '" + exe + "' 'Z:" + dir.Path("lines.txt") + "'");
+    ASSERT_EQ(run.status, 0);
+    std::istringstream in(run.output);
     std::string got;
     size_t i = 0;
     for (; std::getline(in, got) && i < lines.size(); ++i) {
@@ -68,5 +59,4 @@ TEST(ProcessInterop, CommandLinesSplitAsAWindowsProgramSplitsThem) {
         EXPECT_EQ(CommandLineToArgv(rtl::U(lines[i])), theirs) << lines[i];
     }
     EXPECT_EQ(i, lines.size());
-    std::system(("rm -rf " + dir).c_str());
 }

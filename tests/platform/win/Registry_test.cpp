@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
@@ -20,19 +21,13 @@ namespace {
 // Every test gets its own registry folder.
 class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vp_registry_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        UseFolder(dir_);
-    }
-    void TearDown() override {
-        unsetenv("VP_REGISTRY_DIR");
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { UseFolder(dir_); }
+    void TearDown() override { unsetenv("VP_REGISTRY_DIR"); }
     static void UseFolder(const std::string& dir) { setenv("VP_REGISTRY_DIR", dir.c_str(), 1); }
     std::string File(const char* name) const { return dir_ + "/" + name; }
 
-    std::string dir_;
+    testsupport::TTempDir folder_;
+    const std::string dir_ = folder_.Dir();
 };
 
 const UnicodeString Awkward =
