@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -154,6 +155,18 @@ UnicodeString FloatToStrF(double value, int decimals) {
     return Utf8ToUnicode(buf);
 }
 
+// A text beyond the double range by rounding alone (FloatToStr's 15 digits of the largest
+// double read back above it) or below the normal range is taken as the nearest double; a text
+// really out of range is refused.
+static bool NearestDouble(const char* text, double& value) {
+    const long double wide = std::strtold(text, nullptr);
+    const long double limit = static_cast<long double>(std::numeric_limits<double>::max());
+    if (!std::isfinite(wide) || std::fabs(wide) > limit * (1 + 1e-14L)) return false;
+    value = std::fabs(wide) > limit ? std::copysign(std::numeric_limits<double>::max(), double(wide))
+                                    : double(wide);
+    return true;
+}
+
 bool TryStrToFloat(std::u16string_view s, double& value) {
     const std::string t = UnicodeToUtf8(Trim(s));
     if (t.empty()) return false;
@@ -182,6 +195,8 @@ bool TryStrToFloat(std::u16string_view s, double& value) {
     if (i != t.size()) return false;
     const char* first = t.c_str() + (t[0] == '+' ? 1 : 0);
     auto r = std::from_chars(first, t.c_str() + t.size(), value);
+    if (r.ec == std::errc::result_out_of_range && r.ptr == t.c_str() + t.size())
+        return NearestDouble(first, value);
     return r.ec == std::errc() && r.ptr == t.c_str() + t.size() && std::isfinite(value);
 }
 

@@ -61,6 +61,10 @@ TEST(NumText, FloatTextsIgnoreTheCLocale) {
     // Values without digits come back from the texts FloatToStr gives them.
     EXPECT_TRUE(std::isnan(StrToFloat(FloatToStr(std::numeric_limits<double>::quiet_NaN()))));
     EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::infinity())), -std::numeric_limits<double>::infinity());
+    // The largest and smallest doubles come back from their 15-digit texts.
+    EXPECT_EQ(StrToFloat(FloatToStr(std::numeric_limits<double>::max())), std::numeric_limits<double>::max());
+    EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::max())), -std::numeric_limits<double>::max());
+    EXPECT_GT(StrToFloat(FloatToStr(std::numeric_limits<double>::denorm_min())), 0.0);
 }
 
 TEST(Format, FormatsTheCommonSpecifiers) {
