@@ -44,7 +44,7 @@ build_one() { # SOURCE OUTPUT EXTRA-FLAGS...
   local src=$1 out=$2; shift 2
   if [ ! -x "$out" ] || [ -n "$(find "$src" tests/fuzz/FuzzSupport.h "$BUILD/lib" -newer "$out" -print -quit)" ]; then
     echo "building $out"
-    clang++ -std=c++20 -O1 -g $SAN "$@" -I. "$src" "${LIBS[@]}" -o "$out"
+    clang++ -std=c++20 -O1 -g $SAN "$@" -I. -DVP_SOURCE_DIR="\"$PWD\"" "$src" "${LIBS[@]}" -o "$out"
   fi
 }
 
@@ -80,6 +80,7 @@ seed winres '\x00' $F/pe/*.exe $F/pe/*.dll
 seed winres '\x01' $F/pe/*.res $F/forms/*.res
 seed version "" $F/version/version.bin
 seed lzv "" $F/version/version.bin
+seed langfile "" $F/langfile/*.lng
 "$BUILD/fuzz/seeds" "$F" "$C"
 
 [ $# -gt 0 ] && RUN=("$@") || RUN=("${ALL[@]}")

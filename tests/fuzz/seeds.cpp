@@ -1,5 +1,6 @@
 // Writes the seed inputs that the fixtures do not hold as they stand, made by the project's own
-// writers: LZ streams of the fixtures, compact strings, storage values and a registry file.
+// writers: LZ streams of the fixtures, compact strings, storage values, a registry file and
+// tables with their memo files.
 // Usage: seeds FIXTURES_DIR CORPUS_DIR (one folder per harness below CORPUS_DIR).
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include "platform/win/Registry.h"
 #include "runtime/LocCommon.h"
 #include "runtime/LocStorage.h"
+#include "vprocs/vbase.h"
 #include "vprocs/vcompress.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +92,60 @@ void RegistrySeed() {
     fs::remove_all(folder);
 }
 
+// A table of every field type with a few records, its file and memo file as one input
+// (settings byte, table length, table, memo) of the table harness.
+void TableSeed(const char* name, int version, int blockSize, int records) {
+    char folder[] = "/tmp/vbase-seed-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    {
+        vprocs::TVTable t;
+        t.SetDatabaseName(rtl::Utf8ToUnicode(folder));
+        t.SetTableName(u"t.lr");
+        t.SetMemoBlockSize(blockSize);
+        t.Fields().NewField("ID", vprocs::dtAutoInc, 0);
+        t.Fields().NewField("Name", vprocs::dtString, 20);
+        t.Fields().NewField("Wide", vprocs::dtWideString, 10);
+        t.Fields().NewField("Small", vprocs::dtSmallint, 0);
+        t.Fields().NewField("Int", vprocs::dtInteger, 0);
+        t.Fields().NewField("Flag", vprocs::dtBoolean, 0);
+        t.Fields().NewField("Real", vprocs::dtFloat, 0);
+        t.Fields().NewField("When", vprocs::dtDateTime, 0);
+        t.Fields().NewField("Text", vprocs::dtMemo, 0);
+        t.Fields().NewField("WText", vprocs::dtWideMemo, 0);
+        t.Fields().NewField("Data", vprocs::dtBlob, 0);
+        t.CreateTable(version);
+        t.Open();
+        t.SetInfoText(u"info");
+        for (int i = 0; i < records; ++i) {
+            t.Append();
+            t.FieldByName("Name")->SetAsString("name " + std::to_string(i));
+            t.FieldByName("Wide")->SetAsWideString(u"\u0416x");
+            t.FieldByName("Int")->SetAsInteger(i * 1000);
+            t.FieldByName("Text")->SetAsString(std::string(size_t(i * 90), 'm'));
+            t.FieldByName("WText")->SetAsWideString(u"wide memo");
+            t.Post();
+        }
+        if (records > 2) {
+            t.First();
+            t.Next();
+            t.Delete();
+        }
+        t.Close();
+    }
+    const rtl::TBytes table = rtl::ReadFileBytes(rtl::Utf8ToUnicode(std::string(folder) + "/t.lr"));
+    const rtl::TBytes memo = rtl::ReadFileBytes(rtl::Utf8ToUnicode(std::string(folder) + "/t.mem"));
+    rtl::TBytes input = Prefixed({0, uint8_t(table.size()), uint8_t(table.size() >> 8)}, table);
+    input.insert(input.end(), memo.begin(), memo.end());
+    Save("vbase", name, input);
+    fs::remove_all(folder);
+}
+
+void TableSeeds() {
+    TableSeed("empty", 1, 64, 0);
+    TableSeed("records", 1, 40, 4);
+    TableSeed("records3", 3, 256, 3);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +155,6 @@ int main(int argc, char** argv) {
     StringSeeds();
     ValueSeeds();
     RegistrySeed();
+    TableSeeds();
     return 0;
 }
