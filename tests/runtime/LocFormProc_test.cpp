@@ -272,7 +272,9 @@ end
         EXPECT_EQ(Child(out, "Memo1").FindProperty("Font.Charset")->Int, 1) << "a number is kept";
         const vcl::TFormValue* bidi = out.FindProperty("BiDiMode");
         ASSERT_EQ(bidi != nullptr, c.bidi);
-        if (bidi) EXPECT_EQ(bidi->Bytes, "bdRightToLeft");
+        if (bidi) {
+            EXPECT_EQ(bidi->Bytes, "bdRightToLeft");
+        }
     }
 
     // A BiDiMode property already there is replaced, and none is appended.

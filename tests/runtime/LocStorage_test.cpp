@@ -676,7 +676,9 @@ TEST(LocValues, CompareWithIsAStrictWeakOrder) {
         for (const auto& y : items) {
             ASSERT_EQ(cmp(x, y), -cmp(y, x));
             for (const auto& z : items)
-                if (cmp(x, y) <= 0 && cmp(y, z) <= 0) ASSERT_LE(cmp(x, z), 0);
+                if (cmp(x, y) <= 0 && cmp(y, z) <= 0) {
+                    ASSERT_LE(cmp(x, z), 0);
+                }
         }
 }
 

@@ -560,8 +560,9 @@ TEST(WinResProc, UpdateResourcesPatchesALoadedModule) {
         EXPECT_EQ(std::string(static_cast<const char*>(win::LoadResource(module, found)), 7),
                   "patched");
         // Other types are left as they were.
-        if (image == &linked)
+        if (image == &linked) {
             EXPECT_NE(win::FindResource(module, win::TResId::Of(1), win::TResId::Of(16)), nullptr);
+        }
         win::FreeLibrary(module);
     }
     // A module without resources is left alone.
