@@ -1,6 +1,6 @@
 // The table engine's readers: any table file with any memo file beside it opens, walks with
 // every field of every record read, and closes, or raises the engine's error.
-// Input: one settings byte (bit 0: open read-only), two bytes giving the table file's length
+// Input: one settings byte (bit 0: open read-only, bit 1: build the memory index), two bytes giving the table file's length
 // (little endian), the table file, then the memo file.
 #include <stdlib.h>
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::TInput input(data, size);
-    const bool readOnly = input.Setting() & 1;
+    const uint8_t settings = input.Setting();
     size_t tableSize = input.Setting();
     tableSize |= size_t(input.Setting()) << 8;
     const rtl::TBytes rest = input.Rest();
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TVTable table;
     table.SetDatabaseName(rtl::Utf8ToUnicode(Folder()));
     table.SetTableName(u"t.lr");
-    table.SetReadOnly(readOnly);
+    table.SetReadOnly(settings & 1);
+    table.SetUseMemoryIndex(settings & 2);
     try {
         table.Open();
     } catch (const EVBaseError&) {
