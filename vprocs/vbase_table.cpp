@@ -636,7 +636,14 @@ void TVTable::Next() {
         eof_ = true;
         return;
     }
+    // A chain whose links agree both ways and never return to its head ends; a damaged one
+    // would have a walk to its end go round for ever.
+    const int from = recNo_;
+    if (next == from || next == header_.FirstRec)
+        Fail(SVRecordChainBroken, {tableName_});
     MoveTo(next);
+    if (CurrentHeader().Prior != from)
+        Fail(SVRecordChainBroken, {tableName_});
     bof_ = eof_ = false;
 }
 
