@@ -655,7 +655,13 @@ void TVTable::Prior() {
         bof_ = true;
         return;
     }
+    // The same guard as Next, for walks from the last record backwards.
+    const int from = recNo_;
+    if (prior == from || prior == header_.LastRec)
+        Fail(SVRecordChainBroken, {tableName_});
     MoveTo(prior);
+    if (CurrentHeader().Next != from)
+        Fail(SVRecordChainBroken, {tableName_});
     bof_ = eof_ = false;
 }
 

@@ -21,6 +21,14 @@ int WalkToEnd(TVTable& t) {
     return count;
 }
 
+// The same from the last record back to the first.
+int WalkToStart(TVTable& t) {
+    int count = 0;
+    for (t.Last(); !t.IsBOF(); t.Prior())
+        ++count;
+    return count;
+}
+
 } // namespace
 
 TEST(VBaseRobustness, ARecordChainThatGoesRoundRaisesInsteadOfWalkingForEver) {
@@ -29,10 +37,14 @@ TEST(VBaseRobustness, ARecordChainThatGoesRoundRaisesInsteadOfWalkingForEver) {
         int slot;
         size_t offset;
         int32_t value;
+        int (*walk)(TVTable&);
     } cases[] = {
-        {"next link back to the head", 2, NextOffset, 1},
-        {"next link to itself", 2, NextOffset, 2},
-        {"next link whose record does not link back", 3, PriorOffset, 1},
+        {"next link back to the head", 2, NextOffset, 1, WalkToEnd},
+        {"next link to itself", 2, NextOffset, 2, WalkToEnd},
+        {"next link whose record does not link back", 3, PriorOffset, 1, WalkToEnd},
+        {"prior link back to the last record", 2, PriorOffset, 3, WalkToStart},
+        {"prior link to itself", 2, PriorOffset, 2, WalkToStart},
+        {"prior link whose record does not link forward", 1, NextOffset, 3, WalkToStart},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,7 +62,7 @@ TEST(VBaseRobustness, ARecordChainThatGoesRoundRaisesInsteadOfWalkingForEver) {
                 t.FieldByName("Name")->SetAsString(name);
                 t.Post();
             }
-            EXPECT_EQ(WalkToEnd(t), 3);
+            EXPECT_EQ(c.walk(t), 3);
             dataStart = t.DataPosStart();
             recSize = t.Header().RecSize;
             t.Close();
@@ -63,7 +75,7 @@ TEST(VBaseRobustness, ARecordChainThatGoesRoundRaisesInsteadOfWalkingForEver) {
         t.SetDatabaseName(dir.Dir());
         t.SetTableName(u"t.lr");
         t.Open();
-        EXPECT_EQ(ExpectVBaseError([&] { WalkToEnd(t); }), "Record chain of table \"t.lr\" is broken");
+        EXPECT_EQ(ExpectVBaseError([&] { c.walk(t); }), "Record chain of table \"t.lr\" is broken");
         t.Close();
     }
 }
