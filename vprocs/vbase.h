@@ -659,6 +659,8 @@ class TVTable : public rtl::TObject {
     void WriteDefaultsRecord();
     void LoadDefaults();
     TVRecHeader CurrentHeader() const;
+    // One step along the record chain (Next or Prior), refusing a chain that goes round.
+    void StepAlongChain(bool forward);
     void SetCurrentHeader(const TVRecHeader& h);
     void MoveTo(int slot);
     void ReloadCurrent();

@@ -628,39 +628,26 @@ void TVTable::Last() {
     bof_ = eof_ = false;
 }
 
-void TVTable::Next() {
-    if (header_.RecCount == 0)
-        return;
-    const int next = CurrentHeader().Next;
-    if (next == 0) {
-        eof_ = true;
-        return;
-    }
-    // A chain whose links agree both ways and never return to its head ends; a damaged one
-    // would have a walk to its end go round for ever.
-    const int from = recNo_;
-    if (next == from || next == header_.FirstRec)
-        Fail(SVRecordChainBroken, {tableName_});
-    MoveTo(next);
-    if (CurrentHeader().Prior != from)
-        Fail(SVRecordChainBroken, {tableName_});
-    bof_ = eof_ = false;
-}
+void TVTable::Next() { StepAlongChain(true); }
 
-void TVTable::Prior() {
+void TVTable::Prior() { StepAlongChain(false); }
+
+void TVTable::StepAlongChain(bool forward) {
     if (header_.RecCount == 0)
         return;
-    const int prior = CurrentHeader().Prior;
-    if (prior == 0) {
-        bof_ = true;
+    const int to = forward ? CurrentHeader().Next : CurrentHeader().Prior;
+    if (to == 0) {
+        (forward ? eof_ : bof_) = true;
         return;
     }
-    // The same guard as Next, for walks from the last record backwards.
+    // A chain whose links agree both ways and never return to where a walk starts ends; a
+    // damaged one would have a walk to its end go round for ever.
     const int from = recNo_;
-    if (prior == from || prior == header_.LastRec)
+    if (to == from || to == (forward ? header_.FirstRec : header_.LastRec))
         Fail(SVRecordChainBroken, {tableName_});
-    MoveTo(prior);
-    if (CurrentHeader().Next != from)
+    MoveTo(to);
+    const TVRecHeader reached = CurrentHeader();
+    if ((forward ? reached.Prior : reached.Next) != from)
         Fail(SVRecordChainBroken, {tableName_});
     bof_ = eof_ = false;
 }
