@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
+tools/format.sh --check
 
 BUILD=build-test
 LAUNCHER=()

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
@@ -61,7 +61,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    Folder() = (fs::temp_directory_path() / ("registry_bench." + std::to_string(::getpid()))).string();
+    Folder() =
+        (fs::temp_directory_path() / ("registry_bench." + std::to_string(::getpid()))).string();
     fs::create_directories(Folder());
     ::setenv("VP_REGISTRY_DIR", Folder().c_str(), 1);
 

@@ -20,11 +20,14 @@ using Bytes = std::vector<uint8_t>;
 
 // Lines of a language file: section headers, component paths and translated texts.
 Bytes LanguageFileText(size_t size) {
-    static const char* components[] = {"TfrmMain", "TdlgOptions", "TfrmAbout", "TdlgFind", "TfrmEditor"};
-    static const char* props[] = {"Caption", "Hint", "Items.Strings", "Lines.Strings", "Title.Caption"};
-    static const char* words[] = {"Open", "file", "Save", "changes", "the", "project", "language", "Cancel",
-                                  "Datei", "öffnen", "Speichern", "Änderungen", "Projekt", "Sprache",
-                                  "fichier", "enregistrer", "annuler", "langue", "Ok", "Help", "value"};
+    static const char* components[] = {"TfrmMain", "TdlgOptions", "TfrmAbout", "TdlgFind",
+                                       "TfrmEditor"};
+    static const char* props[] = {"Caption", "Hint", "Items.Strings", "Lines.Strings",
+                                  "Title.Caption"};
+    static const char* words[] = {
+        "Open",    "file",        "Save",    "changes",   "the",        "project", "language",
+        "Cancel",  "Datei",       "öffnen",  "Speichern", "Änderungen", "Projekt", "Sprache",
+        "fichier", "enregistrer", "annuler", "langue",    "Ok",         "Help",    "value"};
     std::mt19937 rng(42);
     std::string text;
     int section = 0;
@@ -42,7 +45,8 @@ Bytes LanguageFileText(size_t size) {
         text += "=";
         for (unsigned n = 1 + rng() % 6; n; --n) {
             text += words[rng() % 21];
-            if (n > 1) text += ' ';
+            if (n > 1)
+                text += ' ';
         }
         text += ';';
         text += std::to_string(rng() % 3);
@@ -60,8 +64,10 @@ Bytes PeImage() {
     std::error_code ec;
     for (fs::recursive_directory_iterator it("/usr/lib/gcc/x86_64-w64-mingw32", ec), end; it != end;
          it.increment(ec)) {
-        if (ec) break;
-        if (!it->is_regular_file(ec) || it->path().extension() != ".dll") continue;
+        if (ec)
+            break;
+        if (!it->is_regular_file(ec) || it->path().extension() != ".dll")
+            continue;
         const uintmax_t size = it->file_size(ec);
         if (size > bestSize && size <= (8u << 20)) {
             best = it->path();
@@ -81,15 +87,16 @@ Bytes PeImage() {
 Bytes RandomBytes(size_t size) {
     std::mt19937 rng(7);
     Bytes data(size);
-    for (auto& b : data) b = uint8_t(rng());
+    for (auto& b : data)
+        b = uint8_t(rng());
     return data;
 }
 
 struct Input {
     std::string name;
     Bytes data;
-    Bytes lzv;        // compressed once, for the decompression runs
-    Bytes zlib[2];    // levels 1 and 6
+    Bytes lzv;     // compressed once, for the decompression runs
+    Bytes zlib[2]; // levels 1 and 6
 };
 
 std::vector<Input>& Inputs() {
@@ -132,7 +139,8 @@ void BM_LzvDecompress(benchmark::State& state, const Input* in) {
         vprocs::LZVDecompressStream(src, dest);
         benchmark::DoNotOptimize(dest.Memory());
     }
-    if (dest.Bytes() != in->data) state.SkipWithError("round trip differs");
+    if (dest.Bytes() != in->data)
+        state.SkipWithError("round trip differs");
     state.SetBytesProcessed(int64_t(state.iterations() * in->data.size()));
 }
 
@@ -159,11 +167,12 @@ void BM_ZlibDecompress(benchmark::State& state, const Input* in, int levelIndex)
 
 // Keeps the throughput of every run, by name, for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) speed[run.benchmark_name()] = double(it->second) / 1e6;
+            if (it != run.counters.end())
+                speed[run.benchmark_name()] = double(it->second) / 1e6;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -175,7 +184,8 @@ public:
 int main(int argc, char** argv) {
     Inputs().push_back({"langfile", LanguageFileText(6u << 20), {}, {}});
     Bytes pe = PeImage();
-    if (!pe.empty()) Inputs().push_back({"pe", std::move(pe), {}, {}});
+    if (!pe.empty())
+        Inputs().push_back({"pe", std::move(pe), {}, {}});
     Inputs().push_back({"random", RandomBytes(4u << 20), {}, {}});
     for (Input& in : Inputs()) {
         in.lzv = LzvCompress(in.data);
@@ -185,12 +195,18 @@ int main(int argc, char** argv) {
 
     for (const Input& in : Inputs()) {
         const std::string n = in.name;
-        benchmark::RegisterBenchmark(("compress/lzv/" + n).c_str(), BM_LzvCompress, &in)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("compress/zlib1/" + n).c_str(), BM_ZlibCompress, &in, 1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("compress/zlib6/" + n).c_str(), BM_ZlibCompress, &in, 6)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("decompress/lzv/" + n).c_str(), BM_LzvDecompress, &in)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("decompress/zlib1/" + n).c_str(), BM_ZlibDecompress, &in, 0)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("decompress/zlib6/" + n).c_str(), BM_ZlibDecompress, &in, 1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("compress/lzv/" + n).c_str(), BM_LzvCompress, &in)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("compress/zlib1/" + n).c_str(), BM_ZlibCompress, &in, 1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("compress/zlib6/" + n).c_str(), BM_ZlibCompress, &in, 6)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("decompress/lzv/" + n).c_str(), BM_LzvDecompress, &in)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("decompress/zlib1/" + n).c_str(), BM_ZlibDecompress, &in, 0)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("decompress/zlib6/" + n).c_str(), BM_ZlibDecompress, &in, 1)
+            ->Unit(benchmark::kMillisecond);
     }
 
     benchmark::Initialize(&argc, argv);
@@ -198,7 +214,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-10s %-10s %-6s %10s %8s %10s\n", "input", "operation", "coder", "MB/s", "ratio", "lzv/this");
+    std::printf("\n%-10s %-10s %-6s %10s %8s %10s\n", "input", "operation", "coder", "MB/s",
+                "ratio", "lzv/this");
     for (const Input& in : Inputs()) {
         const double size = double(in.data.size());
         const double ratio[3] = {double(in.lzv.size()) / size, double(in.zlib[0].size()) / size,
@@ -207,9 +224,10 @@ int main(int argc, char** argv) {
         for (const char* op : {"compress", "decompress"}) {
             const double ours = reporter.speed[std::string(op) + "/lzv/" + in.name];
             for (int c = 0; c < 3; ++c) {
-                const double mbs = reporter.speed[std::string(op) + "/" + coders[c] + "/" + in.name];
-                std::printf("%-10s %-10s %-6s %10.1f %8.3f %10.2f\n", in.name.c_str(), op, coders[c], mbs,
-                            ratio[c], mbs > 0 ? ours / mbs : 0.0);
+                const double mbs =
+                    reporter.speed[std::string(op) + "/" + coders[c] + "/" + in.name];
+                std::printf("%-10s %-10s %-6s %10.1f %8.3f %10.2f\n", in.name.c_str(), op,
+                            coders[c], mbs, ratio[c], mbs > 0 ? ours / mbs : 0.0);
             }
         }
     }

@@ -29,35 +29,43 @@ TBytes TUTF8EncodingNoBOM::GetBytes(std::u16string_view text) const {
 }
 
 UnicodeString TUTF8EncodingNoBOM::GetString(const TBytes& bytes) const {
-    return rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return rtl::Utf8ToUnicode(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // ---- Compact strings
 
 namespace {
 
-[[noreturn]] void RaiseInvalidFormat() { throw EIdiomatixError(ErrInvalidFileFormat); }
+[[noreturn]] void RaiseInvalidFormat() {
+    throw EIdiomatixError(ErrInvalidFileFormat);
+}
 
 // Raises unless Count units of UnitSize bytes are still in the stream.
 void CheckBytesLeft(TStream& stream, uint64_t count, uint64_t unitSize) {
     const int64_t left = stream.Size() - stream.Position();
-    if (left < 0 || count > uint64_t(left) / unitSize) RaiseInvalidFormat();
+    if (left < 0 || count > uint64_t(left) / unitSize)
+        RaiseInvalidFormat();
 }
 
 } // namespace
 
 uint32_t ReadMyStrLength(TStream& Stream, uint16_t V) {
-    if (V <= 5) return Stream.ReadU16();
+    if (V <= 5)
+        return Stream.ReadU16();
     const uint8_t b1 = Stream.ReadU8();
-    if (!(b1 & 0x80)) return b1;
+    if (!(b1 & 0x80))
+        return b1;
     const uint8_t b2 = Stream.ReadU8();
-    if (!(b2 & 0x80)) return uint32_t(b1 & 0x7F) + (uint32_t(b2) << 7);
+    if (!(b2 & 0x80))
+        return uint32_t(b1 & 0x7F) + (uint32_t(b2) << 7);
     const uint16_t w = Stream.ReadU16();
     return uint32_t(b1 & 0x7F) + (uint32_t(b2 & 0x7F) << 7) + (uint32_t(w) << 14);
 }
 
 void WriteMyStrLength(TStream& Stream, uint32_t Len, uint16_t V) {
-    if (Len > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
+    if (Len > MaxMyStrLength(V))
+        throw EIdiomatixError(SStringTooLong);
     if (V <= 5) {
         Stream.WriteU16(uint16_t(Len));
     } else if (Len < 0x80) {
@@ -102,13 +110,15 @@ UnicodeString ReadMyWideStrFromStream(TStream& Stream, uint16_t V) {
 }
 
 void SaveMyAnsiStrToStream(TStream& Stream, const AnsiString& S, uint16_t V) {
-    if (S.size() > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
+    if (S.size() > MaxMyStrLength(V))
+        throw EIdiomatixError(SStringTooLong);
     WriteMyStrLength(Stream, uint32_t(S.size()), V);
     Stream.WriteBuffer(S.data(), int64_t(S.size()));
 }
 
 void SaveMyWideStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V) {
-    if (S.size() > MaxMyStrLength(V)) throw EIdiomatixError(SStringTooLong);
+    if (S.size() > MaxMyStrLength(V))
+        throw EIdiomatixError(SStringTooLong);
     WriteMyStrLength(Stream, uint32_t(S.size()), V);
     Stream.WriteBuffer(S.data(), int64_t(S.size()) * 2);
 }
@@ -140,13 +150,16 @@ bool IsValidUtf8(const uint8_t* p, size_t n) {
         } else {
             return false;
         }
-        if (extra > n - i - 1) return false;
+        if (extra > n - i - 1)
+            return false;
         for (size_t k = 1; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
             cp = cp << 6 | (p[i + k] & 0x3F);
         }
         static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         i += extra + 1;
     }
     return true;
@@ -161,10 +174,11 @@ void SaveMyAnsiStrToStream(TStream& Stream, const UnicodeString& S, uint16_t V) 
 void LoadStringsFromFile(rtl::TStrings& Strings, const UnicodeString& FileName, bool UTF8) {
     const TBytes bytes = rtl::ReadFileBytes(FileName);
     if (UTF8) {
-        const size_t bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+        const size_t bom =
+            bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
         if (IsValidUtf8(bytes.data() + bom, bytes.size() - bom)) {
-            const UnicodeString text =
-                rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()) + bom, bytes.size() - bom));
+            const UnicodeString text = rtl::Utf8ToUnicode(std::string_view(
+                reinterpret_cast<const char*>(bytes.data()) + bom, bytes.size() - bom));
             if (!text.empty()) {
                 Strings.SetText(text);
                 return;
@@ -197,21 +211,27 @@ UnicodeString GetLibDisplayName(const UnicodeString& Path) {
     // INI values keep their blanks; a display name does not.
     if (!dir.empty() && rtl::FileExists(iniName))
         name = rtl::Trim(rtl::TMemIniFile(iniName).ReadString(u"Common", u"Name", {}));
-    if (!name.empty()) return name;
-    if (!dir.empty() && rtl::IsPathDelimiter(dir.back())) dir.pop_back();
+    if (!name.empty())
+        return name;
+    if (!dir.empty() && rtl::IsPathDelimiter(dir.back()))
+        dir.pop_back();
     size_t last = dir.size();
-    while (last > 0 && !rtl::IsPathDelimiter(dir[last - 1])) --last;
+    while (last > 0 && !rtl::IsPathDelimiter(dir[last - 1]))
+        --last;
     return dir.substr(last);
 }
 
 UnicodeString GetCellValue(const UnicodeString& S) {
-    if (S.find(u"\r\n") == UnicodeString::npos) return S;
+    if (S.find(u"\r\n") == UnicodeString::npos)
+        return S;
     return vprocs::ReplaceStr(rtl::Copy(S, 1, 255), u"\r\n", u"; ");
 }
 
 int PowerOf2(int N) {
-    if (N < 0) return 0;
-    if (N > 30) throw rtl::ERangeError(SRangeError);
+    if (N < 0)
+        return 0;
+    if (N > 30)
+        throw rtl::ERangeError(SRangeError);
     return 1 << N;
 }
 
@@ -222,10 +242,12 @@ void LoadFileToMemoryStream(rtl::TMemoryStream& Stream, rtl::TFileStream& FileSt
     int64_t done = 0;
     while (done < size) {
         errno = 0;
-        const int64_t n = FileStream.Read(Stream.Memory() + done, std::min(size - done, LoadFileChunkSize));
+        const int64_t n =
+            FileStream.Read(Stream.Memory() + done, std::min(size - done, LoadFileChunkSize));
         if (n <= 0) {
             const int error = errno;
-            throw rtl::EReadError(error ? rtl::SysErrorMessage(error) : UnicodeString(rtl::SReadError));
+            throw rtl::EReadError(error ? rtl::SysErrorMessage(error)
+                                        : UnicodeString(rtl::SReadError));
         }
         done += n;
     }
@@ -234,9 +256,10 @@ void LoadFileToMemoryStream(rtl::TMemoryStream& Stream, rtl::TFileStream& FileSt
 
 void LoadDefaultPropRules(rtl::TStrings& Rules) {
     Rules.Clear();
-    for (const char16_t* rule : {u"+.Caption", u"+.Hint", u"+.Header", u"+.DisplayLabel", u"+.ReportTitle",
-                                 u"+.Text", u"+.Title.Caption", u"+.Items.Strings", u"+.Lines.Strings",
-                                 u"+.Hints.Strings", u"+.EditLabel.Caption", u"+.Values"})
+    for (const char16_t* rule :
+         {u"+.Caption", u"+.Hint", u"+.Header", u"+.DisplayLabel", u"+.ReportTitle", u"+.Text",
+          u"+.Title.Caption", u"+.Items.Strings", u"+.Lines.Strings", u"+.Hints.Strings",
+          u"+.EditLabel.Caption", u"+.Values"})
         Rules.Add(rule);
 }
 
@@ -261,10 +284,12 @@ constexpr TOSVersionRecord kOSVersion = {2, 10, 0, 19045, u""};
 // Runs InitPlatformId once per process and clears the service-pack text at the end.
 struct TUnitLifetime {
     TUnitLifetime() {
-        if (initCount++ == 0) InitPlatformId();
+        if (initCount++ == 0)
+            InitPlatformId();
     }
     ~TUnitLifetime() {
-        if (--initCount == 0) Win32CSDVersion.clear();
+        if (--initCount == 0)
+            Win32CSDVersion.clear();
     }
     static int initCount;
 };
@@ -282,7 +307,8 @@ void InitPlatformId() {
 }
 
 bool CheckWin32Version(int AMajor, int AMinor) {
-    return Win32MajorVersion > AMajor || (Win32MajorVersion == AMajor && Win32MinorVersion >= AMinor);
+    return Win32MajorVersion > AMajor ||
+           (Win32MajorVersion == AMajor && Win32MinorVersion >= AMinor);
 }
 
 bool IsPackage(win::HMODULE Module) {
@@ -321,8 +347,10 @@ vcl::TQuestion BuildPiecesQuestion(const rtl::TStringList& Lines,
 }
 
 void VShowMsgDlg(const rtl::TStringList& Lines, const std::vector<const vcl::TMsgFont*>& Fonts,
-                 const rtl::TObject* /*Unused*/, vcl::TMsgDlgType DlgType, vcl::TMsgDlgButtons Buttons) {
-    if (Lines.Count() == 0) return;
+                 const rtl::TObject* /*Unused*/, vcl::TMsgDlgType DlgType,
+                 vcl::TMsgDlgButtons Buttons) {
+    if (Lines.Count() == 0)
+        return;
     vcl::Ask(BuildPiecesQuestion(Lines, Fonts, DlgType, Buttons));
 }
 

@@ -39,7 +39,7 @@ enum TSortOrder : uint8_t { soNone = 0, soAsc = 1, soDsc = 2 };
 
 // UTF-8 whose preamble is empty: text saved with it has no byte-order mark.
 class TUTF8EncodingNoBOM {
-public:
+  public:
     TBytes Preamble() const { return {}; }
     TBytes GetBytes(std::u16string_view text) const;
     UnicodeString GetString(const TBytes& bytes) const;
@@ -66,7 +66,9 @@ extern UnicodeString Win32CSDVersion;
 // ("Invalid file format"); a write raises when the version cannot hold the length.
 
 // The longest length that version V can write.
-constexpr uint32_t MaxMyStrLength(uint16_t V) { return V <= 5 ? 0xFFFFu : (1u << 30) - 1; }
+constexpr uint32_t MaxMyStrLength(uint16_t V) {
+    return V <= 5 ? 0xFFFFu : (1u << 30) - 1;
+}
 
 uint32_t ReadMyStrLength(TStream& Stream, uint16_t V);
 void WriteMyStrLength(TStream& Stream, uint32_t Len, uint16_t V);
@@ -89,8 +91,12 @@ UnicodeString GetLibDisplayName(const UnicodeString& Path);
 UnicodeString GetCellValue(const UnicodeString& S);
 // 2 to the power N, exact; 0 for a negative N; raises ERangeError above 30.
 int PowerOf2(int N);
-inline int Min(int A, int B) { return A < B ? A : B; }
-inline int Max(int A, int B) { return A > B ? A : B; }
+inline int Min(int A, int B) {
+    return A < B ? A : B;
+}
+inline int Max(int A, int B) {
+    return A > B ? A : B;
+}
 
 // With UTF8 the file is read as UTF-8 (a UTF-8 byte-order mark is skipped); when it is not
 // valid UTF-8 or gives an empty text it is read again in the system's ANSI code page.
@@ -120,7 +126,8 @@ bool IsPackage(win::HMODULE Module);
 using THandle = uintptr_t;
 // The module list of a process through the psapi library bound at run time. This platform has
 // no such library, so the answer is the one for a missing library: false, nothing filled in.
-bool PsAPIEnumProcessModules(THandle hProcess, win::HMODULE* lphModule, uint32_t cb, uint32_t& cbNeeded);
+bool PsAPIEnumProcessModules(THandle hProcess, win::HMODULE* lphModule, uint32_t cb,
+                             uint32_t& cbNeeded);
 
 // Shows one message made of Lines, each line a piece in its own font (Fonts[i]; nullptr or a
 // missing entry keeps the dialog's font). The first piece takes the whole font, later pieces

@@ -6,7 +6,10 @@ namespace idiomatix {
 
 namespace {
 
-#define LOC_CONST_ENTRY(Name) TLocConstString{Name##ID, #Name, Name}
+#define LOC_CONST_ENTRY(Name)                                                                      \
+    TLocConstString {                                                                              \
+        Name##ID, #Name, Name                                                                      \
+    }
 
 constexpr TLocConstString kStrings[] = {
     LOC_CONST_ENTRY(ErrLockLangFile),
@@ -63,7 +66,9 @@ constexpr TLocConstString kStrings[] = {
 
 } // namespace
 
-std::span<const TLocConstString> LocConstStrings() { return kStrings; }
+std::span<const TLocConstString> LocConstStrings() {
+    return kStrings;
+}
 
 const char16_t* LocConstText(uint16_t id) {
     const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,

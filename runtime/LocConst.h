@@ -15,15 +15,21 @@ struct TLocConstString {
 inline constexpr const char16_t* ErrLockLangFile = u"Can not open language file exclusively";
 inline constexpr const char16_t* SLibrary = u"Library \"%s\"";
 inline constexpr const char16_t* ErrInvalidFileFormat = u"Invalid file format";
-inline constexpr const char16_t* ErrNewerFileFormat = u"The language file can not be read. You need to download the latest Lexibench";
-inline constexpr const char16_t* ErrInvalidNativeDLL = u"Can't create DLL. The native DLL is invalid";
+inline constexpr const char16_t* ErrNewerFileFormat =
+    u"The language file can not be read. You need to download the latest Lexibench";
+inline constexpr const char16_t* ErrInvalidNativeDLL =
+    u"Can't create DLL. The native DLL is invalid";
 inline constexpr const char16_t* ErrInvalidLocStorage = u"Invalid LocStorage";
 inline constexpr const char16_t* ErrSAVEDLL = u"Error saving language DLL";
-inline constexpr const char16_t* ErFileOpenedExclusively = u"Can not open file. File is opened exclusively by another program";
+inline constexpr const char16_t* ErFileOpenedExclusively =
+    u"Can not open file. File is opened exclusively by another program";
 inline constexpr const char16_t* ErrSaveReadOnly = u"File \"%s\" was opened as read-only";
-inline constexpr const char16_t* ErrNativeExeMismatch = u"Native language file is NOT synchronized with main EXE(DLL)\r\nThe following two values are not equal:";
+inline constexpr const char16_t* ErrNativeExeMismatch =
+    u"Native language file is NOT synchronized with main EXE(DLL)\r\nThe following two values are "
+    u"not equal:";
 inline constexpr const char16_t* SMessage = u"Message";
-inline constexpr const char16_t* ERRLocStorageNotSpecified = u"Language Storage object was not specified";
+inline constexpr const char16_t* ERRLocStorageNotSpecified =
+    u"Language Storage object was not specified";
 inline constexpr const char16_t* ERRLangFileNotSpecified = u"Language file was not specified";
 inline constexpr const char16_t* ErrInvalidIndex = u"Invalid index";
 inline constexpr const char16_t* SFileOverwrite = u"File \"%s\" already exists. Overwrite?";
@@ -35,8 +41,10 @@ inline constexpr const char16_t* ErrItemNotList = u"ResourceItem is not a list";
 inline constexpr const char16_t* ErrAddLanguage = u"Could not add language";
 inline constexpr const char16_t* ErrRemoveLanguage = u"Could not remove language";
 inline constexpr const char16_t* ErrEmptyDictionary = u"Empty dictionary";
-inline constexpr const char16_t* SSaveLngQuest = u"The language \"%s\" has been modified.\r\nDo you want to save changes?";
-inline constexpr const char16_t* SSaveNativeLngQuest = u"The native language has been modified.\r\nDo you want to save changes?";
+inline constexpr const char16_t* SSaveLngQuest =
+    u"The language \"%s\" has been modified.\r\nDo you want to save changes?";
+inline constexpr const char16_t* SSaveNativeLngQuest =
+    u"The native language has been modified.\r\nDo you want to save changes?";
 inline constexpr const char16_t* ErrSaveLanguage = u"Could not save language file";
 inline constexpr const char16_t* ErrOpenLanguage = u"Could not open language file";
 inline constexpr const char16_t* ErrLoadLanguage = u"Could not load language file";

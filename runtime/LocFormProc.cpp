@@ -23,10 +23,16 @@ namespace {
 constexpr uint16_t FormAttrProjectForm = 1;
 constexpr uint16_t CompAttrIgnoreCharset = 4;
 
-UnicodeString NameText(const AnsiString& bytes) { return rtl::Utf8ToUnicode(bytes); }
-AnsiString NameBytes(const UnicodeString& name) { return rtl::UnicodeToUtf8(name); }
+UnicodeString NameText(const AnsiString& bytes) {
+    return rtl::Utf8ToUnicode(bytes);
+}
+AnsiString NameBytes(const UnicodeString& name) {
+    return rtl::UnicodeToUtf8(name);
+}
 
-bool SameName(std::u16string_view a, std::u16string_view b) { return rtl::AnsiSameText(a, b); }
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return rtl::AnsiSameText(a, b);
+}
 bool Fits(std::u16string_view pattern, std::u16string_view s) {
     return vprocs::FitToTemplate(s, pattern, false);
 }
@@ -38,9 +44,11 @@ UnicodeString TypePath(const UnicodeString& name, const UnicodeString& className
 }
 
 bool AllDigits(std::u16string_view s) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     for (char16_t c : s)
-        if (c < u'0' || c > u'9') return false;
+        if (c < u'0' || c > u'9')
+            return false;
     return true;
 }
 
@@ -51,13 +59,13 @@ bool IsStringType(TValueType t) {
 
 // Keeps the reader's nesting count right when processing raises.
 class TNesting {
-public:
+  public:
     explicit TNesting(vcl::TFormReader& r) : r_(r) { r_.EnterNesting(); }
     ~TNesting() { r_.LeaveNesting(); }
     TNesting(const TNesting&) = delete;
     TNesting& operator=(const TNesting&) = delete;
 
-private:
+  private:
     vcl::TFormReader& r_;
 };
 
@@ -66,12 +74,12 @@ struct TCharsetIdent {
     const char16_t* Ident;
 };
 constexpr TCharsetIdent CharsetIdents[] = {
-    {0, u"ANSI_CHARSET"},          {1, u"DEFAULT_CHARSET"},     {2, u"SYMBOL_CHARSET"},
-    {77, u"MAC_CHARSET"},          {128, u"SHIFTJIS_CHARSET"},  {129, u"HANGEUL_CHARSET"},
-    {130, u"JOHAB_CHARSET"},       {134, u"GB2312_CHARSET"},    {136, u"CHINESEBIG5_CHARSET"},
-    {161, u"GREEK_CHARSET"},       {162, u"TURKISH_CHARSET"},   {163, u"VIETNAMESE_CHARSET"},
-    {177, u"HEBREW_CHARSET"},      {178, u"ARABIC_CHARSET"},    {186, u"BALTIC_CHARSET"},
-    {204, u"RUSSIAN_CHARSET"},     {222, u"THAI_CHARSET"},      {238, u"EASTEUROPE_CHARSET"},
+    {0, u"ANSI_CHARSET"},      {1, u"DEFAULT_CHARSET"},    {2, u"SYMBOL_CHARSET"},
+    {77, u"MAC_CHARSET"},      {128, u"SHIFTJIS_CHARSET"}, {129, u"HANGEUL_CHARSET"},
+    {130, u"JOHAB_CHARSET"},   {134, u"GB2312_CHARSET"},   {136, u"CHINESEBIG5_CHARSET"},
+    {161, u"GREEK_CHARSET"},   {162, u"TURKISH_CHARSET"},  {163, u"VIETNAMESE_CHARSET"},
+    {177, u"HEBREW_CHARSET"},  {178, u"ARABIC_CHARSET"},   {186, u"BALTIC_CHARSET"},
+    {204, u"RUSSIAN_CHARSET"}, {222, u"THAI_CHARSET"},     {238, u"EASTEUROPE_CHARSET"},
     {255, u"OEM_CHARSET"},
 };
 
@@ -79,7 +87,8 @@ constexpr TCharsetIdent CharsetIdents[] = {
 
 UnicodeString CharsetToIdent(int Charset) {
     for (const TCharsetIdent& c : CharsetIdents)
-        if (c.Charset == Charset) return c.Ident;
+        if (c.Charset == Charset)
+            return c.Ident;
     return u"";
 }
 
@@ -88,12 +97,16 @@ TLocFormStreamType GetFormStreamType(rtl::TStream& Stream) {
     Stream.SetPosition(0);
     int64_t n = Stream.Read(head, 3);
     Stream.SetPosition(0);
-    if (n == 3 && head[0] == 0xFF && head[1] == 0x0A && head[2] == 0x00) return fstResForm;
-    if (n == 3 && head[0] == 'T' && head[1] == 'P' && head[2] == 'F') return fstBinForm;
+    if (n == 3 && head[0] == 0xFF && head[1] == 0x0A && head[2] == 0x00)
+        return fstResForm;
+    if (n == 3 && head[0] == 'T' && head[1] == 'P' && head[2] == 'F')
+        return fstBinForm;
     return fstTextForm;
 }
 
-UnicodeString QuotedUTF8(std::u16string_view WS) { return rtl::Utf8ToUnicode(vcl::QuoteFormString(WS)); }
+UnicodeString QuotedUTF8(std::u16string_view WS) {
+    return rtl::Utf8ToUnicode(vcl::QuoteFormString(WS));
+}
 
 void TVWriter::WriteAnsiString(std::u16string_view WS, uint16_t Locale) {
     AnsiString bytes = vprocs::WideToStrByLocale(WS, Locale);
@@ -116,7 +129,8 @@ void TLocFormProcessor::SetUnicodeProject(bool Value) {
 }
 
 void TLocFormProcessor::CheckStorage() const {
-    if (!LocStorage) throw ELocFormProcessorError(SLanguageResourceNotSpecified);
+    if (!LocStorage)
+        throw ELocFormProcessorError(SLanguageResourceNotSpecified);
 }
 
 // ---- entry points
@@ -137,7 +151,8 @@ rtl::TBytes BinaryFormOf(rtl::TMemoryStream& file) {
         vcl::ReadFormResourceHeader(c, size);
         return c.ReadBytes(size, "resource data");
     }
-    case fstBinForm: break;
+    case fstBinForm:
+        break;
     }
     return file.Bytes();
 }
@@ -154,7 +169,8 @@ void TLocFormProcessor::LoadFromFileEx(const UnicodeString& FileName,
 }
 
 void TLocFormProcessor::LoadFromFiles() {
-    for (int i = 0; i < FPrjForms->Count(); ++i) LoadFromFile(FPrjForms->Get(i));
+    for (int i = 0; i < FPrjForms->Count(); ++i)
+        LoadFromFile(FPrjForms->Get(i));
 }
 
 void TLocFormProcessor::LoadFromBinStream(rtl::TStream& Stream, uint16_t Attributes) {
@@ -165,20 +181,24 @@ void TLocFormProcessor::LoadFromBinStream(rtl::TStream& Stream, uint16_t Attribu
 void TLocFormProcessor::ProcessFormsByResource(TResProcessor& RP) {
     CheckStorage();
     auto* block = static_cast<TResRCData*>(RP.GetItemByType(rtRCData));
-    if (!block) throw ELocFormProcessorError(SCantFindRCDataBlock);
+    if (!block)
+        throw ELocFormProcessorError(SCantFindRCDataBlock);
     for (int i = 0; i < block->GetCount(); ++i) {
         rtl::TMemoryStream& data = block->Items(i)->Data();
-        if (GetFormStreamType(data) != fstBinForm) continue;
+        if (GetFormStreamType(data) != fstBinForm)
+            continue;
         LoadFromBinStream(data, 0);
     }
 }
 
 void TLocFormProcessor::GetFormNamesByResource(TResProcessor& RP, rtl::TStrings& FormNames) {
     auto* block = static_cast<TResRCData*>(RP.GetItemByType(rtRCData));
-    if (!block) throw ELocFormProcessorError(SCantFindRCDataBlock);
+    if (!block)
+        throw ELocFormProcessorError(SCantFindRCDataBlock);
     for (int i = 0; i < block->GetCount(); ++i) {
         rtl::TMemoryStream& data = block->Items(i)->Data();
-        if (GetFormStreamType(data) != fstBinForm) continue;
+        if (GetFormStreamType(data) != fstBinForm)
+            continue;
         vcl::TFormReader reader{rtl::TByteCursor(data.Bytes())};
         reader.ReadSignature();
         FormNames.Add(NameText(reader.ReadObjectHeader().ObjectName));
@@ -217,16 +237,20 @@ void TLocFormProcessor::UpdateFormFile(const UnicodeString& FileName) {
 }
 
 void TLocFormProcessor::UpdateFormFiles() {
-    for (int i = 0; i < FPrjForms->Count(); ++i) UpdateFormFile(FPrjForms->Get(i));
+    for (int i = 0; i < FPrjForms->Count(); ++i)
+        UpdateFormFile(FPrjForms->Get(i));
 }
 
 void TLocFormProcessor::UpdateFormByResource(TResProcessor& RP, const UnicodeString& FormName) {
     BeginUpdate();
     auto* block = static_cast<TResRCData*>(RP.GetItemByType(rtRCData));
-    if (!block) throw ELocFormProcessorError(SCantFindRCDataBlock);
+    if (!block)
+        throw ELocFormProcessorError(SCantFindRCDataBlock);
     TResRCDataItem* item = block->ItemByName(u"T" + rtl::UpperCase(FormName));
-    if (!item) item = block->ItemByName(u"TME" + rtl::UpperCase(FormName));
-    if (!item) return;
+    if (!item)
+        item = block->ItemByName(u"TME" + rtl::UpperCase(FormName));
+    if (!item)
+        return;
     rtl::TMemoryStream dest;
     UpdateBinStream(item->Data(), dest);
     item->Data().Clear();
@@ -234,7 +258,8 @@ void TLocFormProcessor::UpdateFormByResource(TResProcessor& RP, const UnicodeStr
 }
 
 void TLocFormProcessor::UpdateFormsByResource(TResProcessor& RP) {
-    for (int i = 0; i < FPrjForms->Count(); ++i) UpdateFormByResource(RP, FPrjForms->Get(i));
+    for (int i = 0; i < FPrjForms->Count(); ++i)
+        UpdateFormByResource(RP, FPrjForms->Get(i));
 }
 
 void TLocFormProcessor::BeginUpdate() {
@@ -243,7 +268,8 @@ void TLocFormProcessor::BeginUpdate() {
         lcid = LocStorage->GetLocale(LangIndex);
     int charset = vprocs::GetCharSetByLocale(lcid);
     FLangCharsetValue = CharsetToIdent(charset);
-    if (FLangCharsetValue.empty()) FLangCharsetValue = IntToStr(charset);
+    if (FLangCharsetValue.empty())
+        FLangCharsetValue = IntToStr(charset);
     FLangIsMiddleEast = vprocs::IsMiddleEast(lcid);
 }
 
@@ -278,12 +304,15 @@ void TLocFormProcessor::ProcessFormBody(uint16_t Attributes) {
         FFormName = vprocs::ReplaceStr(FFormNamePattern, u"${FormName}", FFormName);
 
     bool accept = true;
-    if (BeforeFormProcessing) BeforeFormProcessing(this, FFormName, accept);
+    if (BeforeFormProcessing)
+        BeforeFormProcessing(this, FFormName, accept);
     if (!accept) {
         int i = LocStorage->Forms().IndexByName(FFormName);
-        if (i >= 0) LocStorage->Forms().Erase(i);
+        if (i >= 0)
+            LocStorage->Forms().Erase(i);
         // A form left out of an update stays as it was rather than vanishing.
-        if (Updating) OvertakeSourceEx(FSource.size());
+        if (Updating)
+            OvertakeSourceEx(FSource.size());
         return;
     }
     FFormItem = LocStorage->Forms().Add(FFormName);
@@ -298,8 +327,10 @@ void TLocFormProcessor::ProcessFormBody(uint16_t Attributes) {
     FBiDiModeUpdated = false;
     FMainObjTypeName = className;
     ProcessObjectContent(u"", className);
-    if (Updating) OvertakeSourceEx(FSource.size());
-    if (AfterFormProcessing) AfterFormProcessing(this, FFormName);
+    if (Updating)
+        OvertakeSourceEx(FSource.size());
+    if (AfterFormProcessing)
+        AfterFormProcessing(this, FFormName);
 }
 
 void TLocFormProcessor::ProcessObjectHeader(UnicodeString& ObjTypeName, UnicodeString& ObjName,
@@ -309,7 +340,8 @@ void TLocFormProcessor::ProcessObjectHeader(UnicodeString& ObjTypeName, UnicodeS
     ObjName = NameText(h.ObjectName);
     FObjInherited = h.Flags.Contains(vcl::ffInherited);
     AddedInline = h.Flags.Contains(vcl::ffInline) && !FObjInherited;
-    if (AddedInline) FInlineObjName = vprocs::ConcNames(FInlineObjName, ObjName);
+    if (AddedInline)
+        FInlineObjName = vprocs::ConcNames(FInlineObjName, ObjName);
     if (h.Flags.Contains(vcl::ffChildPos))
         ObjTypeName += u"[" + IntToStr(h.ChildPos.Int) + u"]";
 }
@@ -325,7 +357,8 @@ void TLocFormProcessor::ProcessObjectContent(const UnicodeString& ObjName,
         UnicodeString name = ProcessProperty(storeName, ObjTypeName);
         if (isForm)
             for (const char16_t* p : {u"Caption", u"Left", u"ClientWidth", u"Font.Name"})
-                if (name == p) layoutSeen = true;
+                if (name == p)
+                    layoutSeen = true;
     }
     if (Updating) {
         OvertakeSource();
@@ -349,13 +382,15 @@ void TLocFormProcessor::ProcessObjectContent(const UnicodeString& ObjName,
             isReport = true;
         }
         FMainObjTypeName = childType;
-        if (childName.empty()) childName = ObjName + u"." + childType + IntToStr(a);
+        if (childName.empty())
+            childName = ObjName + u"." + childType + IntToStr(a);
         ProcessObjectContent(childName, childType);
         if (addedInline) {
             size_t dot = FInlineObjName.rfind(u'.');
             FInlineObjName = dot == UnicodeString::npos ? u"" : FInlineObjName.substr(0, dot);
         }
-        if (isReport) FFastReportGroup = nullptr;
+        if (isReport)
+            FFastReportGroup = nullptr;
         ++a;
     }
     FReader->ReadListEnd();
@@ -376,11 +411,13 @@ void TLocFormProcessor::CollectProperty(const UnicodeString& ObjName,
                                         const UnicodeString& PropName) {
     ProcessValue(ObjName, PropName, nullptr);
     // A collection's items were handled one by one; the collection itself is no value.
-    if (FLastValueType == vcl::vaCollection) return;
+    if (FLastValueType == vcl::vaCollection)
+        return;
     if (PropName == u"Font.Charset") {
         if (IsDisabledObject(ObjName, ObjTypeName)) {
             int i = ObjName.empty() ? -1 : FFormItem->Components().IndexByName(ObjName);
-            if (i >= 0) FFormItem->Components().Erase(i);
+            if (i >= 0)
+                FFormItem->Components().Erase(i);
         } else {
             TLocComponent* comp =
                 ObjName.empty() ? FFormItem : FFormItem->Components().Add(ObjName);
@@ -395,7 +432,8 @@ void TLocFormProcessor::CollectProperty(const UnicodeString& ObjName,
     }
     bool strong = false;
     if (LangIndex > 0 || SatisfyRules(ObjTypeName, ObjName, PropName, strong)) {
-        if (LangIndex > 0) strong = false;
+        if (LangIndex > 0)
+            strong = false;
         RefreshPropInStorage(ObjName, PropName, strong, false);
         return;
     }
@@ -413,12 +451,13 @@ void TLocFormProcessor::UpdateProperty(const UnicodeString& ObjName,
         LangIndex < prop->Values().Count()) {
         TLocValue* column = prop->Values().Items(LangIndex);
         if (!(prop->PropertyType() == ptString && column->AsAnsiString().empty()))
-            replacement = prop->IsTranslated(LangIndex) || ShowUntranslatedAsIs ? column
-                                                                                 : prop->MainValue();
+            replacement =
+                prop->IsTranslated(LangIndex) || ShowUntranslatedAsIs ? column : prop->MainValue();
     }
     if (!replacement) {
         if (ProcessBiDiMode && vprocs::CPos(u".BiDiMode", PropName) > 0) {
-            if (FLangIsMiddleEast) FBiDiModeValue = u"bdRightToLeft";
+            if (FLangIsMiddleEast)
+                FBiDiModeValue = u"bdRightToLeft";
             FBiDiModeUpdated = true;
         } else if (ProcessCharset && vprocs::CPos(u".Charset", PropName) > 0) {
             TLocComponent* comp = FFormItem->FindComponent(ObjName);
@@ -471,8 +510,11 @@ void TLocFormProcessor::ProcessValue(const UnicodeString& ObjName, const Unicode
         FLastValueType = vcl::vaList;
         return;
     }
-    case vcl::vaCollection: ProcessCollection(ObjName, PropName); return;
-    default: break;
+    case vcl::vaCollection:
+        ProcessCollection(ObjName, PropName);
+        return;
+    default:
+        break;
     }
 
     TFormValue v = FReader->ReadValueBody(type);
@@ -518,14 +560,18 @@ void TLocFormProcessor::ProcessValue(const UnicodeString& ObjName, const Unicode
         FPropType = ptSet;
         break;
     }
-    case vcl::vaDate: break;
+    case vcl::vaDate:
+        break;
     case vcl::vaIdent:
         FWideStrValue = NameText(v.Bytes);
         FPropType = ptEnumValue;
         break;
-    default: FPropType = ptEnumValue; break; // booleans, nil, null
+    default:
+        FPropType = ptEnumValue;
+        break; // booleans, nil, null
     }
-    if (Updating) WriteReplacement(type, start, Value);
+    if (Updating)
+        WriteReplacement(type, start, Value);
 }
 
 void TLocFormProcessor::WriteReplacement(TValueType type, size_t ValueStart, TLocValue* Value) {
@@ -536,32 +582,45 @@ void TLocFormProcessor::WriteReplacement(TValueType type, size_t ValueStart, TLo
     };
     if (type == vcl::vaIdent) {
         const UnicodeString& pending = !FCharsetValue.empty() ? FCharsetValue : FBiDiModeValue;
-        if (pending.empty()) return;
+        if (pending.empty())
+            return;
         replaceWith(AllDigits(pending) ? TFormValue::Integer(rtl::StrToInt(pending))
                                        : TFormValue::Ident(NameBytes(pending)));
         return;
     }
-    if (!Value) return;
+    if (!Value)
+        return;
     const bool inList = FListItemIndex >= 0;
     // Inside a list only a string-list translation has items to give.
-    if (inList && Value->ValueType() != ptStringList) return;
+    if (inList && Value->ValueType() != ptStringList)
+        return;
     switch (type) {
     case vcl::vaInt8:
     case vcl::vaInt16:
-    case vcl::vaInt32: replaceWith(TFormValue::Integer(Value->AsInteger())); break;
-    case vcl::vaInt64: replaceWith(TFormValue::IntegerOf(vcl::vaInt64, Value->AsBigInt())); break;
-    case vcl::vaExtended: replaceWith(TFormValue::Extended(Value->AsFloat())); break;
+    case vcl::vaInt32:
+        replaceWith(TFormValue::Integer(Value->AsInteger()));
+        break;
+    case vcl::vaInt64:
+        replaceWith(TFormValue::IntegerOf(vcl::vaInt64, Value->AsBigInt()));
+        break;
+    case vcl::vaExtended:
+        replaceWith(TFormValue::Extended(Value->AsFloat()));
+        break;
     case vcl::vaSingle: {
         // A translation the stored type cannot hold leaves the original value in place.
         const double v = Value->AsFloat();
-        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return;
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+            return;
         replaceWith(TFormValue::Single(float(v)));
         break;
     }
-    case vcl::vaDouble: replaceWith(TFormValue::Double(Value->AsFloat())); break;
+    case vcl::vaDouble:
+        replaceWith(TFormValue::Double(Value->AsFloat()));
+        break;
     case vcl::vaCurrency: {
         const double scaled = Value->AsFloat() * 10000;
-        if (!(std::fabs(scaled) < 9.2e18)) return;
+        if (!(std::fabs(scaled) < 9.2e18))
+            return;
         replaceWith(TFormValue::Currency(int64_t(std::llround(scaled))));
         break;
     }
@@ -572,7 +631,8 @@ void TLocFormProcessor::WriteReplacement(TValueType type, size_t ValueStart, TLo
         UnicodeString text;
         if (inList) {
             rtl::TStrings& lines = Value->AsStrings();
-            if (FListItemIndex >= lines.Count()) return;
+            if (FListItemIndex >= lines.Count())
+                return;
             text = lines.Get(FListItemIndex);
         } else {
             text = Value->Value();
@@ -582,7 +642,8 @@ void TLocFormProcessor::WriteReplacement(TValueType type, size_t ValueStart, TLo
         FLastProcPos = FReader->Position();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -604,13 +665,14 @@ void TLocFormProcessor::ProcessCollection(const UnicodeString& ObjName,
             index = FReader->ReadIntegerBody(t);
         }
         if (FReader->ReadValueType() != vcl::vaList)
-            throw vcl::EFormStreamError(Format(vcl::SFormUnexpectedValue,
-                                               {u"collection item", int64_t(FReader->Position() - 1)}));
+            throw vcl::EFormStreamError(Format(
+                vcl::SFormUnexpectedValue, {u"collection item", int64_t(FReader->Position() - 1)}));
         const UnicodeString itemName =
             vprocs::ConcNames(ObjName, PropName + u"[" + IntToStr(index) + u"]");
         const int savedListIndex = FListItemIndex;
         FListItemIndex = -1;
-        while (!FReader->EndOfList()) ProcessProperty(itemName, u"TCollectionItem");
+        while (!FReader->EndOfList())
+            ProcessProperty(itemName, u"TCollectionItem");
         FListItemIndex = savedListIndex;
         if (Updating) {
             OvertakeSource();
@@ -627,7 +689,8 @@ void TLocFormProcessor::ProcessCollection(const UnicodeString& ObjName,
 
 bool TLocFormProcessor::SkipAsBlank() const {
     if (FPropType == ptString) {
-        if (rtl::Trim(FWideStrValue).empty() && vprocs::AnsiTrim(FAnsiStrValue).empty()) return true;
+        if (rtl::Trim(FWideStrValue).empty() && vprocs::AnsiTrim(FAnsiStrValue).empty())
+            return true;
         if (!FWideStrValue.empty() && !vprocs::AlphaExists(std::u16string_view(FWideStrValue)))
             return true;
         if (!FAnsiStrValue.empty() && !vprocs::AlphaExists(std::string_view(FAnsiStrValue)))
@@ -639,12 +702,19 @@ bool TLocFormProcessor::SkipAsBlank() const {
 }
 
 void TLocFormProcessor::StoreCurrentValue(TLocItem& Item) {
-    if (LangIndex < 0 || LangIndex >= Item.Values().Count()) return;
+    if (LangIndex < 0 || LangIndex >= Item.Values().Count())
+        return;
     UnicodeString text;
     switch (FPropType) {
-    case ptFloat: Item.RefreshValue(LangIndex, TLocVariant(FFloatValue), LFVersion); break;
-    case ptInteger: Item.RefreshValue(LangIndex, TLocVariant(FIntValue), LFVersion); break;
-    case ptBigInt: Item.RefreshValue(LangIndex, TLocVariant(FBigIntValue), LFVersion); break;
+    case ptFloat:
+        Item.RefreshValue(LangIndex, TLocVariant(FFloatValue), LFVersion);
+        break;
+    case ptInteger:
+        Item.RefreshValue(LangIndex, TLocVariant(FIntValue), LFVersion);
+        break;
+    case ptBigInt:
+        Item.RefreshValue(LangIndex, TLocVariant(FBigIntValue), LFVersion);
+        break;
     case ptString:
         text = FWideStrValue;
         Item.RefreshValue(LangIndex,
@@ -657,7 +727,9 @@ void TLocFormProcessor::StoreCurrentValue(TLocItem& Item) {
             text.resize(text.size() - 2);
         Item.RefreshValue(LangIndex, TLocVariant(text), LFVersion);
         break;
-    default: Item.RefreshValue(LangIndex, TLocVariant(int32_t(0)), LFVersion); break;
+    default:
+        Item.RefreshValue(LangIndex, TLocVariant(int32_t(0)), LFVersion);
+        break;
     }
     if (FPropType == ptString || FPropType == ptStringList)
         Item.SetAttribute(LOC_ATTR_UNICODE, !text.empty() || FUnicodeProject);
@@ -666,14 +738,17 @@ void TLocFormProcessor::StoreCurrentValue(TLocItem& Item) {
 void TLocFormProcessor::RefreshPropInStorage(const UnicodeString& ObjName,
                                              const UnicodeString& PropName, bool StrongRule,
                                              bool IsSubst) {
-    if (!StrongRule && SkipAsBlank()) return;
+    if (!StrongRule && SkipAsBlank())
+        return;
     TLocProperty* prop = FFormItem->FindProperty(ObjName, PropName);
     if (prop) {
         prop->SetPropertyType(FPropType);
         // The real property wins over a substitution.
-        if (IsSubst && !prop->GetAttribute(LOC_ATTR_SUBSTITUTED) && prop->Used()) return;
+        if (IsSubst && !prop->GetAttribute(LOC_ATTR_SUBSTITUTED) && prop->Used())
+            return;
     } else {
-        if (LangIndex != 0) return;
+        if (LangIndex != 0)
+            return;
         ++MaxPropID;
         prop = FFormItem->AddProperty(MaxPropID, ObjName, PropName, FPropType);
     }
@@ -687,11 +762,13 @@ void TLocFormProcessor::RefreshPropInStorage(const UnicodeString& ObjName,
 
 void TLocFormProcessor::RefreshFRPropInStorage(const UnicodeString& ObjName,
                                                const UnicodeString& PropName) {
-    if (SkipAsBlank()) return;
+    if (SkipAsBlank())
+        return;
     const UnicodeString name = ObjName + u".Text";
     TLocExtItem* item = FFastReportGroup->ExtItems().FindByName(name);
     if (!item) {
-        if (LangIndex != 0) return;
+        if (LangIndex != 0)
+            return;
         // A memo is an external item: its ID comes from the storage's external-item counter,
         // so it cannot collide with another external item nor use up a property ID.
         item = FFastReportGroup->AddItem(-1, name, FPropType);
@@ -706,14 +783,18 @@ void TLocFormProcessor::RefreshFRPropInStorage(const UnicodeString& ObjName,
 // ---- updating helpers
 
 void TLocFormProcessor::AddSubstitutedProperties(TLocComponent* Component) {
-    if (!Component || !FWriter) return;
+    if (!Component || !FWriter)
+        return;
     TLocPropertyList& props = Component->Properties();
     for (int i = 0; i < props.Count(); ++i) {
         TLocProperty* p = props.Items(i);
-        if (!p->GetAttribute(LOC_ATTR_SUBSTITUTED)) continue;
-        if (LangIndex < 0 || LangIndex >= p->Values().Count()) continue;
-        TLocValue* v = p->IsTranslated(LangIndex) || ShowUntranslatedAsIs ? p->Values().Items(LangIndex)
-                                                                            : p->MainValue();
+        if (!p->GetAttribute(LOC_ATTR_SUBSTITUTED))
+            continue;
+        if (LangIndex < 0 || LangIndex >= p->Values().Count())
+            continue;
+        TLocValue* v = p->IsTranslated(LangIndex) || ShowUntranslatedAsIs
+                           ? p->Values().Items(LangIndex)
+                           : p->MainValue();
         const AnsiString name = NameBytes(p->Name());
         switch (p->PropertyType()) {
         case ptFloat:
@@ -736,7 +817,8 @@ void TLocFormProcessor::AddSubstitutedProperties(TLocComponent* Component) {
             FWriter->WritePropName(name);
             FWriter->WriteU8(vcl::vaList);
             rtl::TStrings& lines = v->AsStrings();
-            for (int k = 0; k < lines.Count(); ++k) WriteStringValue(lines.Get(k), false);
+            for (int k = 0; k < lines.Count(); ++k)
+                WriteStringValue(lines.Get(k), false);
             FWriter->WriteListEnd();
             break;
         }
@@ -744,13 +826,15 @@ void TLocFormProcessor::AddSubstitutedProperties(TLocComponent* Component) {
             FWriter->WritePropName(name);
             FWriter->WriteIdent(NameBytes(v->Value()));
             break;
-        default: break; // lists of other values, binary data and sets are not written
+        default:
+            break; // lists of other values, binary data and sets are not written
         }
     }
 }
 
 void TLocFormProcessor::OvertakeSourceEx(size_t Pos) {
-    if (!FWriter || Pos <= FLastProcPos) return;
+    if (!FWriter || Pos <= FLastProcPos)
+        return;
     rtl::TByteCursor src(FSource);
     src.Seek(FLastProcPos);
     while (src.Pos() < Pos) {
@@ -760,7 +844,9 @@ void TLocFormProcessor::OvertakeSourceEx(size_t Pos) {
     FLastProcPos = Pos;
 }
 
-void TLocFormProcessor::OvertakeSource() { OvertakeSourceEx(FReader->Position()); }
+void TLocFormProcessor::OvertakeSource() {
+    OvertakeSourceEx(FReader->Position());
+}
 
 // ---- rules
 
@@ -768,7 +854,8 @@ std::vector<TLocFormProcessor::TRule> TLocFormProcessor::Rules() const {
     std::vector<TRule> rules;
     for (int i = 0; i < FPropRules->Count(); ++i) {
         UnicodeString line = rtl::Trim(FPropRules->Get(i));
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         rules.push_back({line[0], line.substr(1)});
     }
     return rules;
@@ -777,7 +864,8 @@ std::vector<TLocFormProcessor::TRule> TLocFormProcessor::Rules() const {
 bool TLocFormProcessor::SatisfyRules(const UnicodeString& ObjTypeName, const UnicodeString& ObjName,
                                      const UnicodeString& PropName, bool& StrongRule) {
     StrongRule = false;
-    if (vprocs::CPos(u".charset", PropName) > 0 || rtl::SameText(PropName, u"color")) return false;
+    if (vprocs::CPos(u".charset", PropName) > 0 || rtl::SameText(PropName, u"color"))
+        return false;
     const UnicodeString full = ObjName + u"." + PropName;
     const UnicodeString form = FFormName + u".";
     bool matched = false;
@@ -809,7 +897,8 @@ bool TLocFormProcessor::IsDisabledObject(const UnicodeString& ObjName,
                                          const UnicodeString& ObjTypeName) const {
     const UnicodeString form = FFormName + u".";
     for (const TRule& r : Rules()) {
-        if (r.Kind != u'-') continue;
+        if (r.Kind != u'-')
+            continue;
         const UnicodeString& p = r.Pattern;
         if (SameName(p, ObjTypeName) || SameName(p, FMainObjTypeName) || Fits(p, ObjName) ||
             Fits(p, form + ObjTypeName) || Fits(p, form + ObjName))
@@ -823,7 +912,8 @@ bool TLocFormProcessor::ShouldIgnoreCharset(const UnicodeString& ObjName,
     const UnicodeString suffix = u".Font.Charset";
     const UnicodeString form = FFormName + u".";
     for (const TRule& r : Rules()) {
-        if (r.Kind != u'-') continue;
+        if (r.Kind != u'-')
+            continue;
         const UnicodeString& p = r.Pattern;
         if (SameName(p, ObjTypeName + suffix) || SameName(p, FMainObjTypeName + suffix) ||
             Fits(p, ObjName + suffix) || Fits(p, form + ObjTypeName + suffix) ||
@@ -838,7 +928,8 @@ bool TLocFormProcessor::IsSubstProp(const UnicodeString& ObjTypeName, const Unic
     for (int i = 0; i < FSubstProps->Count(); ++i) {
         const UnicodeString line = FSubstProps->Get(i);
         size_t colon = line.find(u':');
-        if (colon == UnicodeString::npos) continue;
+        if (colon == UnicodeString::npos)
+            continue;
         UnicodeString classPattern = line.substr(0, colon);
         UnicodeString key, subst;
         vprocs::GetNameAndValueSep(u"-", line.substr(colon + 1), key, subst);
@@ -854,8 +945,10 @@ bool TLocFormProcessor::IsSubstProp(const UnicodeString& ObjTypeName, const Unic
             for (;;) {
                 size_t comma = rest.find(u',', from);
                 UnicodeString name = rtl::Trim(rest.substr(from, comma - from));
-                if (SameName(name, ObjName)) excluded = true;
-                if (comma == UnicodeString::npos) break;
+                if (SameName(name, ObjName))
+                    excluded = true;
+                if (comma == UnicodeString::npos)
+                    break;
                 from = comma + 1;
             }
         }

@@ -24,7 +24,7 @@ using TLocBeforeProcessingEvent =
 using TLocAfterProcessingEvent = std::function<void(TObject* Sender, const UnicodeString& ObjName)>;
 
 class ELocFormProcessorError : public rtl::Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -33,17 +33,18 @@ inline constexpr const char16_t* SLanguageResourceNotSpecified =
 inline constexpr const char16_t* SCantFindRCDataBlock = u"Can't find RCDATA block";
 inline constexpr const char16_t* SErrorProcessingForm = u"Error during processing form ";
 // The reader's property error for a value type it does not know.
-inline constexpr const char16_t* SReadPropertyError = u"Error reading %s%s%s: Invalid property type %d";
+inline constexpr const char16_t* SReadPropertyError =
+    u"Error reading %s%s%s: Invalid property type %d";
 
 // The processor's stream writer: the form writer with 8-bit strings in a locale's code page.
 class TVWriter : public vcl::TFormWriter {
-public:
+  public:
     using vcl::TFormWriter::TFormWriter;
     void WriteAnsiString(std::u16string_view WS, uint16_t Locale);
 };
 
 class TLocFormProcessor : public TObject {
-public:
+  public:
     TLocFormProcessor();
     ~TLocFormProcessor() override;
     TLocFormProcessor(const TLocFormProcessor&) = delete;
@@ -95,7 +96,7 @@ public:
     bool SatisfyRules(const UnicodeString& ObjTypeName, const UnicodeString& ObjName,
                       const UnicodeString& PropName, bool& StrongRule);
 
-private:
+  private:
     struct TRule {
         char16_t Kind;
         UnicodeString Pattern;
@@ -105,8 +106,7 @@ private:
     void CheckStorage() const;
     void ProcessForm(const rtl::TBytes& Source, uint16_t Attributes);
     void ProcessFormBody(uint16_t Attributes);
-    void ProcessObjectHeader(UnicodeString& ObjTypeName, UnicodeString& ObjName,
-                             bool& AddedInline);
+    void ProcessObjectHeader(UnicodeString& ObjTypeName, UnicodeString& ObjName, bool& AddedInline);
     void ProcessObjectContent(const UnicodeString& ObjName, const UnicodeString& ObjTypeName);
     // Returns the property's name.
     UnicodeString ProcessProperty(const UnicodeString& ObjName, const UnicodeString& ObjTypeName);

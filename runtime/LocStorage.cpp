@@ -23,7 +23,9 @@ constexpr int CP_UTF8 = 65001;
 constexpr int CP_ACP = 0;
 
 // A language identifier is the low word of a locale identifier.
-uint16_t UserDefaultLangID() { return uint16_t(win::GetUserDefaultLCID() & 0xFFFF); }
+uint16_t UserDefaultLangID() {
+    return uint16_t(win::GetUserDefaultLCID() & 0xFFFF);
+}
 
 } // namespace
 
@@ -45,17 +47,23 @@ TLocVariant TLocVariant::FromAnsi(const AnsiString& text) {
 
 UnicodeString TLocVariant::AsWideText() const {
     switch (vtype_) {
-    case varString: return StrToWideByCodePage(ansi_, CP_ACP);
+    case varString:
+        return StrToWideByCodePage(ansi_, CP_ACP);
     case varInteger:
-    case varInt64: return rtl::IntToStr(int_);
-    case varDouble: return rtl::FloatToStr(float_);
-    case varBoolean: return int_ ? u"True" : u"False";
-    default: return text_;
+    case varInt64:
+        return rtl::IntToStr(int_);
+    case varDouble:
+        return rtl::FloatToStr(float_);
+    case varBoolean:
+        return int_ ? u"True" : u"False";
+    default:
+        return text_;
     }
 }
 
 AnsiString TLocVariant::AsAnsiText() const {
-    if (vtype_ == varString) return ansi_;
+    if (vtype_ == varString)
+        return ansi_;
     return WideToStrByCodePage(AsWideText(), CP_ACP);
 }
 
@@ -64,13 +72,17 @@ AnsiString TLocVariant::AsAnsiText() const {
 TLocValue::TLocValue(TLocValueList* AValueList)
     : FValueList(AValueList), FLangID(UserDefaultLangID()) {}
 
-TLocValueType TLocValue::ValueType() const { return FValueList->ValueType(); }
+TLocValueType TLocValue::ValueType() const {
+    return FValueList->ValueType();
+}
 
 bool TLocValue::IsTranslated() const {
     return FValueVersion >= FValueList->Items(0)->ValueVersion();
 }
 
-bool TLocValue::GetAttribute(int Index) const { return (FAttributes & Index) == Index; }
+bool TLocValue::GetAttribute(int Index) const {
+    return (FAttributes & Index) == Index;
+}
 
 void TLocValue::SetAttribute(int Index, bool Value) {
     if (Value)
@@ -80,24 +92,32 @@ void TLocValue::SetAttribute(int Index, bool Value) {
 }
 
 bool TLocValue::IsEqualTo(const UnicodeString& AValue) const {
-    if (FValue.empty()) return AValue.empty();
-    if (AValue.empty()) return false;
+    if (FValue.empty())
+        return AValue.empty();
+    if (AValue.empty())
+        return false;
     switch (ValueType()) {
-    case ptFloat: return rtl::StrToFloat(FValue) == rtl::StrToFloat(AValue);
-    case ptInteger: return rtl::StrToInt(FValue) == rtl::StrToInt(AValue);
+    case ptFloat:
+        return rtl::StrToFloat(FValue) == rtl::StrToFloat(AValue);
+    case ptInteger:
+        return rtl::StrToInt(FValue) == rtl::StrToInt(AValue);
     case ptString:
-    case ptStringList: return FValue == AValue;
-    default: return false;
+    case ptStringList:
+        return FValue == AValue;
+    default:
+        return false;
     }
 }
 
 void TLocValue::Refresh(const TLocVariant& AValue, int AVersion) {
-    if (IsEqualTo(AValue.AsWideText())) return;
+    if (IsEqualTo(AValue.AsWideText()))
+        return;
     if (AValue.VType() & 0x10A)
         FValue = AValue.AsWideText();
     else
         SetAsAnsiString(AValue.AsAnsiText());
-    if (AVersion != -1) FValueVersion = AVersion;
+    if (AVersion != -1)
+        FValueVersion = AVersion;
 }
 
 namespace {
@@ -106,17 +126,21 @@ namespace {
 int CompareClass(TLocValueType t) {
     switch (t) {
     case ptFloat:
-    case ptInteger: return 0;
+    case ptInteger:
+        return 0;
     case ptString:
-    case ptStringList: return 2;
-    default: return 1;
+    case ptStringList:
+        return 2;
+    default:
+        return 1;
     }
 }
 
 // NaN sorts before every number and equal to itself, so the order stays total.
 int CompareNumbers(double a, double b) {
     const bool nanA = std::isnan(a), nanB = std::isnan(b);
-    if (nanA || nanB) return nanA == nanB ? 0 : (nanA ? -1 : 1);
+    if (nanA || nanB)
+        return nanA == nanB ? 0 : (nanA ? -1 : 1);
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
@@ -124,7 +148,8 @@ UnicodeString WithoutHotKeys(const UnicodeString& s) {
     UnicodeString r;
     r.reserve(s.size());
     for (char16_t c : s)
-        if (c != u'&') r += c;
+        if (c != u'&')
+            r += c;
     return r;
 }
 
@@ -132,23 +157,28 @@ UnicodeString WithoutHotKeys(const UnicodeString& s) {
 
 int TLocValue::CompareWith(const TLocValue* aValue) const {
     const int mine = CompareClass(ValueType()), theirs = CompareClass(aValue->ValueType());
-    if (mine != theirs) return mine < theirs ? -1 : 1;
-    if (mine == 0) return CompareNumbers(AsFloat(), aValue->AsFloat());
-    if (mine == 1) return 0;
+    if (mine != theirs)
+        return mine < theirs ? -1 : 1;
+    if (mine == 0)
+        return CompareNumbers(AsFloat(), aValue->AsFloat());
+    if (mine == 1)
+        return 0;
     const int c = rtl::CompareStr(WithoutHotKeys(FValue), WithoutHotKeys(aValue->FValue));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 namespace {
 bool StoredInStream(TLocValueType t, int formatVer) {
-    if (t == ptString || t == ptStringList) return true;
+    if (t == ptString || t == ptStringList)
+        return true;
     return formatVer > 3 && (t == ptFloat || t == ptInteger);
 }
 } // namespace
 
 void TLocValue::SaveValueToStream(TStream& Stream, int FormatVer) const {
     const TLocValueType t = ValueType();
-    if (!StoredInStream(t, FormatVer)) return;
+    if (!StoredInStream(t, FormatVer))
+        return;
     if (t == ptFloat) {
         const double d = AsFloat();
         Stream.WriteBuffer(&d, sizeof d);
@@ -161,7 +191,8 @@ void TLocValue::SaveValueToStream(TStream& Stream, int FormatVer) const {
 
 void TLocValue::ReadValueFromStream(TStream& Stream, int FormatVer) {
     const TLocValueType t = ValueType();
-    if (!StoredInStream(t, FormatVer)) return;
+    if (!StoredInStream(t, FormatVer))
+        return;
     if (t == ptFloat) {
         double d;
         Stream.ReadBuffer(&d, sizeof d);
@@ -173,20 +204,41 @@ void TLocValue::ReadValueFromStream(TStream& Stream, int FormatVer) {
     }
 }
 
-AnsiString TLocValue::AsAnsiString() const { return WideToStrByLocale(FValue, FLangID); }
-void TLocValue::SetAsAnsiString(const AnsiString& S) { FValue = StrToWideByLocale(S, FLangID); }
-AnsiString TLocValue::AsUtf8() const { return WideToStrByCodePage(FValue, CP_UTF8); }
-void TLocValue::SetAsUtf8(const AnsiString& S) { FValue = StrToWideByCodePage(S, CP_UTF8); }
-int32_t TLocValue::AsInteger() const { return vprocs::ZStrToInt(FValue); }
-void TLocValue::SetAsInteger(int32_t V) { FValue = rtl::IntToStr(V); }
-double TLocValue::AsFloat() const { return vprocs::ZStrToFloat(FValue); }
-void TLocValue::SetAsFloat(double V) { FValue = rtl::FloatToStr(V); }
-int64_t TLocValue::AsBigInt() const { return rtl::StrToInt64(FValue); }
-void TLocValue::SetAsBigInt(int64_t V) { FValue = rtl::IntToStr(V); }
+AnsiString TLocValue::AsAnsiString() const {
+    return WideToStrByLocale(FValue, FLangID);
+}
+void TLocValue::SetAsAnsiString(const AnsiString& S) {
+    FValue = StrToWideByLocale(S, FLangID);
+}
+AnsiString TLocValue::AsUtf8() const {
+    return WideToStrByCodePage(FValue, CP_UTF8);
+}
+void TLocValue::SetAsUtf8(const AnsiString& S) {
+    FValue = StrToWideByCodePage(S, CP_UTF8);
+}
+int32_t TLocValue::AsInteger() const {
+    return vprocs::ZStrToInt(FValue);
+}
+void TLocValue::SetAsInteger(int32_t V) {
+    FValue = rtl::IntToStr(V);
+}
+double TLocValue::AsFloat() const {
+    return vprocs::ZStrToFloat(FValue);
+}
+void TLocValue::SetAsFloat(double V) {
+    FValue = rtl::FloatToStr(V);
+}
+int64_t TLocValue::AsBigInt() const {
+    return rtl::StrToInt64(FValue);
+}
+void TLocValue::SetAsBigInt(int64_t V) {
+    FValue = rtl::IntToStr(V);
+}
 
 TStrings& TLocValue::AsStrings() {
     // Made on first use: most values are never split, and a storage holds millions of them.
-    if (!FStrings) FStrings = std::make_unique<rtl::TStringList>();
+    if (!FStrings)
+        FStrings = std::make_unique<rtl::TStringList>();
     FStrings->SetText(FValue);
     return *FStrings;
 }
@@ -229,14 +281,16 @@ int TNamedItemList::IndexByName(const UnicodeString& AName) const {
 TNamedItem* TNamedItemList::Add(const UnicodeString& AName) {
     if (FCurIndex >= 0 && FCurIndex < Count() && CompareNames(AName, Items(FCurIndex)->Name()) == 0)
         return Items(FCurIndex);
-    if (BinarySearch(AName, FCurIndex)) return Items(FCurIndex);
+    if (BinarySearch(AName, FCurIndex))
+        return Items(FCurIndex);
     std::unique_ptr<TNamedItem> item(CreateNewItem(AName));
     Insert(FCurIndex, item.get());
     return item.release();
 }
 
 void TNamedItemList::MarkAll(bool AUsed) {
-    for (int i = 0; i < Count(); ++i) Items(i)->Mark(AUsed);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Mark(AUsed);
 }
 
 void TNamedItemList::Clear() {
@@ -254,7 +308,8 @@ TLocItem::TLocItem(TLocStorage* ALocStorage, int AID, const UnicodeString& AName
 }
 
 void TLocItem::AddValues() {
-    if (!FLocStorage) return;
+    if (!FLocStorage)
+        return;
     for (int i = 1; i < FLocStorage->LangCount(); ++i)
         AddValue(UnicodeString(), FLocStorage->Locales().Items(i));
 }
@@ -268,7 +323,9 @@ void TLocItem::SetID(int AID) {
     gIDGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-uint64_t TLocItem::IDGeneration() { return gIDGeneration.load(std::memory_order_relaxed); }
+uint64_t TLocItem::IDGeneration() {
+    return gIDGeneration.load(std::memory_order_relaxed);
+}
 
 int TLocItem::AddValue(const UnicodeString& AValue, uint16_t ALangID) {
     auto value = std::make_unique<TLocValue>(FValues.get());
@@ -296,13 +353,15 @@ bool TLocItem::IsTranslated(int Index) const {
 
 int TLocItemList::IndexByID(int AID) const {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->ID() == AID) return i;
+        if (Items(i)->ID() == AID)
+            return i;
     return -1;
 }
 
 int TLocItemList::IndexByValue(const UnicodeString& AValue) const {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->MainValue()->Value() == AValue) return i;
+        if (Items(i)->MainValue()->Value() == AValue)
+            return i;
     return -1;
 }
 
@@ -312,8 +371,10 @@ TLocItem* TLocItemList::FindByName(const UnicodeString& AName) const {
 }
 
 void TLocItemList::FillLinearList(TLinearList* AList) const {
-    if (!AList) return;
-    for (int i = 0; i < Count(); ++i) AList->AddLocItem(Items(i));
+    if (!AList)
+        return;
+    for (int i = 0; i < Count(); ++i)
+        AList->AddLocItem(Items(i));
 }
 
 int TLocItemList::DeleteUnusedItems() {
@@ -326,19 +387,22 @@ int TLocItemList::DeleteUnusedItems() {
             ++i;
         }
     }
-    if (deleted) FCurIndex = -1;
+    if (deleted)
+        FCurIndex = -1;
     return deleted;
 }
 
 // ---- linear lists ----
 
 TLocItem* TLinearList::GetLocItem(int Index) const {
-    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count())
+        rtl::RaiseListIndexError(Index);
     return FItems[size_t(Index)];
 }
 
 void TLinearList::SetLocItem(int Index, TLocItem* AItem) {
-    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count())
+        rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = AItem;
     ++FChanges;
 }
@@ -371,12 +435,15 @@ template <class IDAt> int SearchSortedIDs(IDAt idAt, int count, int AID, int Lo,
     while (Lo <= Hi) {
         const int mid = Lo + (Hi - Lo) / 2;
         if (mid == Lo || mid == Hi) {
-            if (idAt(Lo) == AID) return Lo;
-            if (idAt(Hi) == AID) return Hi;
+            if (idAt(Lo) == AID)
+                return Lo;
+            if (idAt(Hi) == AID)
+                return Hi;
             return -1;
         }
         const int id = idAt(mid);
-        if (id == AID) return mid;
+        if (id == AID)
+            return mid;
         if (id >= AID)
             Hi = mid - 1;
         else
@@ -389,7 +456,8 @@ template <class IDAt> int SearchSortedIDs(IDAt idAt, int count, int AID, int Lo,
 int TLinearList::IndexByID(int AID) const {
     if (!FSorted) {
         for (int i = 0; i < Count(); ++i)
-            if (FItems[size_t(i)]->ID() == AID) return i;
+            if (FItems[size_t(i)]->ID() == AID)
+                return i;
         return -1;
     }
     const TIDsKey key{FChanges, TLocItem::IDGeneration()};
@@ -401,7 +469,8 @@ int TLinearList::IndexByID(int AID) const {
         if (++FStaleLookups < std::max(16, Count() / 8))
             return BinSearch(*this, AID, 0, Count() - 1);
         FSortedIDs.resize(FItems.size());
-        for (size_t i = 0; i < FItems.size(); ++i) FSortedIDs[i] = FItems[i]->ID();
+        for (size_t i = 0; i < FItems.size(); ++i)
+            FSortedIDs[i] = FItems[i]->ID();
         FSortedIDsKey = key;
     }
     return SearchSortedIDs([&](int k) { return FSortedIDs[size_t(k)]; }, Count(), AID, 0,
@@ -413,16 +482,15 @@ int ResItemCompareIDFunc(const TLocItem* Item1, const TLocItem* Item2) {
 }
 
 void TLinearList::SortByID() {
-    std::sort(FItems.begin(), FItems.end(), [](const TLocItem* a, const TLocItem* b) {
-        return ResItemCompareIDFunc(a, b) < 0;
-    });
+    std::sort(FItems.begin(), FItems.end(),
+              [](const TLocItem* a, const TLocItem* b) { return ResItemCompareIDFunc(a, b) < 0; });
     FSorted = true;
     ++FChanges;
 }
 
 int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi) {
-    return SearchSortedIDs([&](int k) { return AList.FItems[size_t(k)]->ID(); }, AList.Count(),
-                           AID, Lo, Hi);
+    return SearchSortedIDs([&](int k) { return AList.FItems[size_t(k)]->ID(); }, AList.Count(), AID,
+                           Lo, Hi);
 }
 
 namespace {
@@ -464,8 +532,7 @@ TLocProperty* TLocPropertyList::FindByName(const UnicodeString& AName) const {
     return static_cast<TLocProperty*>(TLocItemList::FindByName(AName));
 }
 
-TLocProperty* TLocPropertyList::Add(int AID, const UnicodeString& AName,
-                                    TLocValueType AValueType) {
+TLocProperty* TLocPropertyList::Add(int AID, const UnicodeString& AName, TLocValueType AValueType) {
     TLocStorage* storage = FParent ? FParent->LocStorage() : nullptr;
     FNewID = storage ? storage->CheckPropID(AID) : AID;
     FNewType = AValueType;
@@ -477,27 +544,33 @@ TNamedItem* TLocPropertyList::CreateNewItem(const UnicodeString& AName) {
 }
 
 namespace {
-TLocStorage* StorageOf(const TLocComponent* c) { return c ? c->LocStorage() : nullptr; }
+TLocStorage* StorageOf(const TLocComponent* c) {
+    return c ? c->LocStorage() : nullptr;
+}
 } // namespace
 
 TLocProperty::TLocProperty(int AID, const UnicodeString& AName, TLocValueType AValueType,
                            TLocComponent* AParent)
     : TLocItem(StorageOf(AParent), AID, AName, AValueType), FParent(AParent) {
-    if (LocStorage()) MainValue()->SetLangID(LocStorage()->MainLangID());
+    if (LocStorage())
+        MainValue()->SetLangID(LocStorage()->MainLangID());
 }
 
 TLocComponent* TLocProperty::Component() const {
     return FParent && FParent->ParentForm() ? FParent : nullptr;
 }
 
-TLocForm* TLocProperty::Form() const { return FParent ? FParent->OwnerForm() : nullptr; }
+TLocForm* TLocProperty::Form() const {
+    return FParent ? FParent->OwnerForm() : nullptr;
+}
 
 int TLocProperty::GetCurLangIndex() const {
     return LocStorage() ? LocStorage()->CurLangIndex() : 0;
 }
 
 UnicodeString TLocProperty::GetFullName(char16_t Delimiter) const {
-    if (!FParent) return Name();
+    if (!FParent)
+        return Name();
     return FParent->GetFullName(Delimiter) + Delimiter + Name();
 }
 
@@ -516,12 +589,14 @@ void TLocComponent::Mark(bool AUsed) {
 }
 
 UnicodeString TLocComponent::GetFullName(char16_t Delimiter) const {
-    if (!FParentForm) return Name();
+    if (!FParentForm)
+        return Name();
     return FParentForm->GetFullName(Delimiter) + Delimiter + Name();
 }
 
 bool TLocComponent::AllValuesAreNative(int LangIndex) const {
-    if (LangIndex == 0) return true;
+    if (LangIndex == 0)
+        return true;
     for (int i = 0; i < FProperties->Count(); ++i) {
         const TLocValueList& values = FProperties->Items(i)->Values();
         if (values.Items(LangIndex)->AsAnsiString() != values.Items(0)->AsAnsiString())
@@ -545,13 +620,15 @@ TNamedItem* TLocComponentList::CreateNewItem(const UnicodeString& AName) {
 
 int TLocComponentList::DeleteUnusedItems() {
     int deleted = 0;
-    for (int i = 0; i < Count(); ++i) deleted += Items(i)->Properties().DeleteUnusedItems();
+    for (int i = 0; i < Count(); ++i)
+        deleted += Items(i)->Properties().DeleteUnusedItems();
     return deleted;
 }
 
 int TLocComponentList::TotalPropCount() const {
     int n = 0;
-    for (int i = 0; i < Count(); ++i) n += Items(i)->Properties().Count();
+    for (int i = 0; i < Count(); ++i)
+        n += Items(i)->Properties().Count();
     return n;
 }
 
@@ -572,7 +649,8 @@ TLocProperty* TLocForm::AddProperty(int AID, const UnicodeString& ACompName,
 }
 
 TLocComponent* TLocForm::FindComponent(const UnicodeString& ACompName) const {
-    if (ACompName.empty()) return const_cast<TLocForm*>(this);
+    if (ACompName.empty())
+        return const_cast<TLocForm*>(this);
     return FComponents->FindByName(ACompName);
 }
 
@@ -598,7 +676,8 @@ void FinishLinearList(TLinearList* AList, bool Sorted) {
 } // namespace
 
 void TLocForm::FillLinearList(TLinearPropertyList* AList, bool Sorted) const {
-    if (!AList) return;
+    if (!AList)
+        return;
     AppendProperties(AList);
     FinishLinearList(AList, Sorted);
 }
@@ -637,14 +716,18 @@ int TLocFormList::DeleteUnusedItems() {
 }
 
 void TLocFormList::FillLinearList(TLinearPropertyList* AList, bool Sorted) const {
-    if (!AList) return;
-    for (int i = 0; i < Count(); ++i) Items(i)->AppendProperties(AList);
+    if (!AList)
+        return;
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->AppendProperties(AList);
     FinishLinearList(AList, Sorted);
 }
 
 // ---- constants and units ----
 
-TLocConstantList::TLocConstantList(TLocUnit* AParent) : FParent(AParent) { FCaseSensative = true; }
+TLocConstantList::TLocConstantList(TLocUnit* AParent) : FParent(AParent) {
+    FCaseSensative = true;
+}
 
 TLocConstant* TLocConstantList::Items(int Index) const {
     return static_cast<TLocConstant*>(GetItem(Index));
@@ -667,20 +750,23 @@ TNamedItem* TLocConstantList::CreateNewItem(const UnicodeString& AName) {
 
 int TLocConstantList::IndexByStringID(uint16_t AStringID) const {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->StringID() == int(AStringID)) return i;
+        if (Items(i)->StringID() == int(AStringID))
+            return i;
     return -1;
 }
 
 int TLocConstantList::MinRSID() const {
     int m = 2147483647;
-    for (int i = 0; i < Count(); ++i) m = std::min(m, Items(i)->StringID());
+    for (int i = 0; i < Count(); ++i)
+        m = std::min(m, Items(i)->StringID());
     return m;
 }
 
 TLocConstant::TLocConstant(int AID, const UnicodeString& AName, int AStringID, TLocUnit* AParent)
-    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, ptString),
-      FResUnit(AParent), FStringID(AStringID) {
-    if (LocStorage()) MainValue()->SetLangID(LocStorage()->MainLangID());
+    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, ptString), FResUnit(AParent),
+      FStringID(AStringID) {
+    if (LocStorage())
+        MainValue()->SetLangID(LocStorage()->MainLangID());
 }
 
 UnicodeString TLocConstant::GetFullName(char16_t Delimiter) const {
@@ -724,14 +810,17 @@ int TLocUnitList::DeleteUnusedItems() {
 }
 
 void TLocUnitList::FillLinearList(TLinearConstantList* AList, bool Sorted) const {
-    if (!AList) return;
-    for (int i = 0; i < Count(); ++i) Items(i)->Constants().FillLinearList(AList);
+    if (!AList)
+        return;
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Constants().FillLinearList(AList);
     FinishLinearList(AList, Sorted);
 }
 
 int TLocUnitList::MinRSID() const {
     int m = 2147483647;
-    for (int i = 0; i < Count(); ++i) m = std::min(m, Items(i)->Constants().MinRSID());
+    for (int i = 0; i < Count(); ++i)
+        m = std::min(m, Items(i)->Constants().MinRSID());
     return m;
 }
 
@@ -750,8 +839,7 @@ TLocExtItem* TLocExtItemList::Add(int AID, const UnicodeString& AName) {
 }
 
 // Checks the ID like every other add, so IDs given here are never handed out again.
-TLocExtItem* TLocExtItemList::AddEx(int AID, const UnicodeString& AName,
-                                    TLocValueType AValueType) {
+TLocExtItem* TLocExtItemList::AddEx(int AID, const UnicodeString& AName, TLocValueType AValueType) {
     TLocStorage* storage = FParent ? FParent->LocStorage() : nullptr;
     FNewID = storage ? storage->CheckExtItemID(AID) : AID;
     FNewType = AValueType;
@@ -764,9 +852,9 @@ TNamedItem* TLocExtItemList::CreateNewItem(const UnicodeString& AName) {
 
 TLocExtItem::TLocExtItem(int AID, const UnicodeString& AName, TLocExtGroup* AParent,
                          TLocValueType AItemType)
-    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, AItemType),
-      FGroup(AParent) {
-    if (LocStorage()) MainValue()->SetLangID(LocStorage()->MainLangID());
+    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, AItemType), FGroup(AParent) {
+    if (LocStorage())
+        MainValue()->SetLangID(LocStorage()->MainLangID());
 }
 
 UnicodeString TLocExtItem::GetFullName(char16_t Delimiter) const {
@@ -815,8 +903,10 @@ int TLocExtGroupList::DeleteUnusedItems() {
 }
 
 void TLocExtGroupList::FillLinearList(TLinearExternalList* AList, bool Sorted) const {
-    if (!AList) return;
-    for (int i = 0; i < Count(); ++i) Items(i)->ExtItems().FillLinearList(AList);
+    if (!AList)
+        return;
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->ExtItems().FillLinearList(AList);
     FinishLinearList(AList, Sorted);
 }
 
@@ -828,17 +918,20 @@ int TLocaleList::Add(uint16_t Value) {
 }
 
 uint16_t TLocaleList::Items(int Index) const {
-    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count())
+        rtl::RaiseListIndexError(Index);
     return FItems[size_t(Index)];
 }
 
 void TLocaleList::SetItem(int Index, uint16_t Value) {
-    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count())
+        rtl::RaiseListIndexError(Index);
     FItems[size_t(Index)] = Value;
 }
 
 void TLocaleList::Delete(int Index) {
-    if (Index < 0 || Index >= Count()) rtl::RaiseListIndexError(Index);
+    if (Index < 0 || Index >= Count())
+        rtl::RaiseListIndexError(Index);
     FItems.erase(FItems.begin() + Index);
 }
 
@@ -859,9 +952,11 @@ TLocStorage::~TLocStorage() {
 }
 
 int TLocStorage::CheckID(int& AMax, int AID) {
-    if (AID > AMax) AMax = AID;
+    if (AID > AMax)
+        AMax = AID;
     if (AID < 0) {
-        if (AMax == INT_MAX) throw ELocStorageError(SNoFreeItemID);
+        if (AMax == INT_MAX)
+            throw ELocStorageError(SNoFreeItemID);
         AID = AMax + 1;
         AMax = AID;
     }
@@ -870,7 +965,8 @@ int TLocStorage::CheckID(int& AMax, int AID) {
 
 void TLocStorage::SetMainLangID(uint16_t ALangID) {
     FMainLangID = ALangID;
-    if (LangCount() > 0) SetLanguageLangID(0, ALangID);
+    if (LangCount() > 0)
+        SetLanguageLangID(0, ALangID);
 }
 
 void TLocStorage::CollectItems(TLinearConstantList& AConsts, TLinearPropertyList& AProps,
@@ -881,12 +977,15 @@ void TLocStorage::CollectItems(TLinearConstantList& AConsts, TLinearPropertyList
 }
 
 namespace {
-template <class F> void ForEachItem(const TLinearConstantList& consts,
-                                    const TLinearPropertyList& props,
-                                    const TLinearExternalList& exts, F f) {
-    for (int i = 0; i < consts.Count(); ++i) f(*consts.Items(i));
-    for (int i = 0; i < props.Count(); ++i) f(*props.Items(i));
-    for (int i = 0; i < exts.Count(); ++i) f(*exts.Items(i));
+template <class F>
+void ForEachItem(const TLinearConstantList& consts, const TLinearPropertyList& props,
+                 const TLinearExternalList& exts, F f) {
+    for (int i = 0; i < consts.Count(); ++i)
+        f(*consts.Items(i));
+    for (int i = 0; i < props.Count(); ++i)
+        f(*props.Items(i));
+    for (int i = 0; i < exts.Count(); ++i)
+        f(*exts.Items(i));
 }
 } // namespace
 
@@ -895,8 +994,10 @@ int TLocStorage::AddLanguage(int ABaseIndex, uint16_t ALangID) {
     TLinearPropertyList props;
     TLinearExternalList exts;
     CollectItems(consts, props, exts);
-    if (LangCount() == 0) throw ELocStorageError(ErrEmptyDictionary);
-    if (ABaseIndex < 0 || ABaseIndex >= LangCount()) throw ELocStorageError(ErrAddLanguage);
+    if (LangCount() == 0)
+        throw ELocStorageError(ErrEmptyDictionary);
+    if (ABaseIndex < 0 || ABaseIndex >= LangCount())
+        throw ELocStorageError(ErrAddLanguage);
     FLocales->Add(ALangID);
     ForEachItem(consts, props, exts, [&](TLocItem& item) {
         const UnicodeString base = item.Values().Items(ABaseIndex)->Value();
@@ -918,7 +1019,8 @@ void TLocStorage::RemoveLanguage(int Index) {
 }
 
 void TLocStorage::SetLanguageLangID(int Index, uint16_t ALangID) {
-    if (Index < 0 || Index >= LangCount()) return;
+    if (Index < 0 || Index >= LangCount())
+        return;
     FLocales->SetItem(Index, ALangID);
     TLinearConstantList consts;
     TLinearPropertyList props;
@@ -965,13 +1067,15 @@ TLocExtItem* TLocStorage::FindExtItem(const UnicodeString& AGroupName,
 
 TLocConstant* TLocStorage::FindConstantOnlyByName(const UnicodeString& AConstName) const {
     for (int i = 0; i < FUnits->Count(); ++i)
-        if (TLocConstant* c = FUnits->Items(i)->Constants().FindByName(AConstName)) return c;
+        if (TLocConstant* c = FUnits->Items(i)->Constants().FindByName(AConstName))
+            return c;
     return nullptr;
 }
 
 TLocExtItem* TLocStorage::FindExtItemOnlyByName(const UnicodeString& AItemName) const {
     for (int i = 0; i < FExtGroups->Count(); ++i)
-        if (TLocExtItem* e = FExtGroups->Items(i)->ExtItems().FindByName(AItemName)) return e;
+        if (TLocExtItem* e = FExtGroups->Items(i)->ExtItems().FindByName(AItemName))
+            return e;
     return nullptr;
 }
 
@@ -979,11 +1083,13 @@ TLocProperty* TLocStorage::FindPropByIntID(int AID) const {
     for (int f = 0; f < FForms->Count(); ++f) {
         const TLocForm* form = FForms->Items(f);
         int i = form->Properties().IndexByID(AID);
-        if (i >= 0) return form->Properties().Items(i);
+        if (i >= 0)
+            return form->Properties().Items(i);
         for (int c = 0; c < form->Components().Count(); ++c) {
             const TLocPropertyList& props = form->Components().Items(c)->Properties();
             i = props.IndexByID(AID);
-            if (i >= 0) return props.Items(i);
+            if (i >= 0)
+                return props.Items(i);
         }
     }
     return nullptr;
@@ -993,7 +1099,8 @@ TLocConstant* TLocStorage::FindConstByIntID(int AID) const {
     for (int u = 0; u < FUnits->Count(); ++u) {
         const TLocConstantList& consts = FUnits->Items(u)->Constants();
         const int i = consts.IndexByID(AID);
-        if (i >= 0) return consts.Items(i);
+        if (i >= 0)
+            return consts.Items(i);
     }
     return nullptr;
 }
@@ -1002,22 +1109,27 @@ TLocExtItem* TLocStorage::FindExtItemByID(int AID) const {
     for (int g = 0; g < FExtGroups->Count(); ++g) {
         const TLocExtItemList& items = FExtGroups->Items(g)->ExtItems();
         const int i = items.IndexByID(AID);
-        if (i >= 0) return items.Items(i);
+        if (i >= 0)
+            return items.Items(i);
     }
     return nullptr;
 }
 
 namespace {
 // Resource strings of the unit "RC" come from resource scripts, not from source units.
-bool SkipUnit(const TLocUnit* unit, bool useRCUnit) { return !useRCUnit && unit->Name() == u"RC"; }
+bool SkipUnit(const TLocUnit* unit, bool useRCUnit) {
+    return !useRCUnit && unit->Name() == u"RC";
+}
 } // namespace
 
 TLocConstant* TLocStorage::FindConstByIDEx(uint16_t StringID, bool UseRCUnit) const {
     for (int u = 0; u < FUnits->Count(); ++u) {
         const TLocUnit* unit = FUnits->Items(u);
-        if (SkipUnit(unit, UseRCUnit)) continue;
+        if (SkipUnit(unit, UseRCUnit))
+            continue;
         const int i = unit->Constants().IndexByStringID(StringID);
-        if (i >= 0) return unit->Constants().Items(i);
+        if (i >= 0)
+            return unit->Constants().Items(i);
     }
     return nullptr;
 }
@@ -1025,9 +1137,11 @@ TLocConstant* TLocStorage::FindConstByIDEx(uint16_t StringID, bool UseRCUnit) co
 TLocConstant* TLocStorage::FindConstByValueEx(const UnicodeString& Value, bool UseRCUnit) const {
     for (int u = 0; u < FUnits->Count(); ++u) {
         const TLocUnit* unit = FUnits->Items(u);
-        if (SkipUnit(unit, UseRCUnit)) continue;
+        if (SkipUnit(unit, UseRCUnit))
+            continue;
         const int i = unit->Constants().IndexByValue(Value);
-        if (i >= 0) return unit->Constants().Items(i);
+        if (i >= 0)
+            return unit->Constants().Items(i);
     }
     return nullptr;
 }
@@ -1036,14 +1150,16 @@ TLocExtItem* TLocStorage::FindExtItemByValue(const UnicodeString& Value) const {
     for (int g = 0; g < FExtGroups->Count(); ++g) {
         const TLocExtItemList& items = FExtGroups->Items(g)->ExtItems();
         const int i = items.IndexByValue(Value);
-        if (i >= 0) return items.Items(i);
+        if (i >= 0)
+            return items.Items(i);
     }
     return nullptr;
 }
 
 int TLocStorage::IndexOfLocale(uint16_t Locale) const {
     for (int i = 0; i < LangCount(); ++i)
-        if (FLocales->Items(i) == Locale) return i;
+        if (FLocales->Items(i) == Locale)
+            return i;
     return -1;
 }
 
@@ -1052,9 +1168,11 @@ constexpr uint16_t kPrimaryLangMask = 0x3FF;
 } // namespace
 
 int TLocStorage::IndexOfLanguage(uint16_t Locale) const {
-    if (Locale > kPrimaryLangMask) return IndexOfLocale(Locale);
+    if (Locale > kPrimaryLangMask)
+        return IndexOfLocale(Locale);
     for (int i = 0; i < LangCount(); ++i)
-        if ((FLocales->Items(i) & kPrimaryLangMask) == Locale) return i;
+        if ((FLocales->Items(i) & kPrimaryLangMask) == Locale)
+            return i;
     return -1;
 }
 
@@ -1070,14 +1188,16 @@ void TLocStorage::MarkAll(bool AUsed) {
 
 void TLocStorage::GetFormNames(TStrings& Strings) const {
     Strings.Clear();
-    for (int i = 0; i < FForms->Count(); ++i) Strings.Add(FForms->Items(i)->Name());
+    for (int i = 0; i < FForms->Count(); ++i)
+        Strings.Add(FForms->Items(i)->Name());
 }
 
 // ---- code-page conversion of one column ----
 
 namespace {
 template <class Convert> void ConvertColumn(TLocStorage* storage, int langIndex, Convert convert) {
-    if (!storage) return;
+    if (!storage)
+        return;
     TLinearConstantList consts;
     TLinearPropertyList props;
     TLinearExternalList exts;
@@ -1088,9 +1208,12 @@ template <class Convert> void ConvertColumn(TLocStorage* storage, int langIndex,
         TLocValue* value = item.Values().Items(langIndex);
         value->SetValue(convert(value->Value()));
     };
-    for (int i = 0; i < props.Count(); ++i) apply(*props.Items(i));
-    for (int i = 0; i < consts.Count(); ++i) apply(*consts.Items(i));
-    for (int i = 0; i < exts.Count(); ++i) apply(*exts.Items(i));
+    for (int i = 0; i < props.Count(); ++i)
+        apply(*props.Items(i));
+    for (int i = 0; i < consts.Count(); ++i)
+        apply(*consts.Items(i));
+    for (int i = 0; i < exts.Count(); ++i)
+        apply(*exts.Items(i));
 }
 } // namespace
 

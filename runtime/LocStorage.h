@@ -22,7 +22,7 @@ using rtl::UnicodeString;
 using TDateTime = double;
 
 class ELocStorageError : public rtl::Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -63,7 +63,7 @@ inline constexpr uint16_t varUString = 0x0102;
 // A value handed to Refresh: a number, a boolean, an 8-bit text or a UTF-16 text, with the
 // variant type code that says which.
 class TLocVariant {
-public:
+  public:
     TLocVariant(const UnicodeString& text) : vtype_(varUString), text_(text) {}
     TLocVariant(const char16_t* text) : vtype_(varUString), text_(text) {}
     // 8-bit text in the system's ANSI code page.
@@ -77,7 +77,7 @@ public:
     UnicodeString AsWideText() const;
     AnsiString AsAnsiText() const;
 
-private:
+  private:
     TLocVariant() = default;
     uint16_t vtype_ = varUString;
     UnicodeString text_;
@@ -91,7 +91,7 @@ class TLocStorage;
 
 // One language value of one item.
 class TLocValue : public TObject {
-public:
+  public:
     explicit TLocValue(TLocValueList* AValueList);
 
     TLocValueList* ValueList() const { return FValueList; }
@@ -141,7 +141,7 @@ public:
     // The text split into lines; owned by the value and overwritten by the next call.
     TStrings& AsStrings();
 
-private:
+  private:
     TLocValueList* FValueList;
     TDateTime FModified = 0;
     UnicodeString FValue;
@@ -153,25 +153,25 @@ private:
 
 // The values of one item, one per language column; owns them.
 class TLocValueList : public vprocs::TVObjectList {
-public:
+  public:
     explicit TLocValueList(TLocValueType AValueType);
     TLocValueType ValueType() const { return FValueType; }
     void SetValueType(TLocValueType AValueType) { FValueType = AValueType; }
     TLocValue* Items(int Index) const { return static_cast<TLocValue*>(GetItem(Index)); }
 
-private:
+  private:
     TLocValueType FValueType;
 };
 
 class TNamedItem : public TObject {
-public:
+  public:
     explicit TNamedItem(const UnicodeString& AName) : FName(AName) {}
     const UnicodeString& Name() const { return FName; }
     bool Used() const { return FUsed; }
     void SetUsed(bool AUsed) { FUsed = AUsed; }
     virtual void Mark(bool AUsed) { FUsed = AUsed; }
 
-private:
+  private:
     UnicodeString FName;
     bool FUsed = false;
 };
@@ -179,7 +179,7 @@ private:
 // An owning list kept sorted by name. Items enter only through Add, which remembers the
 // index it found last so that adding names in sorted order costs no search.
 class TNamedItemList : public vprocs::TVObjectList {
-public:
+  public:
     TNamedItemList() = default;
 
     TNamedItem* Items(int Index) const { return static_cast<TNamedItem*>(GetItem(Index)); }
@@ -193,7 +193,7 @@ public:
     // Deletes the items no refresh has marked; returns how many leaf items went.
     virtual int DeleteUnusedItems() { return 0; }
 
-protected:
+  protected:
     virtual TNamedItem* CreateNewItem(const UnicodeString& AName) = 0;
     // True when found; Index is the match or the insertion place.
     bool BinarySearch(const UnicodeString& AName, int& Index) const;
@@ -206,7 +206,7 @@ class TLinearList;
 
 // An item with an ID and one value per language column.
 class TLocItem : public TNamedItem {
-public:
+  public:
     TLocItem(TLocStorage* ALocStorage, int AID, const UnicodeString& AName,
              TLocValueType AValueType);
 
@@ -231,31 +231,31 @@ public:
     bool GetAttribute(int Index) const { return MainValue()->GetAttribute(Index); }
     void SetAttribute(int Index, bool Value) { MainValue()->SetAttribute(Index, Value); }
 
-protected:
+  protected:
     // Gives the item one empty value for every translation column of its storage.
     void AddValues();
 
-private:
+  private:
     int FID;
     TLocStorage* FLocStorage;
     std::unique_ptr<TLocValueList> FValues;
 };
 
 class TLocItemList : public TNamedItemList {
-public:
+  public:
     TLocItem* Items(int Index) const { return static_cast<TLocItem*>(GetItem(Index)); }
     int IndexByID(int AID) const;
     int IndexByValue(const UnicodeString& AValue) const;
     TLocItem* FindByName(const UnicodeString& AName) const;
     int DeleteUnusedItems() override;
 
-protected:
+  protected:
     void FillLinearList(TLinearList* AList) const;
 };
 
 // A non-owning flat view over items of one kind; valid while the storage keeps its shape.
 class TLinearList : public TObject {
-public:
+  public:
     int Count() const { return int(FItems.size()); }
     bool Sorted() const { return FSorted; }
     void SetSorted(bool ASorted);
@@ -267,7 +267,7 @@ public:
     int IDAt(int Index) const { return GetLocItem(Index)->ID(); }
     friend int BinSearch(const TLinearList& AList, int AID, int Lo, int Hi);
 
-protected:
+  protected:
     friend class TLocItemList;
     TLocItem* GetLocItem(int Index) const;
     void SetLocItem(int Index, TLocItem* AItem);
@@ -277,7 +277,7 @@ protected:
     std::vector<TLocItem*> FItems;
     bool FSorted = false;
 
-private:
+  private:
     // What a copy of the IDs was made from: the list's own changes and the items' IDs.
     struct TIDsKey {
         uint64_t changes = ~uint64_t(0);
@@ -306,7 +306,7 @@ class TLocConstant;
 class TLocExtItem;
 
 template <class T> class TLinearItemList : public TLinearList {
-public:
+  public:
     T* Items(int Index) const { return static_cast<T*>(GetLocItem(Index)); }
     void SetItem(int Index, T* AItem) { SetLocItem(Index, AItem); }
     void Add(T* AItem) { AddLocItem(AItem); }
@@ -314,14 +314,14 @@ public:
 };
 
 class TLinearPropertyList : public TLinearItemList<TLocProperty> {
-public:
+  public:
     // Case-insensitive; an empty component name stands for the form's own properties.
     int IndexByName(const UnicodeString& FormName, const UnicodeString& CompName,
                     const UnicodeString& PropName) const;
 };
 
 class TLinearConstantList : public TLinearItemList<TLocConstant> {
-public:
+  public:
     // Both names matched without case, although constant lists are case-sensitive.
     int IndexByName(const UnicodeString& UnitName, const UnicodeString& ConstName) const;
 };
@@ -336,7 +336,7 @@ class TLocUnit;
 class TLocExtGroup;
 
 class TLocPropertyList : public TLocItemList {
-public:
+  public:
     explicit TLocPropertyList(TLocComponent* AParent) : FParent(AParent) {}
     TLocComponent* Parent() const { return FParent; }
     TLocProperty* Items(int Index) const;
@@ -345,17 +345,17 @@ public:
     TLocProperty* FindByName(const UnicodeString& AName) const;
     void FillLinearList(TLinearPropertyList* AList) const { TLocItemList::FillLinearList(AList); }
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocComponent* FParent;
     TLocValueType FNewType = ptString;
     int FNewID = 0;
 };
 
 class TLocProperty : public TLocItem {
-public:
+  public:
     TLocProperty(int AID, const UnicodeString& AName, TLocValueType AValueType,
                  TLocComponent* AParent);
     TLocComponent* Parent() const { return FParent; }
@@ -367,12 +367,12 @@ public:
     int GetCurLangIndex() const override;
     UnicodeString GetFullName(char16_t Delimiter) const override;
 
-private:
+  private:
     TLocComponent* FParent;
 };
 
 class TLocComponent : public TNamedItem {
-public:
+  public:
     TLocComponent(const UnicodeString& AName, TLocForm* AParentForm);
     TLocForm* ParentForm() const { return FParentForm; }
     TLocPropertyList& Properties() const { return *FProperties; }
@@ -386,14 +386,14 @@ public:
     virtual UnicodeString GetFullName(char16_t Delimiter) const;
     bool AllValuesAreNative(int LangIndex) const;
 
-private:
+  private:
     TLocForm* FParentForm;
     std::unique_ptr<TLocPropertyList> FProperties;
     uint16_t FAttributes = 0;
 };
 
 class TLocComponentList : public TNamedItemList {
-public:
+  public:
     explicit TLocComponentList(TLocForm* AParent) : FParent(AParent) {}
     TLocComponent* Items(int Index) const { return static_cast<TLocComponent*>(GetItem(Index)); }
     TLocComponent* Add(const UnicodeString& AName);
@@ -401,15 +401,15 @@ public:
     int DeleteUnusedItems() override;
     int TotalPropCount() const;
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocForm* FParent;
 };
 
 class TLocForm : public TLocComponent {
-public:
+  public:
     TLocForm(const UnicodeString& AName, TLocStorage* ALocStorage);
     TLocStorage* FormStorage() const { return FLocStorage; }
     TLocComponentList& Components() const { return *FComponents; }
@@ -429,7 +429,7 @@ public:
     void FillLinearList(TLinearPropertyList* AList, bool Sorted) const;
     int TotalPropCount() const;
 
-private:
+  private:
     void AppendProperties(TLinearPropertyList* AList) const;
     friend class TLocFormList;
 
@@ -438,7 +438,7 @@ private:
 };
 
 class TLocFormList : public TNamedItemList {
-public:
+  public:
     explicit TLocFormList(TLocStorage* ALocStorage) : FLocStorage(ALocStorage) {}
     TLocForm* Items(int Index) const { return static_cast<TLocForm*>(GetItem(Index)); }
     TLocForm* Add(const UnicodeString& AName);
@@ -447,15 +447,15 @@ public:
     int DeleteUnusedItems() override;
     void FillLinearList(TLinearPropertyList* AList, bool Sorted) const;
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocStorage* FLocStorage;
 };
 
 class TLocConstantList : public TLocItemList {
-public:
+  public:
     explicit TLocConstantList(TLocUnit* AParent);
     TLocUnit* Parent() const { return FParent; }
     TLocConstant* Items(int Index) const;
@@ -466,30 +466,30 @@ public:
     int MinRSID() const;
     void FillLinearList(TLinearConstantList* AList) const { TLocItemList::FillLinearList(AList); }
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocUnit* FParent;
     int FNewID = 0;
     int FNewStringID = 0;
 };
 
 class TLocConstant : public TLocItem {
-public:
+  public:
     TLocConstant(int AID, const UnicodeString& AName, int AStringID, TLocUnit* AParent);
     TLocUnit* ResUnit() const { return FResUnit; }
     int StringID() const { return FStringID; }
     void SetStringID(int AStringID) { FStringID = AStringID; }
     UnicodeString GetFullName(char16_t Delimiter) const override;
 
-private:
+  private:
     TLocUnit* FResUnit;
     int FStringID;
 };
 
 class TLocUnit : public TNamedItem {
-public:
+  public:
     TLocUnit(const UnicodeString& AName, TLocStorage* ALocStorage);
     TLocConstantList& Constants() const { return *FConstants; }
     uint16_t Attributes() const { return FAttributes; }
@@ -499,14 +499,14 @@ public:
     void Mark(bool AUsed) override;
     virtual UnicodeString GetFullName(char16_t Delimiter) const { return Name(); }
 
-private:
+  private:
     std::unique_ptr<TLocConstantList> FConstants;
     uint16_t FAttributes = 0;
     TLocStorage* FLocStorage;
 };
 
 class TLocUnitList : public TNamedItemList {
-public:
+  public:
     explicit TLocUnitList(TLocStorage* ALocStorage) : FLocStorage(ALocStorage) {}
     TLocUnit* Items(int Index) const { return static_cast<TLocUnit*>(GetItem(Index)); }
     TLocUnit* Add(const UnicodeString& AName);
@@ -515,15 +515,15 @@ public:
     void FillLinearList(TLinearConstantList* AList, bool Sorted) const;
     int MinRSID() const;
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocStorage* FLocStorage;
 };
 
 class TLocExtItemList : public TLocItemList {
-public:
+  public:
     explicit TLocExtItemList(TLocExtGroup* AParent) : FParent(AParent) {}
     TLocExtGroup* Parent() const { return FParent; }
     TLocExtItem* Items(int Index) const;
@@ -532,28 +532,28 @@ public:
     TLocExtItem* FindByName(const UnicodeString& AName) const;
     void FillLinearList(TLinearExternalList* AList) const { TLocItemList::FillLinearList(AList); }
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocExtGroup* FParent;
     int FNewID = 0;
     TLocValueType FNewType = ptString;
 };
 
 class TLocExtItem : public TLocItem {
-public:
+  public:
     TLocExtItem(int AID, const UnicodeString& AName, TLocExtGroup* AParent,
                 TLocValueType AItemType = ptString);
     TLocExtGroup* Group() const { return FGroup; }
     UnicodeString GetFullName(char16_t Delimiter) const override;
 
-private:
+  private:
     TLocExtGroup* FGroup;
 };
 
 class TLocExtGroup : public TNamedItem {
-public:
+  public:
     TLocExtGroup(const UnicodeString& AName, TLocStorage* ALocStorage);
     TLocExtItemList& ExtItems() const { return *FExtItems; }
     uint16_t Attributes() const { return FAttributes; }
@@ -563,14 +563,14 @@ public:
     virtual UnicodeString GetFullName(char16_t Delimiter) const { return Name(); }
     TLocExtItem* AddItem(int AID, const UnicodeString& AItemName, TLocValueType AValueType);
 
-private:
+  private:
     std::unique_ptr<TLocExtItemList> FExtItems;
     uint16_t FAttributes = 0;
     TLocStorage* FLocStorage;
 };
 
 class TLocExtGroupList : public TNamedItemList {
-public:
+  public:
     explicit TLocExtGroupList(TLocStorage* ALocStorage) : FLocStorage(ALocStorage) {}
     TLocExtGroup* Items(int Index) const { return static_cast<TLocExtGroup*>(GetItem(Index)); }
     TLocExtGroup* Add(const UnicodeString& AName);
@@ -578,28 +578,28 @@ public:
     int DeleteUnusedItems() override;
     void FillLinearList(TLinearExternalList* AList, bool Sorted) const;
 
-protected:
+  protected:
     TNamedItem* CreateNewItem(const UnicodeString& AName) override;
 
-private:
+  private:
     TLocStorage* FLocStorage;
 };
 
 // One language identifier per language column.
 class TLocaleList : public TObject {
-public:
+  public:
     int Count() const { return int(FItems.size()); }
     int Add(uint16_t Value);
     uint16_t Items(int Index) const;
     void SetItem(int Index, uint16_t Value);
     void Delete(int Index);
 
-private:
+  private:
     std::vector<uint16_t> FItems;
 };
 
 class TLocStorage : public TObject {
-public:
+  public:
     TLocStorage();
     ~TLocStorage() override;
     TLocStorage(const TLocStorage&) = delete;
@@ -641,8 +641,7 @@ public:
                                const UnicodeString& APropName) const;
     TLocConstant* FindConstant(const UnicodeString& AUnitName,
                                const UnicodeString& AConstName) const;
-    TLocExtItem* FindExtItem(const UnicodeString& AGroupName,
-                             const UnicodeString& AItemName) const;
+    TLocExtItem* FindExtItem(const UnicodeString& AGroupName, const UnicodeString& AItemName) const;
     TLocConstant* FindConstantOnlyByName(const UnicodeString& AConstName) const;
     TLocExtItem* FindExtItemOnlyByName(const UnicodeString& AItemName) const;
     TLocProperty* FindPropByIntID(int AID) const;
@@ -666,7 +665,7 @@ public:
     void MarkAll(bool AUsed);
     void GetFormNames(TStrings& Strings) const;
 
-private:
+  private:
     static int CheckID(int& AMax, int AID);
     void CollectItems(TLinearConstantList& AConsts, TLinearPropertyList& AProps,
                       TLinearExternalList& AExts) const;

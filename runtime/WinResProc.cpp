@@ -375,9 +375,13 @@ void TResRCDataItem::SaveToFile(const UnicodeString& fileName) {
     data_.SaveToFile(fileName);
 }
 
-void TResRCDataItem::LoadComponent(vcl::TComponent* instance) { vcl::WriteComponent(data_, instance); }
+void TResRCDataItem::LoadComponent(vcl::TComponent* instance) {
+    vcl::WriteComponent(data_, instance);
+}
 
-void TResRCDataItem::SaveComponent(vcl::TComponent* instance) { vcl::ReadComponent(data_, instance); }
+void TResRCDataItem::SaveComponent(vcl::TComponent* instance) {
+    vcl::ReadComponent(data_, instance);
+}
 
 // --- RCDATA block
 

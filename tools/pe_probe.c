@@ -7,11 +7,13 @@
 #include <windows.h>
 
 static void hex(const unsigned char* p, DWORD n) {
-    for (DWORD i = 0; i < n; ++i) printf("%02x", p[i]);
+    for (DWORD i = 0; i < n; ++i)
+        printf("%02x", p[i]);
 }
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) return 2;
+    if (argc < 2)
+        return 2;
     HMODULE m = LoadLibraryExW(argv[1], NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (!m) {
         printf("load failed %lu\n", GetLastError());

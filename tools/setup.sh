@@ -4,10 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libpcre2-dev libpugixml-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libsqlite3-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev libsqlite3-dev zlib1g-dev
   qt6-base-dev qt6-charts-dev
   python3 python3-pefile libxml2-utils
   mingw-w64 binutils-mingw-w64 fpc fpc-source wine64

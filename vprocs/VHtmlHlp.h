@@ -17,7 +17,7 @@ using rtl::UnicodeString;
 inline constexpr uint32_t HelpShowContext = 15;
 
 class THtmlHelpViewer {
-public:
+  public:
     virtual ~THtmlHelpViewer() = default;
     virtual void Show(const UnicodeString& FileName, uint32_t Command, uint32_t Data) = 0;
 };
@@ -31,12 +31,12 @@ struct THtmlHelpCall {
 
 // The viewer used while none is installed: keeps every request.
 class THtmlHelpRecorder : public THtmlHelpViewer {
-public:
+  public:
     void Show(const UnicodeString& FileName, uint32_t Command, uint32_t Data) override;
     std::vector<THtmlHelpCall> Calls() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex lock_;
     std::vector<THtmlHelpCall> calls_;
 };

@@ -20,26 +20,45 @@ struct StyleRules {
 
 // Delimiters are one- and two-character texts separated by single blanks; a pair of
 // characters is a delimiter when it occurs in the text, which holds only for the listed pairs.
-const StyleRules PascalRules{
-    u"( ) [ ] + - * / = < > ! ; , @ ' \" : . := >= <= <> { } // (* *) #",
-    u'\'', u'#', u'\'', u"//", u"(*-*),{-}"};
-const StyleRules CppRules{
-    u"( ) [ ] + - * / = < > ! ; , @ ' \" : . := >= <= != { } // # /* */ ->",
-    u'"', u'\\', u'\'', u"//", u"/*-*/"};
+const StyleRules PascalRules{u"( ) [ ] + - * / = < > ! ; , @ ' \" : . := >= <= <> { } // (* *) #",
+                             u'\'',
+                             u'#',
+                             u'\'',
+                             u"//",
+                             u"(*-*),{-}"};
+const StyleRules CppRules{u"( ) [ ] + - * / = < > ! ; , @ ' \" : . := >= <= != { } // # /* */ ->",
+                          u'"',
+                          u'\\',
+                          u'\'',
+                          u"//",
+                          u"/*-*/"};
 const StyleRules SingleQuotedRules{
     u"( ) [ ] + - * / = < > ! ; , @ ' \" : . := >= <= <> != { } // # /* */ ->",
-    u'\'', u'\\', u'\'', u"//", u"/*-*/"};
+    u'\'',
+    u'\\',
+    u'\'',
+    u"//",
+    u"/*-*/"};
 const StyleRules HashCommentedRules{
     u"( ) [ ] + - * / = < > ! ; , @ ' \" : . := >= <= != { } # -> =~",
-    u'"', u'\\', u'\'', u"#", u""};
+    u'"',
+    u'\\',
+    u'\'',
+    u"#",
+    u""};
 
 const StyleRules* RulesOf(TSourceStyle style) {
     switch (style) {
-    case ssPascal: return &PascalRules;
-    case ssCpp: return &CppRules;
-    case ssSingleQuoted: return &SingleQuotedRules;
-    case ssHashCommented: return &HashCommentedRules;
-    default: return nullptr;
+    case ssPascal:
+        return &PascalRules;
+    case ssCpp:
+        return &CppRules;
+    case ssSingleQuoted:
+        return &SingleQuotedRules;
+    case ssHashCommented:
+        return &HashCommentedRules;
+    default:
+        return nullptr;
     }
 }
 
@@ -56,8 +75,10 @@ bool StandsAt(const UnicodeString& s, int column, const UnicodeString& marker) {
 }
 
 uint32_t HexValue(char16_t c) {
-    if (c <= u'9') return uint32_t(c - u'0');
-    if (c <= u'F') return uint32_t(c - u'A' + 10);
+    if (c <= u'9')
+        return uint32_t(c - u'0');
+    if (c <= u'F')
+        return uint32_t(c - u'A' + 10);
     return uint32_t(c - u'a' + 10);
 }
 
@@ -73,21 +94,27 @@ bool IsDecimalNumber(const UnicodeString& s) {
     const size_t n = s.size();
     auto digits = [&] {
         const size_t from = i;
-        while (i < n && IsDigit(s[i])) ++i;
+        while (i < n && IsDigit(s[i]))
+            ++i;
         return i - from;
     };
-    while (i < n && s[i] == u' ') ++i;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+    while (i < n && s[i] == u' ')
+        ++i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
     size_t mantissa = digits();
     if (i < n && s[i] == u'.') {
         ++i;
         mantissa += digits();
     }
-    if (mantissa == 0) return false;
+    if (mantissa == 0)
+        return false;
     if (i < n && (s[i] == u'e' || s[i] == u'E')) {
         ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
-        if (digits() == 0) return false;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
     }
     return i == n;
 }
@@ -95,8 +122,7 @@ bool IsDecimalNumber(const UnicodeString& s) {
 } // namespace
 
 TVScanner::TVScanner()
-    : lines_(std::make_unique<rtl::TStringList>()),
-      keywords_(std::make_unique<rtl::TStringList>()),
+    : lines_(std::make_unique<rtl::TStringList>()), keywords_(std::make_unique<rtl::TStringList>()),
       extraWords1_(std::make_unique<rtl::TStringList>()),
       extraWords2_(std::make_unique<rtl::TStringList>()),
       commentStarts_(std::make_unique<rtl::TStringList>()),
@@ -106,17 +132,22 @@ TVScanner::TVScanner()
 
 TVScanner::~TVScanner() = default;
 
-void TVScanner::SetSource(const rtl::TStrings& source) { lines_->Assign(source); }
+void TVScanner::SetSource(const rtl::TStrings& source) {
+    lines_->Assign(source);
+}
 
 void TVScanner::SetSourceStyle(TSourceStyle style) {
-    if (style == style_) return;
+    if (style == style_)
+        return;
     style_ = style;
     const StyleRules* rules = RulesOf(style);
-    if (!rules) return;
+    if (!rules)
+        return;
     delimiters_ = rules->delimiters;
     delimiterChars_.fill(false);
     for (char16_t c : delimiters_)
-        if (c < delimiterChars_.size()) delimiterChars_[c] = true;
+        if (c < delimiterChars_.size())
+            delimiterChars_[c] = true;
     stringQuote_ = rules->stringQuote;
     escapeChar_ = rules->escapeChar;
     charQuote_ = rules->charQuote;
@@ -127,20 +158,23 @@ void TVScanner::SetSourceStyle(TSourceStyle style) {
 UnicodeString TVScanner::BlockComments() const {
     UnicodeString text;
     for (int i = 0; i < commentStarts_->Count(); ++i) {
-        if (i > 0) text += u',';
+        if (i > 0)
+            text += u',';
         text += commentStarts_->Ref(i) + u'-' + commentEnds_->Ref(i);
     }
     return text;
 }
 
 void TVScanner::SetBlockComments(const UnicodeString& value) {
-    if (value == BlockComments()) return;
+    if (value == BlockComments())
+        return;
     commentStarts_->Clear();
     commentEnds_->Clear();
     size_t from = 0;
     while (from <= value.size()) {
         size_t comma = value.find(u',', from);
-        if (comma == UnicodeString::npos) comma = value.size();
+        if (comma == UnicodeString::npos)
+            comma = value.size();
         const UnicodeString item = value.substr(from, comma - from);
         const size_t hyphen = item.find(u'-');
         if (hyphen != UnicodeString::npos) {
@@ -158,17 +192,20 @@ void TVScanner::FirstToken() {
     int stored = 0;
     while (stored <= TokenReach) {
         TVToken token;
-        if (!ReadToken(token)) break;
+        if (!ReadToken(token))
+            break;
         Slot(stored) = std::move(token);
         ++stored;
     }
     // Slots past the end of the text hold empty records, never tokens of an earlier text.
-    for (int i = stored; i <= TokenReach; ++i) Slot(i) = TVToken{};
+    for (int i = stored; i <= TokenReach; ++i)
+        Slot(i) = TVToken{};
     ahead_ = stored - 1;
 }
 
 void TVScanner::NextToken() {
-    if (EOS()) return;
+    if (EOS())
+        return;
     TVToken token;
     const bool read = ReadToken(token);
     // The window turns by one: the oldest slot becomes offset 10. Past the end it is emptied
@@ -176,7 +213,8 @@ void TVScanner::NextToken() {
     head_ = (head_ + 1) % queue_.size();
     --ahead_;
     Slot(TokenReach) = read ? std::move(token) : TVToken{};
-    if (read) ahead_ = TokenReach;
+    if (read)
+        ahead_ = TokenReach;
 }
 
 void TVScanner::CheckIndex(int index) {
@@ -194,17 +232,21 @@ void TVScanner::SetToken(int index, const TVToken& token) {
     Slot(index) = token;
 }
 
-UnicodeString TVScanner::GetTokStr() const { return rtl::AnsiLowerCase(GetRealStr()); }
+UnicodeString TVScanner::GetTokStr() const {
+    return rtl::AnsiLowerCase(GetRealStr());
+}
 
 UnicodeString TVScanner::GetPrevToksStr() const {
     UnicodeString text;
-    for (int i = -TokenReach; i < 0; ++i) text += Slot(i).TokStr;
+    for (int i = -TokenReach; i < 0; ++i)
+        text += Slot(i).TokStr;
     return text;
 }
 
 bool TVScanner::ReadToken(TVToken& token) {
     for (;;) {
-        if (line_ >= lines_->Count()) return false;
+        if (line_ >= lines_->Count())
+            return false;
         const UnicodeString& s = lines_->Ref(line_);
         if (column_ > int(s.size())) {
             passed_ += int64_t(s.size()) + 2;
@@ -219,7 +261,8 @@ bool TVScanner::ReadToken(TVToken& token) {
         }
         const int pair = BlockCommentAt(s, column_);
         if (pair >= 0) {
-            if (!SkipBlockComment(pair)) return false;
+            if (!SkipBlockComment(pair))
+                return false;
             continue;
         }
         if (IsSpace(s[size_t(column_ - 1)])) {
@@ -272,7 +315,8 @@ void TVScanner::TakeLiteral(const UnicodeString& s, const Literal& literal, TVTo
 
 int TVScanner::BlockCommentAt(const UnicodeString& s, int column) const {
     for (int i = 0; i < commentStarts_->Count(); ++i)
-        if (StandsAt(s, column, commentStarts_->Ref(i))) return i;
+        if (StandsAt(s, column, commentStarts_->Ref(i)))
+            return i;
     return -1;
 }
 
@@ -314,7 +358,8 @@ bool TVScanner::IsDelimiterChar(char16_t c) const {
 // that is no delimiter starts no pair either.
 int TVScanner::DelimiterAt(const UnicodeString& s, int column) const {
     const size_t i = size_t(column - 1);
-    if (!IsDelimiterChar(s[i])) return 0;
+    if (!IsDelimiterChar(s[i]))
+        return 0;
     if (i + 1 < s.size() && !IsSpace(s[i + 1]) && IsDelimiterChar(s[i + 1]) &&
         delimiters_.find(s.data() + i, 0, 2) != UnicodeString::npos)
         return 2;
@@ -341,10 +386,14 @@ void TVScanner::ReadWord(const UnicodeString& s, TVToken& token) {
 
 TVTokenType TVScanner::WordType(const UnicodeString& word) const {
     // "A".."z" also holds [ \ ] ^ _ and the grave accent, so "_name" is a name.
-    if (word[0] < u'A' || word[0] > u'z') return IsDecimalNumber(word) ? ttNumber : ttUnknown;
-    if (keywords_->IndexOf(word) >= 0) return ttKeyword;
-    if (extraWords1_->IndexOf(word) >= 0) return ttExtraWord1;
-    if (extraWords2_->IndexOf(word) >= 0) return ttExtraWord2;
+    if (word[0] < u'A' || word[0] > u'z')
+        return IsDecimalNumber(word) ? ttNumber : ttUnknown;
+    if (keywords_->IndexOf(word) >= 0)
+        return ttKeyword;
+    if (extraWords1_->IndexOf(word) >= 0)
+        return ttExtraWord1;
+    if (extraWords2_->IndexOf(word) >= 0)
+        return ttExtraWord2;
     return ttIdentifier;
 }
 
@@ -402,7 +451,8 @@ int TVScanner::ReadCharCode(const UnicodeString& s, int column, Literal& literal
     const size_t n = s.size();
     size_t i = size_t(column); // 0-based index after the prefix
     const bool hex = i < n && s[i] == u'$';
-    if (hex) ++i;
+    if (hex)
+        ++i;
     uint32_t code = 0;
     while (i < n && (hex ? IsHexDigit(s[i]) : IsDigit(s[i]))) {
         code = AddDigit(code, hex ? 16 : 10, HexValue(s[i]));
@@ -456,19 +506,35 @@ int TVScanner::ReadEscape(const UnicodeString& s, int column, Literal& literal) 
     size_t i = size_t(column - 1);
     const char16_t c = s[i];
     switch (c) {
-    case u'a': value += u'\a'; return column + 1;
-    case u'b': value += u'\b'; return column + 1;
-    case u'f': value += u'\f'; return column + 1;
-    case u'n': value += u'\n'; return column + 1;
-    case u'r': value += u'\r'; return column + 1;
-    case u't': value += u'\t'; return column + 1;
-    case u'v': value += u'\v'; return column + 1;
-    default: break;
+    case u'a':
+        value += u'\a';
+        return column + 1;
+    case u'b':
+        value += u'\b';
+        return column + 1;
+    case u'f':
+        value += u'\f';
+        return column + 1;
+    case u'n':
+        value += u'\n';
+        return column + 1;
+    case u'r':
+        value += u'\r';
+        return column + 1;
+    case u't':
+        value += u'\t';
+        return column + 1;
+    case u'v':
+        value += u'\v';
+        return column + 1;
+    default:
+        break;
     }
     if (IsDigit(c)) {
         UnicodeString digits(1, c);
         ++i;
-        while (digits.size() < 3 && i < n && IsOctDigit(s[i])) digits += s[i++];
+        while (digits.size() < 3 && i < n && IsOctDigit(s[i]))
+            digits += s[i++];
         // A leading "8" or "9" is no octal digit: the string routines report it.
         value += char16_t(OctToInt(digits));
         return int(i) + 1;
@@ -476,7 +542,8 @@ int TVScanner::ReadEscape(const UnicodeString& s, int column, Literal& literal) 
     if (c == u'x') {
         ++i;
         uint32_t code = 0;
-        while (i < n && IsHexDigit(s[i])) code = AddDigit(code, 16, HexValue(s[i++]));
+        while (i < n && IsHexDigit(s[i]))
+            code = AddDigit(code, 16, HexValue(s[i++]));
         if (code > MaxCharCode)
             literal.badCode = true;
         else

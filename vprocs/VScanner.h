@@ -53,7 +53,7 @@ enum TSourceStyle : uint8_t {
 inline constexpr const char16_t* STokenNotAvailable = u"Token %d is not available";
 
 class TVScanner : public rtl::TObject {
-public:
+  public:
     TVScanner();
     ~TVScanner() override;
     TVScanner(const TVScanner&) = delete;
@@ -92,7 +92,7 @@ public:
     // TokStr of offsets -10..-1, oldest first, without separators.
     UnicodeString GetPrevToksStr() const;
 
-private:
+  private:
     struct Literal {
         UnicodeString value;
         int end = 0; // 1-based column after the literal

@@ -31,7 +31,8 @@ UnicodeString MapCase(std::u16string_view s, bool upper) {
         UChar32 c;
         U16_NEXT(r.data(), i, r.size(), c);
         const UChar32 m = upper ? u_toupper(c) : u_tolower(c);
-        if (m == c || size_t(U16_LENGTH(m)) != i - start) continue;
+        if (m == c || size_t(U16_LENGTH(m)) != i - start)
+            continue;
         if (U16_LENGTH(m) == 1) {
             r[start] = char16_t(m);
         } else {
@@ -42,7 +43,9 @@ UnicodeString MapCase(std::u16string_view s, bool upper) {
     return r;
 }
 
-UnicodeString SystemLowerCase(std::u16string_view s) { return MapCase(s, false); }
+UnicodeString SystemLowerCase(std::u16string_view s) {
+    return MapCase(s, false);
+}
 
 // ANSI text is read in the system's code page, whose bytes from 128 up are not the characters
 // of the same code points (0x8A and 0x9A are a capital and a small S with caron).
@@ -52,11 +55,15 @@ UnicodeString SystemAnsiToWide(std::string_view a) {
     return w;
 }
 
-bool IsPathSeparator(WideChar c) { return c == u'\\' || c == u'/'; }
+bool IsPathSeparator(WideChar c) {
+    return c == u'\\' || c == u'/';
+}
 
 int HexDigitValue(WideChar c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
     return c - u'A' + 10;
 }
 
@@ -88,7 +95,8 @@ WideChar ReadCharCode(std::u16string_view s, size_t& i) {
     uint32_t value;
     if (i < s.size() && s[i] == u'$') {
         const size_t digits = ++i;
-        while (i < s.size() && IsHexDigit(s[i])) ++i;
+        while (i < s.size() && IsHexDigit(s[i]))
+            ++i;
         try {
             value = DigitsToUInt32(s.substr(digits, i - digits), 16);
         } catch (const EVStringsError&) {
@@ -96,10 +104,12 @@ WideChar ReadCharCode(std::u16string_view s, size_t& i) {
         }
     } else {
         const size_t digits = i;
-        while (i < s.size() && IsDigit(s[i])) ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
         value = uint32_t(rtl::StrToInt(s.substr(digits, i - digits)));
     }
-    if (value > 0xFFFF) RaiseNotACharacter(s.substr(start, i - start));
+    if (value > 0xFFFF)
+        RaiseNotACharacter(s.substr(start, i - start));
     return WideChar(value);
 }
 
@@ -110,7 +120,9 @@ void AppendOctalEscape(UnicodeString& out, WideChar c) {
     out += WideChar(u'0' + (c & 7));
 }
 
-bool IsBlankLine(std::u16string_view line) { return rtl::Trim(line).empty(); }
+bool IsBlankLine(std::u16string_view line) {
+    return rtl::Trim(line).empty();
+}
 
 bool IsSectionHeader(std::u16string_view line, std::u16string_view section) {
     const UnicodeString t = rtl::Trim(line);
@@ -120,7 +132,8 @@ bool IsSectionHeader(std::u16string_view line, std::u16string_view section) {
 
 int FindSectionHeader(const rtl::TStrings& sl, std::u16string_view section, int from) {
     for (int i = std::max(from, 0); i < sl.Count(); ++i)
-        if (IsSectionHeader(sl.Get(i), section)) return i;
+        if (IsSectionHeader(sl.Get(i), section))
+            return i;
     return -1;
 }
 
@@ -130,8 +143,10 @@ int ReadSectionBody(const rtl::TStrings& sl, int header, rtl::TStrings& values) 
     int i = header + 1;
     for (; i < sl.Count(); ++i) {
         const UnicodeString line = sl.Get(i);
-        if (StartsWith(u"[", rtl::Trim(line))) break;
-        if (!IsBlankLine(line)) values.Add(line);
+        if (StartsWith(u"[", rtl::Trim(line)))
+            break;
+        if (!IsBlankLine(line))
+            values.Add(line);
     }
     return i - 1;
 }
@@ -140,12 +155,24 @@ int ReadSectionBody(const rtl::TStrings& sl, int header, rtl::TStrings& values) 
 
 // ---- character classes
 
-bool IsSpace(char C) { return C == 9 || C == 10 || C == 13 || C == 32; }
-bool IsSpace(WideChar C) { return C == 9 || C == 10 || C == 13 || C == 32; }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsDigit(WideChar C) { return C >= u'0' && C <= u'9'; }
-bool IsOctDigit(WideChar C) { return C >= u'0' && C <= u'7'; }
-bool IsHexDigit(char C) { return IsHexDigit(WideChar(uint8_t(C))); }
+bool IsSpace(char C) {
+    return C == 9 || C == 10 || C == 13 || C == 32;
+}
+bool IsSpace(WideChar C) {
+    return C == 9 || C == 10 || C == 13 || C == 32;
+}
+bool IsDigit(char C) {
+    return C >= '0' && C <= '9';
+}
+bool IsDigit(WideChar C) {
+    return C >= u'0' && C <= u'9';
+}
+bool IsOctDigit(WideChar C) {
+    return C >= u'0' && C <= u'7';
+}
+bool IsHexDigit(char C) {
+    return IsHexDigit(WideChar(uint8_t(C)));
+}
 bool IsHexDigit(WideChar C) {
     return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f');
 }
@@ -153,39 +180,53 @@ bool IsAlpha(WideChar C) {
     return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || C == u'_' || C == 96 ||
            (C >= u'a' && C <= u'z');
 }
-bool IsDelimiter(WideChar C) { return TokenDelimiters().find(C) != UnicodeString::npos; }
+bool IsDelimiter(WideChar C) {
+    return TokenDelimiters().find(C) != UnicodeString::npos;
+}
 
 // ---- searching and comparing
 
 int FirstPos(std::u16string_view Sub, std::u16string_view S) {
-    if (S.empty()) return 0;
-    if (Sub.empty()) return 1;
+    if (S.empty())
+        return 0;
+    if (Sub.empty())
+        return 1;
     const size_t p = S.find(Sub);
     return p == std::u16string_view::npos ? 0 : int(p) + 1;
 }
 
 int XPos(std::u16string_view SubStr, std::u16string_view S, int Start, int N) {
-    if (SubStr.empty() || S.empty() || N < 1) return 0;
-    if (Start < 1) Start = 1;
-    if (size_t(Start) > S.size()) return 0;
+    if (SubStr.empty() || S.empty() || N < 1)
+        return 0;
+    if (Start < 1)
+        Start = 1;
+    if (size_t(Start) > S.size())
+        return 0;
     size_t from = size_t(Start - 1);
     for (int found = 0;;) {
         const size_t p = S.find(SubStr, from);
-        if (p == std::u16string_view::npos) return 0;
-        if (++found == N) return int(p) + 1;
+        if (p == std::u16string_view::npos)
+            return 0;
+        if (++found == N)
+            return int(p) + 1;
         from = p + 1;
     }
 }
 
 int BXPos(std::u16string_view SubStr, std::u16string_view S, int Start, int N) {
-    if (Start == 0 || Start < -1 || SubStr.empty() || S.empty() || N < 1) return 0;
-    if (Start == -1 || size_t(Start) >= S.size()) Start = int(S.size());
+    if (Start == 0 || Start < -1 || SubStr.empty() || S.empty() || N < 1)
+        return 0;
+    if (Start == -1 || size_t(Start) >= S.size())
+        Start = int(S.size());
     size_t from = size_t(Start - 1);
     for (int found = 0;;) {
         const size_t p = S.rfind(SubStr, from);
-        if (p == std::u16string_view::npos) return 0;
-        if (++found == N) return int(p) + 1;
-        if (p == 0) return 0;
+        if (p == std::u16string_view::npos)
+            return 0;
+        if (++found == N)
+            return int(p) + 1;
+        if (p == 0)
+            return 0;
         from = p - 1;
     }
 }
@@ -199,14 +240,17 @@ bool StartsWith(std::u16string_view Start, std::u16string_view S) {
 }
 
 bool XStartsWith(std::u16string_view Start, std::u16string_view S, bool CaseSensitive) {
-    if (S.size() < Start.size()) return false;
+    if (S.size() < Start.size())
+        return false;
     const std::u16string_view head = S.substr(0, Start.size());
-    if (CaseSensitive) return head == Start;
+    if (CaseSensitive)
+        return head == Start;
     return SystemLowerCase(head) == SystemLowerCase(Start);
 }
 
 bool EndsBy(std::u16string_view End, std::u16string_view S) {
-    if (End.empty()) return true;
+    if (End.empty())
+        return true;
     const std::u16string_view tail = S.size() >= End.size() ? S.substr(S.size() - End.size()) : S;
     return rtl::AnsiSameText(tail, End);
 }
@@ -218,14 +262,16 @@ UnicodeString ReplaceStr(std::u16string_view S, std::u16string_view OldPattern,
 
 int IndexOfString(const rtl::TStrings& List, std::u16string_view S) {
     for (int i = 0; i < List.Count(); ++i)
-        if (rtl::SameText(List.Get(i), S)) return i;
+        if (rtl::SameText(List.Get(i), S))
+            return i;
     return -1;
 }
 
 bool StrInListA(std::string_view S, std::span<const AnsiString> List) {
     const UnicodeString s = SystemAnsiToWide(S);
     for (const AnsiString& entry : List)
-        if (rtl::AnsiSameText(s, SystemAnsiToWide(entry))) return true;
+        if (rtl::AnsiSameText(s, SystemAnsiToWide(entry)))
+            return true;
     return false;
 }
 
@@ -236,7 +282,8 @@ bool StrInListA(std::string_view S, std::initializer_list<AnsiString> List) {
 bool AlphaExists(std::string_view S) {
     for (const char ch : S) {
         const uint8_t c = uint8_t(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128) return true;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128)
+            return true;
     }
     return false;
 }
@@ -244,26 +291,32 @@ bool AlphaExists(std::string_view S) {
 bool AlphaExists(std::u16string_view S) {
     for (const WideChar c : S) {
         const bool plain = (c >= 32 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-        if (!plain) return true;
+        if (!plain)
+            return true;
     }
     return false;
 }
 
 bool WholeWordExists(std::u16string_view S, std::u16string_view Word) {
     const int p = FirstPos(Word, S);
-    if (p == 0) return false;
+    if (p == 0)
+        return false;
     const size_t before = size_t(p - 1), behind = before + Word.size();
-    if (before > 0 && IsAlpha(S[before - 1])) return false;
-    if (behind < S.size() && IsAlpha(S[behind])) return false;
+    if (before > 0 && IsAlpha(S[before - 1]))
+        return false;
+    if (behind < S.size() && IsAlpha(S[behind]))
+        return false;
     return true;
 }
 
 // ---- number texts
 
 bool IsNumber(std::u16string_view S) {
-    if (S.empty()) return false;
+    if (S.empty())
+        return false;
     for (const WideChar c : S)
-        if (!IsDigit(c)) return false;
+        if (!IsDigit(c))
+            return false;
     return true;
 }
 
@@ -282,7 +335,8 @@ bool IsFloat(std::u16string_view S) {
 }
 
 int32_t XStrToInt(std::u16string_view S) {
-    if (rtl::Trim(S).empty()) return 0;
+    if (rtl::Trim(S).empty())
+        return 0;
     return rtl::StrToInt(S);
 }
 
@@ -296,8 +350,12 @@ double ZStrToFloat(std::u16string_view S) {
     return rtl::TryStrToFloat(rtl::Trim(S), v) ? v : 0.0;
 }
 
-int32_t HexToInt(std::u16string_view S) { return int32_t(DigitsToUInt32(S, 16)); }
-int32_t OctToInt(std::u16string_view S) { return int32_t(DigitsToUInt32(S, 8)); }
+int32_t HexToInt(std::u16string_view S) {
+    return int32_t(DigitsToUInt32(S, 16));
+}
+int32_t OctToInt(std::u16string_view S) {
+    return int32_t(DigitsToUInt32(S, 8));
+}
 
 // ---- splitting and tokens
 
@@ -308,7 +366,8 @@ UnicodeString GetBeforeSep(std::u16string_view Sep, std::u16string_view S) {
 
 UnicodeString GetAfterSep(std::u16string_view Sep, std::u16string_view S) {
     const int p = FirstPos(Sep, S);
-    if (p == 0) return UnicodeString(S);
+    if (p == 0)
+        return UnicodeString(S);
     const size_t from = size_t(p - 1) + Sep.size();
     return from < S.size() ? rtl::Trim(S.substr(from)) : UnicodeString();
 }
@@ -330,18 +389,22 @@ void SetTokenDelimiters(std::u16string_view Delimiters) {
 }
 
 UnicodeString GetToken(UnicodeString& S) {
-    if (S.empty()) return {};
+    if (S.empty())
+        return {};
     size_t i = 0;
-    while (i < S.size() && IsSpace(S[i])) ++i;
+    while (i < S.size() && IsSpace(S[i]))
+        ++i;
     if (i == S.size()) {
         S.clear();
         return {};
     }
     size_t end = i;
     if (IsDelimiter(S[i])) {
-        while (end < S.size() && IsDelimiter(S[end])) ++end;
+        while (end < S.size() && IsDelimiter(S[end]))
+            ++end;
     } else {
-        while (end < S.size() && !IsSpace(S[end]) && !IsDelimiter(S[end])) ++end;
+        while (end < S.size() && !IsSpace(S[end]) && !IsDelimiter(S[end]))
+            ++end;
     }
     UnicodeString token = S.substr(i, end - i);
     S.erase(0, end);
@@ -350,7 +413,8 @@ UnicodeString GetToken(UnicodeString& S) {
 
 void ComposeText(std::u16string_view S, WideChar Sep, WideChar Quote, rtl::TStrings& List) {
     List.Clear();
-    if (rtl::Trim(S).empty()) return;
+    if (rtl::Trim(S).empty())
+        return;
     const auto addPiece = [&](std::u16string_view piece) {
         const UnicodeString trimmed = rtl::Trim(piece);
         UnicodeString value;
@@ -378,7 +442,8 @@ void ComposeText(std::u16string_view S, WideChar Sep, WideChar Quote, rtl::TStri
 UnicodeString JoinText(const rtl::TStrings& List, WideChar Sep, WideChar Quote) {
     UnicodeString r;
     for (int i = 0; i < List.Count(); ++i) {
-        if (i > 0) r += Sep;
+        if (i > 0)
+            r += Sep;
         r += QuotedString(List.Get(i), Quote);
     }
     return r;
@@ -392,8 +457,10 @@ UnicodeString ConcatWChar(std::u16string_view S, WideChar C) {
 
 AnsiString AnsiTrim(std::string_view S) {
     size_t b = 0, e = S.size();
-    while (b < e && IsSpace(S[b])) ++b;
-    while (e > b && IsSpace(S[e - 1])) --e;
+    while (b < e && IsSpace(S[b]))
+        ++b;
+    while (e > b && IsSpace(S[e - 1]))
+        --e;
     return AnsiString(S.substr(b, e - b));
 }
 
@@ -410,13 +477,16 @@ UnicodeString ConcPath(std::u16string_view Path, std::u16string_view Name) {
 
 UnicodeString AddBackslash(std::u16string_view Path) {
     UnicodeString r(Path);
-    if (!Path.empty() && !IsPathSeparator(Path.back())) r += u'\\';
+    if (!Path.empty() && !IsPathSeparator(Path.back()))
+        r += u'\\';
     return r;
 }
 
 UnicodeString ConcNames(std::u16string_view A, std::u16string_view B) {
-    if (A.empty()) return UnicodeString(B);
-    if (B.empty()) return UnicodeString(A);
+    if (A.empty())
+        return UnicodeString(B);
+    if (B.empty())
+        return UnicodeString(A);
     UnicodeString r(A);
     r += u'.';
     r += B;
@@ -451,7 +521,8 @@ UnicodeString QuotedString(std::u16string_view S, WideChar Quote) {
         const WideChar c = S[i];
         if (c >= 32) {
             r += c;
-            if (c == Quote) r += c;
+            if (c == Quote)
+                r += c;
             continue;
         }
         r += Quote;
@@ -459,7 +530,8 @@ UnicodeString QuotedString(std::u16string_view S, WideChar Quote) {
             r += u'#';
             r += rtl::IntToStr(S[i]);
         }
-        if (i == S.size()) return r;
+        if (i == S.size())
+            return r;
         r += Quote;
         --i;
     }
@@ -468,7 +540,8 @@ UnicodeString QuotedString(std::u16string_view S, WideChar Quote) {
 }
 
 UnicodeString UnquotedString(std::u16string_view S, WideChar Quote) {
-    if (S.empty()) return {};
+    if (S.empty())
+        return {};
     UnicodeString r;
     size_t i = 0;
     while (i < S.size()) {
@@ -491,25 +564,47 @@ UnicodeString UnquotedString(std::u16string_view S, WideChar Quote) {
         }
     }
     const bool emptyLiteral = S.size() == 2 && S[0] == Quote && S[1] == Quote;
-    if (r.empty() && !emptyLiteral) return UnicodeString(S);
+    if (r.empty() && !emptyLiteral)
+        return UnicodeString(S);
     return r;
 }
 
 UnicodeString EscapeCString(std::u16string_view S, bool PlainSingleQuote, bool AddQuotes) {
     UnicodeString r;
-    if (AddQuotes) r += u'"';
+    if (AddQuotes)
+        r += u'"';
     for (const WideChar c : S) {
         switch (c) {
-        case 7: r += u"\\a"; break;
-        case 8: r += u"\\b"; break;
-        case 9: r += u"\\t"; break;
-        case 10: r += u"\\n"; break;
-        case 11: r += u"\\v"; break;
-        case 12: r += u"\\f"; break;
-        case 13: r += u"\\r"; break;
-        case u'\\': r += u"\\\\"; break;
-        case u'"': r += AddQuotes ? u"\\\"" : u"\""; break;
-        case u'\'': r += AddQuotes && !PlainSingleQuote ? u"\\'" : u"'"; break;
+        case 7:
+            r += u"\\a";
+            break;
+        case 8:
+            r += u"\\b";
+            break;
+        case 9:
+            r += u"\\t";
+            break;
+        case 10:
+            r += u"\\n";
+            break;
+        case 11:
+            r += u"\\v";
+            break;
+        case 12:
+            r += u"\\f";
+            break;
+        case 13:
+            r += u"\\r";
+            break;
+        case u'\\':
+            r += u"\\\\";
+            break;
+        case u'"':
+            r += AddQuotes ? u"\\\"" : u"\"";
+            break;
+        case u'\'':
+            r += AddQuotes && !PlainSingleQuote ? u"\\'" : u"'";
+            break;
         default:
             if (c < 32)
                 AppendOctalEscape(r, c);
@@ -517,7 +612,8 @@ UnicodeString EscapeCString(std::u16string_view S, bool PlainSingleQuote, bool A
                 r += c;
         }
     }
-    if (AddQuotes) r += u'"';
+    if (AddQuotes)
+        r += u'"';
     return r;
 }
 
@@ -533,13 +629,27 @@ WideChar UnescapeCString(std::u16string_view S, int& Pos) {
     }
     const WideChar next = S[i + 1];
     switch (next) {
-    case u'a': Pos += 2; return 7;
-    case u'b': Pos += 2; return 8;
-    case u'f': Pos += 2; return 12;
-    case u'n': Pos += 2; return 10;
-    case u'r': Pos += 2; return 13;
-    case u't': Pos += 2; return 9;
-    case u'v': Pos += 2; return 11;
+    case u'a':
+        Pos += 2;
+        return 7;
+    case u'b':
+        Pos += 2;
+        return 8;
+    case u'f':
+        Pos += 2;
+        return 12;
+    case u'n':
+        Pos += 2;
+        return 10;
+    case u'r':
+        Pos += 2;
+        return 13;
+    case u't':
+        Pos += 2;
+        return 9;
+    case u'v':
+        Pos += 2;
+        return 11;
     case u'x': {
         size_t j = i + 2;
         unsigned value = 0;
@@ -548,7 +658,8 @@ WideChar UnescapeCString(std::u16string_view S, int& Pos) {
         Pos = int(j) + 1;
         return WideChar(value);
     }
-    default: break;
+    default:
+        break;
     }
     if (next == u'8' || next == u'9') {
         Pos += 1;
@@ -568,10 +679,12 @@ WideChar UnescapeCString(std::u16string_view S, int& Pos) {
 }
 
 UnicodeString UnquotedCString(std::u16string_view S) {
-    if (S.empty() || S[0] != u'"') return UnicodeString(S);
+    if (S.empty() || S[0] != u'"')
+        return UnicodeString(S);
     UnicodeString r;
     int pos = 2;
-    while (size_t(pos) <= S.size() && S[size_t(pos - 1)] != u'"') r += UnescapeCString(S, pos);
+    while (size_t(pos) <= S.size() && S[size_t(pos - 1)] != u'"')
+        r += UnescapeCString(S, pos);
     return r;
 }
 
@@ -581,7 +694,8 @@ int ReadSLSectionValues(const rtl::TStrings& Strings, std::u16string_view Sectio
                         rtl::TStrings& Values) {
     Values.Clear();
     const int header = FindSectionHeader(Strings, Section, 0);
-    if (header < 0) return Strings.Count() - 1;
+    if (header < 0)
+        return Strings.Count() - 1;
     return ReadSectionBody(Strings, header, Values);
 }
 
@@ -594,16 +708,19 @@ namespace {
 // the earliest place where a segment fits is always the best one: no backtracking to an
 // earlier "*" is needed and the time is polynomial.
 class TTemplateMatcher {
-public:
+  public:
     TTemplateMatcher(std::u16string_view s, std::u16string_view t) : s_(s), t_(t) {}
 
     bool Match() const {
         size_t i = 0, j = 0;
-        if (!MatchFixed(i, j)) return false;
+        if (!MatchFixed(i, j))
+            return false;
         while (j < t_.size()) {
             // t_[j] is a "*".
-            if (j + 1 == t_.size()) return true;
-            if (IsWildcard(t_[j + 1])) return false;
+            if (j + 1 == t_.size())
+                return true;
+            if (IsWildcard(t_[j + 1]))
+                return false;
             const size_t segment = j + 1;
             const size_t segmentEnd = t_.find(u'*', segment);
             const bool last = segmentEnd == std::u16string_view::npos;
@@ -613,22 +730,26 @@ public:
                  q != std::u16string_view::npos;
                  q = s_.find(t_.substr(segment, literalLength), q + 1)) {
                 size_t si = q, tj = segment;
-                if (!MatchFixed(si, tj)) continue;
-                if (last && si < s_.size()) continue;
+                if (!MatchFixed(si, tj))
+                    continue;
+                if (last && si < s_.size())
+                    continue;
                 i = si, j = tj, placed = true;
                 break;
             }
-            if (!placed) return false;
+            if (!placed)
+                return false;
         }
         return i >= s_.size();
     }
 
-private:
+  private:
     static bool IsWildcard(WideChar c) { return c == u'*' || c == u'?'; }
 
     size_t LiteralLength(size_t j) const {
         size_t k = j;
-        while (k < t_.size() && !IsWildcard(t_[k])) ++k;
+        while (k < t_.size() && !IsWildcard(t_[k]))
+            ++k;
         return k - j;
     }
 
@@ -680,7 +801,8 @@ UnicodeString NormalizeLineBreaks(std::u16string_view S) {
 // ---- for the wizard
 
 UnicodeString CapitalizeFirst(std::u16string_view S) {
-    if (S.empty()) return {};
+    if (S.empty())
+        return {};
     UnicodeString r = SystemLowerCase(S);
     const size_t firstLength = U16_IS_LEAD(S[0]) && S.size() > 1 ? 2 : 1;
     const UnicodeString first = MapCase(S.substr(0, firstLength), true);
@@ -692,10 +814,18 @@ UnicodeString QuotedCStringEx(std::u16string_view S, bool ForResourceScript) {
     UnicodeString r(1, u'"');
     for (const WideChar c : S) {
         switch (c) {
-        case u'\\': r += u"\\\\"; break;
-        case u'\n': r += u"\\n"; break;
-        case u'\r': r += u"\\r"; break;
-        case u'\t': r += u"\\t"; break;
+        case u'\\':
+            r += u"\\\\";
+            break;
+        case u'\n':
+            r += u"\\n";
+            break;
+        case u'\r':
+            r += u"\\r";
+            break;
+        case u'\t':
+            r += u"\\t";
+            break;
         case u'"':
             // The resource compiler takes no backslash before a double quote; an octal escape
             // reads the same in both compilers.
@@ -712,17 +842,21 @@ UnicodeString QuotedCStringEx(std::u16string_view S, bool ForResourceScript) {
     return r;
 }
 
-UnicodeString QuotedCString(std::u16string_view S) { return QuotedCStringEx(S, true); }
+UnicodeString QuotedCString(std::u16string_view S) {
+    return QuotedCStringEx(S, true);
+}
 
 UnicodeString Padl(std::u16string_view S, int Len, WideChar C) {
-    if (int(S.size()) >= Len) return UnicodeString(S);
+    if (int(S.size()) >= Len)
+        return UnicodeString(S);
     return UnicodeString(size_t(Len) - S.size(), C) + UnicodeString(S);
 }
 
 UnicodeString EraseSymbol(std::u16string_view S, WideChar C) {
     UnicodeString r;
     for (const WideChar c : S)
-        if (c != C) r += c;
+        if (c != C)
+            r += c;
     return r;
 }
 
@@ -738,7 +872,8 @@ int CXPos(std::u16string_view SubStr, std::u16string_view S, int Start, int Occu
 
 UnicodeString XReplaceStr(std::u16string_view S, std::u16string_view OldPattern,
                           std::u16string_view NewPattern, bool CaseSensitive) {
-    if (CaseSensitive || OldPattern.empty()) return ReplaceStr(S, OldPattern, NewPattern);
+    if (CaseSensitive || OldPattern.empty())
+        return ReplaceStr(S, OldPattern, NewPattern);
     const UnicodeString hay = SystemLowerCase(S), needle = SystemLowerCase(OldPattern);
     UnicodeString r;
     size_t from = 0;
@@ -752,17 +887,22 @@ UnicodeString XReplaceStr(std::u16string_view S, std::u16string_view OldPattern,
 
 int CharCount(std::u16string_view S, WideChar C) {
     int n = 0;
-    for (const WideChar c : S) n += c == C;
+    for (const WideChar c : S)
+        n += c == C;
     return n;
 }
 
-UnicodeString BoolToStr(bool B) { return B ? u"1" : u"0"; }
+UnicodeString BoolToStr(bool B) {
+    return B ? u"1" : u"0";
+}
 
 bool NStrToBool(std::u16string_view S) {
     return !(S == u"0" || rtl::SameText(S, u"false"));
 }
 
-bool XStrToBool(std::u16string_view S) { return !S.empty() && NStrToBool(S); }
+bool XStrToBool(std::u16string_view S) {
+    return !S.empty() && NStrToBool(S);
+}
 
 void InsertToStrings(rtl::TStrings& SL, int LineIndex, int Position, std::u16string_view S) {
     UnicodeString line = SL.Get(LineIndex);
@@ -772,21 +912,25 @@ void InsertToStrings(rtl::TStrings& SL, int LineIndex, int Position, std::u16str
 }
 
 void DeleteFromStrings(rtl::TStrings& SL, int StartLine, int StartPos, int EndLine, int EndPos) {
-    if (EndLine < StartLine) return;
+    if (EndLine < StartLine)
+        return;
     // A reversed range within one line would repeat text instead of removing it.
-    if (EndLine == StartLine && EndPos < StartPos) return;
+    if (EndLine == StartLine && EndPos < StartPos)
+        return;
     const UnicodeString first = SL.Get(StartLine), last = SL.Get(EndLine);
     UnicodeString joined = rtl::Copy(first, 1, StartPos - 1);
     joined += rtl::Copy(last, EndPos, std::numeric_limits<int>::max());
     SL.BeginUpdate();
     SL.Put(StartLine, joined);
-    for (int i = StartLine + 1; i <= EndLine; ++i) SL.Delete(StartLine + 1);
+    for (int i = StartLine + 1; i <= EndLine; ++i)
+        SL.Delete(StartLine + 1);
     SL.EndUpdate();
 }
 
 int XGetSLSectionIndex(int Start, const rtl::TStrings& SL, std::u16string_view Section) {
     const int found = FindSectionHeader(SL, Section, Start);
-    if (found >= 0 || Start == 0) return found;
+    if (found >= 0 || Start == 0)
+        return found;
     return FindSectionHeader(SL, Section, 0);
 }
 
@@ -794,7 +938,8 @@ int XReadSLSectionValues(int Start, const rtl::TStrings& SL, std::u16string_view
                          rtl::TStrings& Values) {
     Values.Clear();
     const int header = XGetSLSectionIndex(Start, SL, Section);
-    if (header < 0) return Start;
+    if (header < 0)
+        return Start;
     return ReadSectionBody(SL, header, Values);
 }
 

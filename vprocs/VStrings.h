@@ -21,7 +21,7 @@ using rtl::UnicodeString;
 using rtl::WideChar;
 
 class EVStringsError : public rtl::Exception {
-public:
+  public:
     using rtl::Exception::Exception;
 };
 

@@ -23,11 +23,13 @@ TVObjectList::~TVObjectList() {
 }
 
 void TVObjectList::SetCapacity(int capacity) {
-    if (capacity > Count()) items_.reserve(size_t(capacity));
+    if (capacity > Count())
+        items_.reserve(size_t(capacity));
 }
 
 void TVObjectList::CheckIndex(int index, int limit) const {
-    if (index < 0 || index >= limit) rtl::RaiseListIndexError(index);
+    if (index < 0 || index >= limit)
+        rtl::RaiseListIndexError(index);
 }
 
 int TVObjectList::Add(TObject* object) {
@@ -88,7 +90,8 @@ int TVObjectList::IndexOf(const TObject* object) const {
 void TVObjectList::Move(int from, int to) {
     CheckIndex(from, Count());
     CheckIndex(to, Count());
-    if (from == to) return;
+    if (from == to)
+        return;
     TObject* object = items_[size_t(from)];
     items_.erase(items_.begin() + from);
     items_.insert(items_.begin() + to, object);
@@ -103,12 +106,15 @@ void TVObjectList::Exchange(int a, int b) {
 }
 
 void TVObjectList::Changed() {
-    if (OnChange) OnChange(this);
-    if (Count() == 0) ListEmpty();
+    if (OnChange)
+        OnChange(this);
+    if (Count() == 0)
+        ListEmpty();
 }
 
 void TVObjectList::ListEmpty() {
-    if (OnEmpty) OnEmpty(this);
+    if (OnEmpty)
+        OnEmpty(this);
 }
 
 // ---- The one-line waiting window.
@@ -576,7 +582,8 @@ void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info) {
                            });
     if (!found)
         return;
-    const auto* bytes = static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, found)));
+    const auto* bytes =
+        static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, found)));
     if (!bytes)
         return;
     ParseVersionInfo(rtl::TBytes(bytes, bytes + win::SizeofResource(module, found)), info);

@@ -8,8 +8,8 @@
 
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
-#include "platform/win/Registry.h"
 #include "platform/win/Module.h"
+#include "platform/win/Registry.h"
 
 namespace vprocs {
 
@@ -17,7 +17,7 @@ using rtl::TNotifyEvent;
 using rtl::TObject;
 
 class TVObjectList : public TObject {
-public:
+  public:
     TVObjectList() = default;
     // Frees every item; fires no event, since the owner may itself be going away.
     ~TVObjectList() override;
@@ -51,14 +51,14 @@ public:
     TNotifyEvent OnEmpty;
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     virtual void ListEmpty();
     virtual void Changed();
     void CheckIndex(int index, int limit) const;
     std::vector<TObject*>& Slots() { return items_; }
     const std::vector<TObject*>& Slots() const { return items_; }
 
-private:
+  private:
     std::vector<TObject*> items_;
 };
 

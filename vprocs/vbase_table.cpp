@@ -628,9 +628,13 @@ void TVTable::Last() {
     bof_ = eof_ = false;
 }
 
-void TVTable::Next() { StepAlongChain(true); }
+void TVTable::Next() {
+    StepAlongChain(true);
+}
 
-void TVTable::Prior() { StepAlongChain(false); }
+void TVTable::Prior() {
+    StepAlongChain(false);
+}
 
 void TVTable::StepAlongChain(bool forward) {
     if (header_.RecCount == 0)

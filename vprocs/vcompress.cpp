@@ -15,17 +15,24 @@ namespace {
 constexpr size_t kChunkSize = size_t(1) << 16; // bytes read from or written to a stream at once
 constexpr size_t kSlack = 32;                  // room for word-wide reads and copies past the end
 
-int ClampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : v < 0 ? 0 : int(v); }
+int ClampToInt(int64_t v) {
+    return v > INT_MAX ? INT_MAX : v < 0 ? 0 : int(v);
+}
 
-[[noreturn]] void RaiseWrongFormat() { throw EVCompressError(SWrongStreamFormat); }
-[[noreturn]] void RaiseWrongFormatAt(const char*) { RaiseWrongFormat(); }
+[[noreturn]] void RaiseWrongFormat() {
+    throw EVCompressError(SWrongStreamFormat);
+}
+[[noreturn]] void RaiseWrongFormatAt(const char*) {
+    RaiseWrongFormat();
+}
 
 // Reads until Count bytes are in or the stream ends; returns the number read.
 size_t ReadUpTo(rtl::TStream& stream, uint8_t* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
         const int64_t n = stream.Read(buffer + done, int64_t(count - done));
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         done += size_t(n);
     }
     return done;
@@ -37,7 +44,9 @@ uint64_t Load64(const uint8_t* p) {
     return v;
 }
 
-uint32_t Load24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+uint32_t Load24(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
 
 // Number of equal leading bytes of A and B, at most Limit (at most LZVMaxMatch); both may be
 // read 24 bytes beyond their start.
@@ -56,7 +65,7 @@ size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
 
 // Buffered output to the destination stream.
 class TOutput {
-public:
+  public:
     explicit TOutput(rtl::TStream& dest) : dest_(dest), data_(kChunkSize + 2 * LZVMaxLiteralRun) {}
     void Byte(uint8_t b) { data_[len_++] = b; }
     void Bytes(const uint8_t* p, size_t n) {
@@ -64,14 +73,16 @@ public:
         len_ += n;
     }
     void FlushIfFull() {
-        if (len_ >= kChunkSize) Flush();
+        if (len_ >= kChunkSize)
+            Flush();
     }
     void Flush() {
-        if (len_) dest_.WriteBuffer(data_.data(), int64_t(len_));
+        if (len_)
+            dest_.WriteBuffer(data_.data(), int64_t(len_));
         len_ = 0;
     }
 
-private:
+  private:
     rtl::TStream& dest_;
     std::vector<uint8_t> data_;
     size_t len_ = 0;
@@ -88,16 +99,17 @@ private:
 // newest of equals, stop above LZVGoodMatch) is therefore the one a walk of the whole position
 // list makes, at a fraction of the comparisons.
 class TLZEncoder {
-public:
+  public:
     TLZEncoder(rtl::TStream& src, TOutput& out)
-        : src_(src), out_(out), data_(LZVWindowSize + kChunkSize + kSlack),
-          head_(kHashSize, -1), prev_(kRing), ordinal_(kRing) {}
+        : src_(src), out_(out), data_(LZVWindowSize + kChunkSize + kSlack), head_(kHashSize, -1),
+          prev_(kRing), ordinal_(kRing) {}
 
     // Runs one step: refill, search, emit. False when the input is used up.
     bool Step(int64_t& readEnd) {
         Refill();
         const size_t ahead = size_t(filled_ - cur_);
-        if (ahead == 0) return false;
+        if (ahead == 0)
+            return false;
         readEnd = filled_ < cur_ + LZVLookAheadSize ? filled_ : cur_ + LZVLookAheadSize;
         const size_t lookAhead = size_t(readEnd - cur_);
         int64_t distance = 0;
@@ -109,7 +121,8 @@ public:
             out_.Byte(uint8_t(w >> 8));
             MoveIntoHistory(length);
         } else {
-            if (literals_ == LZVMaxLiteralRun) FlushLiterals();
+            if (literals_ == LZVMaxLiteralRun)
+                FlushLiterals();
             ++literals_;
             MoveIntoHistory(1);
         }
@@ -119,7 +132,7 @@ public:
 
     void Finish() { FlushLiterals(); }
 
-private:
+  private:
     static constexpr int kHashBits = 14;
     static constexpr size_t kHashSize = size_t(1) << kHashBits;
     static constexpr int64_t kRing = 4096; // at least the window, a power of two
@@ -132,7 +145,8 @@ private:
 
     // Brings the look-ahead up to LZVLookAheadSize bytes while the source has any.
     void Refill() {
-        if (eof_ || filled_ - cur_ >= LZVLookAheadSize) return;
+        if (eof_ || filled_ - cur_ >= LZVLookAheadSize)
+            return;
         const size_t capacity = data_.size() - kSlack;
         if (size_t(filled_ - base_) + LZVLookAheadSize > capacity) {
             // Keep a full window of history before the look-ahead.
@@ -151,7 +165,8 @@ private:
     }
 
     size_t FindMatch(size_t lookAhead, int64_t& distance) const {
-        if (lookAhead < size_t(LZVMinMatch)) return 0;
+        if (lookAhead < size_t(LZVMinMatch))
+            return 0;
         // The window holds the look-ahead and at most LZVWindowSize bytes in all.
         const int64_t windowStart = std::max<int64_t>(0, cur_ + int64_t(lookAhead) - LZVWindowSize);
         const uint8_t* q = At(cur_);
@@ -160,20 +175,27 @@ private:
         const size_t limit = std::min<size_t>(LZVMaxMatch, lookAhead);
         size_t best = 0;
         int64_t bestPos = 0;
-        for (int64_t pos = head_[Hash(q)]; pos >= windowStart; pos = prev_[size_t(pos & (kRing - 1))]) {
+        for (int64_t pos = head_[Hash(q)]; pos >= windowStart;
+             pos = prev_[size_t(pos & (kRing - 1))]) {
             const uint8_t* p = At(pos);
-            if (p[0] != first) continue; // another byte value sharing the hash
-            if (count_[first] - ordinal_[size_t(pos & (kRing - 1))] > LZVPositionsPerList) break;
-            if (Load24(p) != triple) continue;
-            if (best && p[best] != q[best]) continue;
+            if (p[0] != first)
+                continue; // another byte value sharing the hash
+            if (count_[first] - ordinal_[size_t(pos & (kRing - 1))] > LZVPositionsPerList)
+                break;
+            if (Load24(p) != triple)
+                continue;
+            if (best && p[best] != q[best])
+                continue;
             const size_t len = CommonLength(p, q, limit);
             if (len > best) {
                 best = len;
                 bestPos = pos;
-                if (best > size_t(LZVGoodMatch) || best == limit) break;
+                if (best > size_t(LZVGoodMatch) || best == limit)
+                    break;
             }
         }
-        if (best) distance = cur_ - bestPos;
+        if (best)
+            distance = cur_ - bestPos;
         return best;
     }
 
@@ -193,7 +215,8 @@ private:
 
     // The pending literals are the bytes just before the look-ahead.
     void FlushLiterals() {
-        if (!literals_) return;
+        if (!literals_)
+            return;
         out_.Byte(uint8_t(literals_ << 1));
         out_.Bytes(At(cur_ - literals_), size_t(literals_));
         literals_ = 0;
@@ -203,7 +226,7 @@ private:
     TOutput& out_;
     std::vector<uint8_t> data_; // holds positions base_ .. filled_
     int64_t base_ = 0;
-    int64_t cur_ = 0;           // start of the look-ahead; everything before it is history
+    int64_t cur_ = 0; // start of the look-ahead; everything before it is history
     int64_t filled_ = 0;
     bool eof_ = false;
     int literals_ = 0;
@@ -218,8 +241,10 @@ private:
 // --- TVCompressor
 
 void TVCompressor::CheckStreams() const {
-    if (!FSrcStream) throw EVCompressError(SSrcStreamNotDefined);
-    if (!FDestStream) throw EVCompressError(SDestStreamNotDefined);
+    if (!FSrcStream)
+        throw EVCompressError(SSrcStreamNotDefined);
+    if (!FDestStream)
+        throw EVCompressError(SDestStreamNotDefined);
 }
 
 void TVCompressor::Compress() {
@@ -235,7 +260,8 @@ void TVCompressor::Decompress() {
 }
 
 void TVCompressor::DoProgress(int Position, int MaxValue) {
-    if (OnProgress) OnProgress(this, Position, MaxValue);
+    if (OnProgress)
+        OnProgress(this, Position, MaxValue);
 }
 
 // --- TLZVCompressor
@@ -252,10 +278,12 @@ void TLZVCompressor::ReadHeader() {
     uint8_t header[LZVHeaderSize];
     const size_t got = ReadUpTo(*FSrcStream, header, sizeof header);
     const size_t magicBytes = std::min(got, sizeof LZVMagic);
-    if (std::memcmp(header, LZVMagic, magicBytes) != 0) RaiseWrongFormat();
+    if (std::memcmp(header, LZVMagic, magicBytes) != 0)
+        RaiseWrongFormat();
     FHeaderComplete = got == sizeof header;
     if (!FHeaderComplete) {
-        if (!FPartial) RaiseWrongFormat();
+        if (!FPartial)
+            RaiseWrongFormat();
         return;
     }
     rtl::TByteCursor cursor(header, sizeof header, RaiseWrongFormatAt);
@@ -272,13 +300,15 @@ void TLZVCompressor::CompressData() {
     auto encoder = std::make_unique<TLZEncoder>(src, out);
     int64_t readEnd = 0;
     while (encoder->Step(readEnd))
-        if (progress) DoProgress(ClampToInt(srcStart + readEnd), maxValue);
+        if (progress)
+            DoProgress(ClampToInt(srcStart + readEnd), maxValue);
     encoder->Finish();
     out.Flush();
 }
 
 void TLZVCompressor::DecompressData() {
-    if (!FHeaderComplete) return; // a partial read of a stream cut inside its header
+    if (!FHeaderComplete)
+        return; // a partial read of a stream cut inside its header
     rtl::TStream& src = *FSrcStream;
     const bool progress = bool(OnProgress);
     const int64_t srcStart = progress ? src.Position() : 0;
@@ -302,7 +332,8 @@ void TLZVCompressor::DecompressData() {
     int64_t produced = 0;
 
     auto flush = [&] {
-        if (outLen > written) FDestStream->WriteBuffer(out + written, int64_t(outLen - written));
+        if (outLen > written)
+            FDestStream->WriteBuffer(out + written, int64_t(outLen - written));
         const size_t keep = std::min(outLen, kHistory);
         std::memmove(out, out + outLen - keep, keep);
         outLen = written = keep;
@@ -320,23 +351,27 @@ void TLZVCompressor::DecompressData() {
             inBase += int64_t(pos);
             inLen = rest;
             const size_t got = ReadUpTo(src, in.data() + inLen, in.size() - inLen);
-            if (got < in.size() - inLen) eof = true;
+            if (got < in.size() - inLen)
+                eof = true;
             inLen += got;
             cursor = rtl::TByteCursor(in.data(), inLen, RaiseWrongFormatAt);
         }
-        if (cursor.AtEnd()) break;
+        if (cursor.AtEnd())
+            break;
 
         const uint8_t b = cursor.U8();
         uint8_t* o = out + outLen;
         if (b & 1) {
             if (cursor.AtEnd()) {
-                if (FPartial) break;
+                if (FPartial)
+                    break;
                 fail();
             }
             const unsigned w = unsigned(b) | unsigned(cursor.U8()) << 8;
             const size_t distance = (w & 0x0FFF) >> 1;
             const size_t length = (w >> 12) + LZVMinMatch;
-            if (distance == 0 || int64_t(distance) > produced) fail();
+            if (distance == 0 || int64_t(distance) > produced)
+                fail();
             const uint8_t* s = o - distance;
             if (distance >= 16) {
                 std::memcpy(o, s, 16);
@@ -346,7 +381,8 @@ void TLZVCompressor::DecompressData() {
                 std::memcpy(o + 8, s + 8, 8);
                 std::memcpy(o + 16, s + 16, 8);
             } else {
-                for (size_t i = 0; i < length; ++i) o[i] = s[i];
+                for (size_t i = 0; i < length; ++i)
+                    o[i] = s[i];
             }
             outLen += length;
             produced += int64_t(length);
@@ -355,15 +391,18 @@ void TLZVCompressor::DecompressData() {
             // format allows it, and it cannot make the decoder run or allocate.
             const size_t count = b >> 1;
             if (cursor.Remaining() < count) {
-                if (FPartial) break;
+                if (FPartial)
+                    break;
                 fail();
             }
             std::memcpy(o, cursor.Bytes(count), count);
             outLen += count;
             produced += int64_t(count);
         }
-        if (outLen >= flushAt) flush();
-        if (progress) DoProgress(ClampToInt(srcStart + inBase + int64_t(cursor.Pos())), maxValue);
+        if (outLen >= flushAt)
+            flush();
+        if (progress)
+            DoProgress(ClampToInt(srcStart + inBase + int64_t(cursor.Pos())), maxValue);
     }
     flush();
 }
@@ -391,7 +430,8 @@ void RunDecompress(rtl::TStream* src, rtl::TStream* dest, const TProgressEvent& 
 }
 
 void Rewind(rtl::TStream* stream) {
-    if (stream) stream->SetPosition(0);
+    if (stream)
+        stream->SetPosition(0);
 }
 
 } // namespace
@@ -400,7 +440,8 @@ void LZVCompressStream(rtl::TStream* Src, rtl::TStream* Dest, const TProgressEve
     RunCompress(Src, Dest, OnProgress);
 }
 
-void LZVCompressFullStream(rtl::TStream* Src, rtl::TStream* Dest, const TProgressEvent& OnProgress) {
+void LZVCompressFullStream(rtl::TStream* Src, rtl::TStream* Dest,
+                           const TProgressEvent& OnProgress) {
     Rewind(Src);
     RunCompress(Src, Dest, OnProgress);
 }
@@ -427,12 +468,15 @@ void LZVDecompressFullStreamPrefix(rtl::TStream* Src, rtl::TStream* Dest,
 }
 
 bool IsLZVCompressedStream(rtl::TStream* Stream) {
-    if (!Stream) return false;
+    if (!Stream)
+        return false;
     const int64_t start = Stream->Position();
     uint8_t header[LZVHeaderSize];
     const size_t got = ReadUpTo(*Stream, header, sizeof LZVMagic);
-    const bool isLZV = got == sizeof LZVMagic && std::memcmp(header, LZVMagic, sizeof LZVMagic) == 0;
-    if (isLZV) ReadUpTo(*Stream, header + sizeof LZVMagic, 4);
+    const bool isLZV =
+        got == sizeof LZVMagic && std::memcmp(header, LZVMagic, sizeof LZVMagic) == 0;
+    if (isLZV)
+        ReadUpTo(*Stream, header + sizeof LZVMagic, 4);
     Stream->SetPosition(start);
     return isLZV;
 }

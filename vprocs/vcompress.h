@@ -38,13 +38,13 @@ inline constexpr int LZVWindowSize = 2048;   // history and look-ahead together
 inline constexpr int LZVLookAheadSize = 127; // also the longest literal run
 inline constexpr int LZVMinMatch = 3;
 inline constexpr int LZVMaxMatch = 18;
-inline constexpr int LZVGoodMatch = 8;       // a match longer than this ends the search
+inline constexpr int LZVGoodMatch = 8; // a match longer than this ends the search
 inline constexpr int LZVMaxLiteralRun = 127;
 inline constexpr int LZVPositionLists = 256; // one per byte value
 inline constexpr int LZVPositionsPerList = 40;
 
 class TVCompressor : public rtl::TObject {
-public:
+  public:
     rtl::TStream* SrcStream() const { return FSrcStream; }
     void SetSrcStream(rtl::TStream* value) { FSrcStream = value; }
     rtl::TStream* DestStream() const { return FDestStream; }
@@ -57,7 +57,7 @@ public:
 
     TProgressEvent OnProgress;
 
-protected:
+  protected:
     virtual void ReadHeader() = 0;
     virtual void WriteHeader() = 0;
     virtual void CompressData() = 0;
@@ -75,25 +75,26 @@ protected:
 };
 
 class TLZVCompressor : public TVCompressor {
-public:
+  public:
     // A stream cut off after its first bytes (a header peek) is decoded up to the last
     // complete token when Partial is set; otherwise a cut token is a format error.
     bool Partial() const { return FPartial; }
     void SetPartial(bool value) { FPartial = value; }
 
-protected:
+  protected:
     void ReadHeader() override;
     void WriteHeader() override;
     void CompressData() override;
     void DecompressData() override;
 
-private:
+  private:
     bool FPartial = false;
     bool FHeaderComplete = false;
 };
 
 // Compresses Src from its position to its end; header and tokens go to Dest's position.
-void LZVCompressStream(rtl::TStream* Src, rtl::TStream* Dest, const TProgressEvent& OnProgress = {});
+void LZVCompressStream(rtl::TStream* Src, rtl::TStream* Dest,
+                       const TProgressEvent& OnProgress = {});
 // The same from Src's start.
 void LZVCompressFullStream(rtl::TStream* Src, rtl::TStream* Dest,
                            const TProgressEvent& OnProgress = {});
@@ -138,6 +139,8 @@ inline void LZVDecompressFullStreamPrefix(rtl::TStream& Src, rtl::TStream& Dest,
                                           const TProgressEvent& OnProgress = {}) {
     LZVDecompressFullStreamPrefix(&Src, &Dest, OnProgress);
 }
-inline bool IsLZVCompressedStream(rtl::TStream& Stream) { return IsLZVCompressedStream(&Stream); }
+inline bool IsLZVCompressedStream(rtl::TStream& Stream) {
+    return IsLZVCompressedStream(&Stream);
+}
 
 } // namespace vprocs

@@ -11,7 +11,7 @@
 namespace rtl {
 
 class TByteCursor {
-public:
+  public:
     // Called when a read would leave the range; it must throw (the reader's own exception).
     // `what` names the structure being read, for the message of readers that use it.
     using FailFn = void (*)(const char* what);
@@ -29,7 +29,8 @@ public:
     FailFn Fail() const { return fail_; }
 
     void Seek(size_t pos, const char* what = "offset") {
-        if (pos > size_) Raise(what);
+        if (pos > size_)
+            Raise(what);
         pos_ = pos;
     }
     void Skip(size_t n, const char* what = "data") {
@@ -37,11 +38,13 @@ public:
         pos_ += n;
     }
     void Require(size_t n, const char* what = "data") const {
-        if (n > Remaining()) Raise(what);
+        if (n > Remaining())
+            Raise(what);
     }
     // Checks that Count elements of ElementSize bytes can still be there.
     void RequireCount(uint64_t count, size_t elementSize, const char* what = "count") const {
-        if (elementSize != 0 && count > Remaining() / elementSize) Raise(what);
+        if (elementSize != 0 && count > Remaining() / elementSize)
+            Raise(what);
     }
 
     uint8_t U8(const char* what = "byte") { return Take<uint8_t>(what); }
@@ -69,7 +72,8 @@ public:
         return p;
     }
     void Read(void* dst, size_t n, const char* what = "data") {
-        if (n) std::memcpy(dst, Bytes(n, what), n);
+        if (n)
+            std::memcpy(dst, Bytes(n, what), n);
     }
     TBytes ReadBytes(size_t n, const char* what = "data") {
         const uint8_t* p = Bytes(n, what);
@@ -79,7 +83,8 @@ public:
     UnicodeString Utf16(size_t chars, const char* what = "text") {
         RequireCount(chars, 2, what);
         UnicodeString s(chars, u'\0');
-        if (chars) std::memcpy(s.data(), Bytes(chars * 2, what), chars * 2);
+        if (chars)
+            std::memcpy(s.data(), Bytes(chars * 2, what), chars * 2);
         return s;
     }
 
@@ -90,13 +95,14 @@ public:
     }
     // The range [Offset, Offset + N) of the whole data, as a cursor; this one does not move.
     TByteCursor SubAt(size_t offset, size_t n, const char* what = "block") const {
-        if (offset > size_ || n > size_ - offset) Raise(what);
+        if (offset > size_ || n > size_ - offset)
+            Raise(what);
         return TByteCursor(data_ + offset, n, fail_);
     }
 
     [[noreturn]] void Raise(const char* what) const;
 
-private:
+  private:
     template <typename T> T Take(const char* what) {
         Require(sizeof(T), what);
         T v;

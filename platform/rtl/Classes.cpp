@@ -9,7 +9,9 @@
 
 namespace rtl {
 
-void RaiseListIndexError(int index) { throw EListError(Format(SListIndexError, {index})); }
+void RaiseListIndexError(int index) {
+    throw EListError(Format(SListIndexError, {index}));
+}
 
 // --- TStrings
 
@@ -32,12 +34,14 @@ void TStrings::InsertObject(int index, const UnicodeString& s, TObject* object) 
 
 void TStrings::AddStrings(const TStrings& other) {
     BeginUpdate();
-    for (int i = 0; i < other.Count(); ++i) AddObject(other.Get(i), other.GetObject(i));
+    for (int i = 0; i < other.Count(); ++i)
+        AddObject(other.Get(i), other.GetObject(i));
     EndUpdate();
 }
 
 void TStrings::Assign(const TStrings& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     BeginUpdate();
     Clear();
     nameValueSeparator_ = other.nameValueSeparator_;
@@ -54,7 +58,8 @@ int TStrings::CompareStrings(std::u16string_view a, std::u16string_view b) const
 
 int TStrings::IndexOf(std::u16string_view s) const {
     for (int i = 0; i < Count(); ++i)
-        if (CompareStrings(Get(i), s) == 0) return i;
+        if (CompareStrings(Get(i), s) == 0)
+            return i;
     return -1;
 }
 
@@ -71,7 +76,8 @@ int TStrings::IndexOfName(std::u16string_view name) const {
 
 int TStrings::IndexOfObject(const TObject* object) const {
     for (int i = 0; i < Count(); ++i)
-        if (GetObject(i) == object) return i;
+        if (GetObject(i) == object)
+            return i;
     return -1;
 }
 
@@ -85,7 +91,8 @@ void TStrings::Exchange(int a, int b) {
 }
 
 void TStrings::Move(int from, int to) {
-    if (from == to) return;
+    if (from == to)
+        return;
     const UnicodeString s = Get(from);
     TObject* o = GetObject(from);
     BeginUpdate();
@@ -96,9 +103,11 @@ void TStrings::Move(int from, int to) {
 }
 
 bool TStrings::Equals(const TStrings& other) const {
-    if (Count() != other.Count()) return false;
+    if (Count() != other.Count())
+        return false;
     for (int i = 0; i < Count(); ++i)
-        if (Get(i) != other.Get(i)) return false;
+        if (Get(i) != other.Get(i))
+            return false;
     return true;
 }
 
@@ -126,7 +135,8 @@ UnicodeString TStrings::Values(std::u16string_view name) const {
 void TStrings::SetValues(std::u16string_view name, const UnicodeString& value) {
     const int i = IndexOfName(name);
     if (value.empty()) {
-        if (i >= 0) Delete(i);
+        if (i >= 0)
+            Delete(i);
         return;
     }
     const UnicodeString line = UnicodeString(name) + nameValueSeparator_ + value;
@@ -151,23 +161,29 @@ void TStrings::SetText(std::u16string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         size_t start = i;
-        while (i < text.size() && text[i] != u'\r' && text[i] != u'\n') ++i;
+        while (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            ++i;
         Add(UnicodeString(text.substr(start, i - start)));
-        if (i < text.size() && text[i] == u'\r') ++i;
-        if (i < text.size() && text[i] == u'\n') ++i;
+        if (i < text.size() && text[i] == u'\r')
+            ++i;
+        if (i < text.size() && text[i] == u'\n')
+            ++i;
     }
     EndUpdate();
 }
 
 UnicodeString TStrings::GetDelimitedText(char16_t delimiter, char16_t quote, bool strict) const {
-    if (Count() == 1 && Get(0).empty()) return UnicodeString(2, quote);
+    if (Count() == 1 && Get(0).empty())
+        return UnicodeString(2, quote);
     UnicodeString out;
     for (int i = 0; i < Count(); ++i) {
         const UnicodeString s = Get(i);
         bool needsQuotes = false;
         for (char16_t c : s)
-            if ((!strict && c <= u' ') || c == delimiter || c == quote) needsQuotes = true;
-        if (i > 0) out += delimiter;
+            if ((!strict && c <= u' ') || c == delimiter || c == quote)
+                needsQuotes = true;
+        if (i > 0)
+            out += delimiter;
         if (!needsQuotes) {
             out += s;
             continue;
@@ -175,7 +191,8 @@ UnicodeString TStrings::GetDelimitedText(char16_t delimiter, char16_t quote, boo
         out += quote;
         for (char16_t c : s) {
             out += c;
-            if (c == quote) out += quote;
+            if (c == quote)
+                out += quote;
         }
         out += quote;
     }
@@ -189,7 +206,8 @@ void TStrings::SetDelimitedTextWith(std::u16string_view text, char16_t delimiter
     size_t i = 0;
     auto skipBlanks = [&] {
         if (!strict)
-            while (i < text.size() && text[i] >= 1 && text[i] <= u' ') ++i;
+            while (i < text.size() && text[i] >= 1 && text[i] <= u' ')
+                ++i;
     };
     skipBlanks();
     while (i < text.size()) {
@@ -210,13 +228,15 @@ void TStrings::SetDelimitedTextWith(std::u16string_view text, char16_t delimiter
             }
         } else {
             const size_t start = i;
-            while (i < text.size() && (strict || text[i] > u' ') && text[i] != delimiter) ++i;
+            while (i < text.size() && (strict || text[i] > u' ') && text[i] != delimiter)
+                ++i;
             item = UnicodeString(text.substr(start, i - start));
         }
         Add(item);
         skipBlanks();
         if (i < text.size() && text[i] == delimiter) {
-            if (i + 1 == text.size()) Add(UnicodeString());
+            if (i + 1 == text.size())
+                Add(UnicodeString());
             ++i;
             skipBlanks();
         }
@@ -224,8 +244,12 @@ void TStrings::SetDelimitedTextWith(std::u16string_view text, char16_t delimiter
     EndUpdate();
 }
 
-UnicodeString TStrings::CommaText() const { return GetDelimitedText(u',', u'"', false); }
-void TStrings::SetCommaText(std::u16string_view text) { SetDelimitedTextWith(text, u',', u'"', false); }
+UnicodeString TStrings::CommaText() const {
+    return GetDelimitedText(u',', u'"', false);
+}
+void TStrings::SetCommaText(std::u16string_view text) {
+    SetDelimitedTextWith(text, u',', u'"', false);
+}
 UnicodeString TStrings::DelimitedText() const {
     return GetDelimitedText(delimiter_, quoteChar_, strictDelimiter_);
 }
@@ -236,10 +260,16 @@ void TStrings::SetDelimitedText(std::u16string_view text) {
 static bool IsValidUtf8(const TBytes& b, size_t from) {
     for (size_t i = from; i < b.size();) {
         const uint8_t c = b[i];
-        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || b.size() - i < len) return false;
+        size_t len = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
+        if (len == 0 || b.size() - i < len)
+            return false;
         for (size_t k = 1; k < len; ++k)
-            if ((b[i + k] & 0xC0) != 0x80) return false;
+            if ((b[i + k] & 0xC0) != 0x80)
+                return false;
         i += len;
     }
     return true;
@@ -250,8 +280,10 @@ UnicodeString DecodeTextFileBytes(const TBytes& b, bool* hasBom) {
     bool bom = false;
     if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         bom = true;
-        text = Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(b.data()) + 3, b.size() - 3));
-    } else if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        text = Utf8ToUnicode(
+            std::string_view(reinterpret_cast<const char*>(b.data()) + 3, b.size() - 3));
+    } else if (b.size() >= 2 &&
+               ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         bom = true;
         const bool big = b[0] == 0xFE;
         for (size_t i = 2; i + 1 < b.size(); i += 2)
@@ -259,13 +291,17 @@ UnicodeString DecodeTextFileBytes(const TBytes& b, bool* hasBom) {
     } else if (IsValidUtf8(b, 0)) {
         text = Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
     } else {
-        for (uint8_t c : b) text += char16_t(c);
+        for (uint8_t c : b)
+            text += char16_t(c);
     }
-    if (hasBom) *hasBom = bom;
+    if (hasBom)
+        *hasBom = bom;
     return text;
 }
 
-void TStrings::LoadFromFile(const UnicodeString& fileName) { SetText(DecodeTextFileBytes(ReadFileBytes(fileName))); }
+void TStrings::LoadFromFile(const UnicodeString& fileName) {
+    SetText(DecodeTextFileBytes(ReadFileBytes(fileName)));
+}
 
 void TStrings::SaveToFile(const UnicodeString& fileName, bool writeBom) const {
     std::string bytes = writeBom ? "\xEF\xBB\xBF" : "";
@@ -277,27 +313,33 @@ void TStrings::SaveToFile(const UnicodeString& fileName, bool writeBom) const {
 
 TStringList::~TStringList() {
     if (ownsObjects_)
-        for (auto& item : items_) FreeObject(item.object);
+        for (auto& item : items_)
+            FreeObject(item.object);
 }
 
 void TStringList::FreeObject(TObject* object) const {
-    if (ownsObjects_) delete object;
+    if (ownsObjects_)
+        delete object;
 }
 
 void TStringList::CheckIndex(int index, int limit) const {
-    if (index < 0 || index >= limit) RaiseListIndexError(index);
+    if (index < 0 || index >= limit)
+        RaiseListIndexError(index);
 }
 
 void TStringList::Changing() {
-    if (updateCount_ == 0 && OnChanging) OnChanging(this);
+    if (updateCount_ == 0 && OnChanging)
+        OnChanging(this);
 }
 
 void TStringList::Changed() {
-    if (updateCount_ == 0 && OnChange) OnChange(this);
+    if (updateCount_ == 0 && OnChange)
+        OnChange(this);
 }
 
 void TStringList::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+    if (updateCount_ > 0 && --updateCount_ == 0)
+        Changed();
 }
 
 UnicodeString TStringList::Get(int index) const {
@@ -311,7 +353,8 @@ const UnicodeString& TStringList::Ref(int index) const {
 }
 
 void TStringList::Put(int index, const UnicodeString& s) {
-    if (sorted_) throw EListError(SSortedListError);
+    if (sorted_)
+        throw EListError(SSortedListError);
     CheckIndex(index, Count());
     Changing();
     items_[size_t(index)].text = s;
@@ -337,7 +380,8 @@ void TStringList::InsertItem(int index, const UnicodeString& s, TObject* object)
 }
 
 void TStringList::Insert(int index, const UnicodeString& s) {
-    if (sorted_) throw EListError(SSortedListError);
+    if (sorted_)
+        throw EListError(SSortedListError);
     CheckIndex(index, Count() + 1);
     InsertItem(index, s, nullptr);
 }
@@ -349,8 +393,10 @@ int TStringList::Add(const UnicodeString& s) {
     }
     int index;
     if (Find(s, index)) {
-        if (duplicates_ == dupIgnore) return index;
-        if (duplicates_ == dupError) throw EListError(SDuplicateString);
+        if (duplicates_ == dupIgnore)
+            return index;
+        if (duplicates_ == dupError)
+            throw EListError(SDuplicateString);
     }
     InsertItem(index, s, nullptr);
     return index;
@@ -366,11 +412,13 @@ void TStringList::Delete(int index) {
 }
 
 void TStringList::Clear() {
-    if (items_.empty()) return;
+    if (items_.empty())
+        return;
     Changing();
     std::vector<Item> old;
     old.swap(items_);
-    for (auto& item : old) FreeObject(item.object);
+    for (auto& item : old)
+        FreeObject(item.object);
     Changed();
 }
 
@@ -381,7 +429,8 @@ int TStringList::CompareStrings(std::u16string_view a, std::u16string_view b) co
 bool TStringList::Find(std::u16string_view s, int& index) const {
     if (!sorted_) {
         index = IndexOf(s);
-        if (index >= 0) return true;
+        if (index >= 0)
+            return true;
         index = Count();
         return false;
     }
@@ -396,7 +445,8 @@ bool TStringList::Find(std::u16string_view s, int& index) const {
             hi = mid - 1;
             if (c == 0) {
                 found = true;
-                if (duplicates_ != dupAccept) lo = mid;
+                if (duplicates_ != dupAccept)
+                    lo = mid;
             }
         }
     }
@@ -405,7 +455,8 @@ bool TStringList::Find(std::u16string_view s, int& index) const {
 }
 
 int TStringList::IndexOf(std::u16string_view s) const {
-    if (!sorted_) return TStrings::IndexOf(s);
+    if (!sorted_)
+        return TStrings::IndexOf(s);
     int index;
     return Find(s, index) ? index : -1;
 }
@@ -417,29 +468,35 @@ void TStringList::Sort() {
 }
 
 void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& compare) {
-    if (items_.size() < 2) return;
+    if (items_.size() < 2)
+        return;
     Changing();
     // Sort an index permutation so the comparer sees the list as it is.
     std::vector<int> order(items_.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return compare(*this, a, b) < 0; });
     std::vector<Item> sorted;
     sorted.reserve(items_.size());
-    for (int i : order) sorted.push_back(std::move(items_[size_t(i)]));
+    for (int i : order)
+        sorted.push_back(std::move(items_[size_t(i)]));
     items_ = std::move(sorted);
     Changed();
 }
 
 void TStringList::SetSorted(bool sorted) {
-    if (sorted && !sorted_) Sort();
+    if (sorted && !sorted_)
+        Sort();
     sorted_ = sorted;
 }
 
 void TStringList::SetCaseSensitive(bool v) {
-    if (v == caseSensitive_) return;
+    if (v == caseSensitive_)
+        return;
     caseSensitive_ = v;
-    if (sorted_) Sort();
+    if (sorted_)
+        Sort();
 }
 
 } // namespace rtl

@@ -12,7 +12,7 @@ namespace rtl {
 enum TDuplicates : uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 class TStrings : public TObject {
-public:
+  public:
     ~TStrings() override = default;
 
     // Storage, provided by the concrete list.
@@ -79,12 +79,12 @@ public:
     // Compares two lines as IndexOf and sorting do; the base compares by the locale without case.
     virtual int CompareStrings(std::u16string_view a, std::u16string_view b) const;
 
-protected:
+  protected:
     UnicodeString GetDelimitedText(char16_t delimiter, char16_t quote, bool strict) const;
     void SetDelimitedTextWith(std::u16string_view text, char16_t delimiter, char16_t quote,
                               bool strict);
 
-private:
+  private:
     char16_t nameValueSeparator_ = u'=';
     char16_t delimiter_ = u',';
     char16_t quoteChar_ = u'"';
@@ -92,7 +92,7 @@ private:
 };
 
 class TStringList : public TStrings {
-public:
+  public:
     TStringList() = default;
     explicit TStringList(bool ownsObjects) : ownsObjects_(ownsObjects) {}
     ~TStringList() override;
@@ -132,7 +132,7 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
 
-private:
+  private:
     struct Item {
         UnicodeString text;
         TObject* object = nullptr;

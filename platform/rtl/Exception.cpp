@@ -10,6 +10,8 @@ Exception::Exception(UnicodeString message)
 Exception::Exception(const char* utf8Message)
     : message_(Utf8ToUnicode(utf8Message)), utf8_(utf8Message) {}
 
-void Abort() { throw EAbort(SOperationAborted); }
+void Abort() {
+    throw EAbort(SOperationAborted);
+}
 
 } // namespace rtl

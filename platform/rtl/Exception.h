@@ -8,13 +8,13 @@
 namespace rtl {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(UnicodeString message);
     explicit Exception(const char* utf8Message);
     const UnicodeString& Message() const { return message_; }
     const char* what() const noexcept override { return utf8_.c_str(); }
 
-private:
+  private:
     UnicodeString message_;
     std::string utf8_;
 };
@@ -22,7 +22,7 @@ private:
 // Declares an exception class that only carries its message.
 #define RTL_DECLARE_EXCEPTION(Name, Base)                                                          \
     class Name : public Base {                                                                     \
-    public:                                                                                        \
+      public:                                                                                      \
         using Base::Base;                                                                          \
     }
 

@@ -19,7 +19,7 @@ std::string SysPath(std::u16string_view path);
 UnicodeString ExtractFilePath(std::u16string_view fileName); // with its trailing delimiter
 UnicodeString ExtractFileDir(std::u16string_view fileName);  // without it
 UnicodeString ExtractFileName(std::u16string_view fileName);
-UnicodeString ExtractFileExt(std::u16string_view fileName);  // last "." of the name, dot included
+UnicodeString ExtractFileExt(std::u16string_view fileName); // last "." of the name, dot included
 UnicodeString ChangeFileExt(std::u16string_view fileName, std::u16string_view ext);
 UnicodeString IncludeTrailingPathDelimiter(std::u16string_view path);
 UnicodeString ExcludeTrailingPathDelimiter(std::u16string_view path);

@@ -35,7 +35,8 @@ UnicodeString FormatNumber(char16_t kind, const TFormatArg& arg, int precision,
     case u'd':
     case u'u':
     case u'x': {
-        if (!std::holds_alternative<int64_t>(v)) RaiseInvalidFormat(format);
+        if (!std::holds_alternative<int64_t>(v))
+            RaiseInvalidFormat(format);
         int64_t n = std::get<int64_t>(v);
         UnicodeString digits;
         bool negative = false;
@@ -60,19 +61,24 @@ UnicodeString FormatNumber(char16_t kind, const TFormatArg& arg, int precision,
         else
             RaiseInvalidFormat(format);
         char buf[512];
-        const int prec = precision < 0 ? (kind == u'g' ? 15 : 2) : (precision > 30 ? 30 : precision);
-        if (kind == u'g') return FloatToStr(d);
+        const int prec =
+            precision < 0 ? (kind == u'g' ? 15 : 2) : (precision > 30 ? 30 : precision);
+        if (kind == u'g')
+            return FloatToStr(d);
         if (kind == u'n') {
             std::snprintf(buf, sizeof buf, "%.*f", prec, d);
             // Thousands separated by ",".
             std::string s(buf);
             size_t dot = s.find('.');
-            if (dot == std::string::npos) dot = s.size();
+            if (dot == std::string::npos)
+                dot = s.size();
             size_t firstDigit = s[0] == '-' ? 1 : 0;
-            for (size_t i = dot; i > firstDigit + 3; i -= 3) s.insert(i - 3, ",");
+            for (size_t i = dot; i > firstDigit + 3; i -= 3)
+                s.insert(i - 3, ",");
             return Utf8ToUnicode(s);
         }
-        std::snprintf(buf, sizeof buf, kind == u'e' ? "%.*E" : "%.*f", kind == u'e' ? prec : prec, d);
+        std::snprintf(buf, sizeof buf, kind == u'e' ? "%.*E" : "%.*f", kind == u'e' ? prec : prec,
+                      d);
         return Utf8ToUnicode(buf);
     }
     }
@@ -90,7 +96,8 @@ UnicodeString Format(std::u16string_view format, std::initializer_list<TFormatAr
             out += c;
             continue;
         }
-        if (++i >= format.size()) RaiseInvalidFormat(format);
+        if (++i >= format.size())
+            RaiseInvalidFormat(format);
         if (format[i] == u'%') {
             out += u'%';
             continue;
@@ -101,7 +108,8 @@ UnicodeString Format(std::u16string_view format, std::initializer_list<TFormatAr
             while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
                 value = value * 10 + (format[i++] - u'0');
                 any = true;
-                if (value > 100000) RaiseInvalidFormat(format);
+                if (value > 100000)
+                    RaiseInvalidFormat(format);
             }
             return any;
         };
@@ -114,22 +122,27 @@ UnicodeString Format(std::u16string_view format, std::initializer_list<TFormatAr
             i = start;
         }
         bool left = false;
-        if (i < format.size() && format[i] == u'-') left = true, ++i;
+        if (i < format.size() && format[i] == u'-')
+            left = true, ++i;
         int width = -1, precision = -1;
         readNumber(width);
         if (i < format.size() && format[i] == u'.') {
             ++i;
             readNumber(precision);
         }
-        if (i >= format.size()) RaiseInvalidFormat(format);
+        if (i >= format.size())
+            RaiseInvalidFormat(format);
         const char16_t kind = char16_t(format[i] | 0x20);
-        if (next >= args.size()) RaiseInvalidFormat(format);
+        if (next >= args.size())
+            RaiseInvalidFormat(format);
         const TFormatArg& arg = args[next++];
         UnicodeString text;
         if (kind == u's') {
-            if (!std::holds_alternative<UnicodeString>(arg.Value())) RaiseInvalidFormat(format);
+            if (!std::holds_alternative<UnicodeString>(arg.Value()))
+                RaiseInvalidFormat(format);
             text = std::get<UnicodeString>(arg.Value());
-            if (precision >= 0 && int(text.size()) > precision) text.resize(size_t(precision));
+            if (precision >= 0 && int(text.size()) > precision)
+                text.resize(size_t(precision));
         } else if (kind == u'd' || kind == u'u' || kind == u'x' || kind == u'f' || kind == u'e' ||
                    kind == u'g' || kind == u'n') {
             text = FormatNumber(kind, arg, precision, format);

@@ -11,7 +11,7 @@
 namespace rtl {
 
 class TFormatArg {
-public:
+  public:
     TFormatArg(int v) : value_(int64_t(v)) {}
     TFormatArg(long v) : value_(int64_t(v)) {}
     TFormatArg(long long v) : value_(int64_t(v)) {}
@@ -25,7 +25,7 @@ public:
 
     const std::variant<int64_t, double, UnicodeString>& Value() const { return value_; }
 
-private:
+  private:
     std::variant<int64_t, double, UnicodeString> value_;
 };
 

@@ -6,10 +6,11 @@
 namespace rtl {
 
 template <typename E> class TSet {
-public:
+  public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> members) {
-        for (E e : members) Include(e);
+        for (E e : members)
+            Include(e);
     }
     static constexpr TSet FromMask(uint64_t mask) {
         TSet s;
@@ -32,11 +33,17 @@ public:
     constexpr TSet operator+(TSet o) const { return FromMask(bits_ | o.bits_); }
     constexpr TSet operator-(TSet o) const { return FromMask(bits_ & ~o.bits_); }
     constexpr TSet operator*(TSet o) const { return FromMask(bits_ & o.bits_); }
-    constexpr TSet& operator+=(TSet o) { bits_ |= o.bits_; return *this; }
-    constexpr TSet& operator-=(TSet o) { bits_ &= ~o.bits_; return *this; }
+    constexpr TSet& operator+=(TSet o) {
+        bits_ |= o.bits_;
+        return *this;
+    }
+    constexpr TSet& operator-=(TSet o) {
+        bits_ &= ~o.bits_;
+        return *this;
+    }
     constexpr bool operator==(const TSet&) const = default;
 
-private:
+  private:
     static constexpr unsigned Bit(E e) { return static_cast<unsigned>(e) & 63u; }
     uint64_t bits_ = 0;
 };

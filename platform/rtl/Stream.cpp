@@ -22,11 +22,13 @@ int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-    if (count < 0 || (count != 0 && Read(buffer, count) != count)) throw EReadError(SReadError);
+    if (count < 0 || (count != 0 && Read(buffer, count) != count))
+        throw EReadError(SReadError);
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
-    if (count < 0 || (count != 0 && Write(buffer, count) != count)) throw EWriteError(SWriteError);
+    if (count < 0 || (count != 0 && Write(buffer, count) != count))
+        throw EWriteError(SWriteError);
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
@@ -71,7 +73,8 @@ TBytes TStream::ReadRest() {
 // --- TMemoryStream
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-    if (count <= 0 || pos_ >= int64_t(data_.size())) return 0;
+    if (count <= 0 || pos_ >= int64_t(data_.size()))
+        return 0;
     const int64_t n = std::min<int64_t>(count, int64_t(data_.size()) - pos_);
     std::memcpy(buffer, data_.data() + pos_, size_t(n));
     pos_ += n;
@@ -79,10 +82,12 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     const int64_t end = pos_ + count;
     if (end > int64_t(data_.size())) {
-        if (end > int64_t(data_.capacity())) data_.reserve(std::max<size_t>(size_t(end), data_.capacity() * 2));
+        if (end > int64_t(data_.capacity()))
+            data_.reserve(std::max<size_t>(size_t(end), data_.capacity() * 2));
         data_.resize(size_t(end));
     }
     std::memcpy(data_.data() + pos_, buffer, size_t(count));
@@ -98,7 +103,8 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(int64_t size) {
     data_.resize(size_t(std::max<int64_t>(0, size)));
-    if (pos_ > size) pos_ = size;
+    if (pos_ > size)
+        pos_ = size;
 }
 
 void TMemoryStream::Clear() {
@@ -119,26 +125,33 @@ void TMemoryStream::LoadFromStream(TStream& source) {
     pos_ = 0;
 }
 
-void TMemoryStream::SaveToStream(TStream& dest) { dest.WriteBuffer(data_.data(), int64_t(data_.size())); }
+void TMemoryStream::SaveToStream(TStream& dest) {
+    dest.WriteBuffer(data_.data(), int64_t(data_.size()));
+}
 
 void TMemoryStream::LoadFromFile(const UnicodeString& fileName) {
     data_ = ReadFileBytes(fileName);
     pos_ = 0;
 }
 
-void TMemoryStream::SaveToFile(const UnicodeString& fileName) { WriteFileAtomic(fileName, data_); }
+void TMemoryStream::SaveToFile(const UnicodeString& fileName) {
+    WriteFileAtomic(fileName, data_);
+}
 
 // --- TPointerStream
 
 int64_t TPointerStream::Read(void* buffer, int64_t count) {
-    if (count <= 0 || pos_ >= size_) return 0;
+    if (count <= 0 || pos_ >= size_)
+        return 0;
     const int64_t n = std::min(count, size_ - pos_);
     std::memcpy(buffer, data_ + pos_, size_t(n));
     pos_ += n;
     return n;
 }
 
-int64_t TPointerStream::Write(const void*, int64_t) { return 0; }
+int64_t TPointerStream::Write(const void*, int64_t) {
+    return 0;
+}
 
 int64_t TPointerStream::Seek(int64_t offset, TSeekOrigin origin) {
     int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? pos_ : size_;
@@ -146,7 +159,9 @@ int64_t TPointerStream::Seek(int64_t offset, TSeekOrigin origin) {
     return pos_;
 }
 
-void TPointerStream::SetSize(int64_t) { throw EStreamError(SWriteError); }
+void TPointerStream::SetSize(int64_t) {
+    throw EStreamError(SWriteError);
+}
 
 // --- TFileStream
 
@@ -163,7 +178,8 @@ bool ByteIsLockedByOthers(int fd, ShareByte b) {
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareLockBase + b;
     fl.l_len = 1;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
     return fl.l_type != F_UNLCK;
 }
 
@@ -180,10 +196,17 @@ bool HoldByte(int fd, ShareByte b) {
 bool ApplyShareMode(int fd, bool read, bool write, uint16_t share) {
     bool denyRead = false, denyWrite = false;
     switch (share & 0xF0) {
-    case fmShareDenyWrite: denyWrite = true; break;
-    case fmShareDenyRead: denyRead = true; break;
-    case fmShareDenyNone: break;
-    default: denyRead = denyWrite = true; break; // exclusive and compat
+    case fmShareDenyWrite:
+        denyWrite = true;
+        break;
+    case fmShareDenyRead:
+        denyRead = true;
+        break;
+    case fmShareDenyNone:
+        break;
+    default:
+        denyRead = denyWrite = true;
+        break; // exclusive and compat
     }
     if ((read && ByteIsLockedByOthers(fd, kDeniesRead)) ||
         (write && ByteIsLockedByOthers(fd, kDeniesWrite)) ||
@@ -201,15 +224,20 @@ TFileStream::TFileStream(const UnicodeString& fileName, uint16_t mode) : fileNam
     const std::string path = SysPath(fileName);
     const unsigned access = create ? fmOpenReadWrite : (mode & 3u);
     const bool read = access != fmOpenWrite, write = access != fmOpenRead;
-    int flags = O_CLOEXEC | (access == fmOpenRead ? O_RDONLY : access == fmOpenWrite ? O_WRONLY : O_RDWR);
-    if (create) flags |= O_CREAT;
+    int flags = O_CLOEXEC | (access == fmOpenRead    ? O_RDONLY
+                             : access == fmOpenWrite ? O_WRONLY
+                                                     : O_RDWR);
+    if (create)
+        flags |= O_CREAT;
     fd_ = ::open(path.c_str(), flags, 0644);
     auto raise = [&](const UnicodeString& reason) {
         const UnicodeString full = ExpandFileName(fileName);
-        if (create) throw EFCreateError(Format(SFCreateErrorEx, {full, reason}));
+        if (create)
+            throw EFCreateError(Format(SFCreateErrorEx, {full, reason}));
         throw EFOpenError(Format(SFOpenErrorEx, {full, reason}));
     };
-    if (fd_ < 0) raise(SysErrorMessage(errno));
+    if (fd_ < 0)
+        raise(SysErrorMessage(errno));
     if (!ApplyShareMode(fd_, read, write, uint16_t(mode & 0xF0))) {
         ::close(fd_);
         fd_ = -1;
@@ -224,7 +252,8 @@ TFileStream::TFileStream(const UnicodeString& fileName, uint16_t mode) : fileNam
 }
 
 TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
@@ -232,8 +261,10 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     int64_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(fd_, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += n;
     }
     return done;
@@ -244,8 +275,10 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     int64_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd_, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += n;
     }
     return done;
@@ -258,8 +291,10 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TFileStream::SetSize(int64_t size) {
-    if (::ftruncate(fd_, off_t(size)) != 0) throw EWriteError(SWriteError);
-    if (Position() > size) Seek(size, soBeginning);
+    if (::ftruncate(fd_, off_t(size)) != 0)
+        throw EWriteError(SWriteError);
+    if (Position() > size)
+        Seek(size, soBeginning);
 }
 
 } // namespace rtl

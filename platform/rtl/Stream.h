@@ -11,7 +11,7 @@ namespace rtl {
 enum TSeekOrigin : uint8_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class TStream : public TObject {
-public:
+  public:
     // Read and Write return the number of bytes moved (fewer at the end of a stream).
     virtual int64_t Read(void* buffer, int64_t count) = 0;
     virtual int64_t Write(const void* buffer, int64_t count) = 0;
@@ -44,7 +44,7 @@ public:
 
 // A stream over memory it owns; grows on write.
 class TMemoryStream : public TStream {
-public:
+  public:
     TMemoryStream() = default;
     explicit TMemoryStream(TBytes bytes) : data_(std::move(bytes)) {}
 
@@ -64,14 +64,14 @@ public:
     // Replaces the file atomically.
     void SaveToFile(const UnicodeString& fileName);
 
-private:
+  private:
     TBytes data_;
     int64_t pos_ = 0;
 };
 
 // A read-only stream over memory owned by someone else.
 class TPointerStream : public TStream {
-public:
+  public:
     TPointerStream(const void* data, int64_t size)
         : data_(static_cast<const uint8_t*>(data)), size_(size) {}
     int64_t Read(void* buffer, int64_t count) override;
@@ -81,7 +81,7 @@ public:
     void SetSize(int64_t size) override;
     const uint8_t* Memory() const { return data_; }
 
-private:
+  private:
     const uint8_t* data_;
     int64_t size_;
     int64_t pos_ = 0;
@@ -103,7 +103,7 @@ inline constexpr uint16_t fmShareDenyNone = 0x0040;
 // fmCreate truncates in place; writers that need atomic replacement use a memory stream
 // and WriteFileAtomic.
 class TFileStream : public TStream {
-public:
+  public:
     TFileStream(const UnicodeString& fileName, uint16_t mode);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
@@ -117,7 +117,7 @@ public:
     const UnicodeString& FileName() const { return fileName_; }
     int Handle() const { return fd_; }
 
-private:
+  private:
     UnicodeString fileName_;
     int fd_ = -1;
 };

@@ -15,7 +15,7 @@ using TBytes = std::vector<uint8_t>;
 
 // Root of the framework's class tree: everything that lists own or events name as Sender.
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 

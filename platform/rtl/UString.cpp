@@ -2,8 +2,8 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
-#include <unicode/ustring.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <memory>
@@ -58,17 +58,22 @@ size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
     } else {
         return 0;
     }
-    if (s.size() - i < len) return 0;
+    if (s.size() - i < len)
+        return 0;
     for (size_t k = 1; k < len; ++k) {
         const auto b = uint8_t(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF) return 0;
+    if (cp < min || cp > 0x10FFFF)
+        return 0;
     return len;
 }
 
-bool IsSpaceOrControl(char16_t c) { return c <= 32; }
+bool IsSpaceOrControl(char16_t c) {
+    return c <= 32;
+}
 
 const icu::Collator& LocaleCollator(bool ignoreCase) {
     static std::once_flag once;
@@ -78,7 +83,8 @@ const icu::Collator& LocaleCollator(bool ignoreCase) {
         // The POSIX locale collates by code point; the user's comparison is the root order then.
         const icu::Locale& user = icu::Locale::getDefault();
         const bool posix = std::string_view(user.getName()).find("POSIX") != std::string_view::npos;
-        caseSensitive.reset(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : user, status));
+        caseSensitive.reset(
+            icu::Collator::createInstance(posix ? icu::Locale::getRoot() : user, status));
         if (U_FAILURE(status) || !caseSensitive) {
             status = U_ZERO_ERROR;
             caseSensitive.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
@@ -92,9 +98,11 @@ const icu::Collator& LocaleCollator(bool ignoreCase) {
 
 int CollatorCompare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = LocaleCollator(ignoreCase).compare(
-        a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), status);
-    if (r == UCOL_EQUAL && !ignoreCase) return CompareStr(a, b); // keep distinct texts distinct
+    const UCollationResult r =
+        LocaleCollator(ignoreCase)
+            .compare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), status);
+    if (r == UCOL_EQUAL && !ignoreCase)
+        return CompareStr(a, b); // keep distinct texts distinct
     return r;
 }
 
@@ -150,43 +158,57 @@ std::string UnicodeToUtf8(std::u16string_view text) {
     return out;
 }
 
-UnicodeString Trim(std::u16string_view s) { return TrimLeft(TrimRight(s)); }
+UnicodeString Trim(std::u16string_view s) {
+    return TrimLeft(TrimRight(s));
+}
 
 UnicodeString TrimLeft(std::u16string_view s) {
     size_t b = 0;
-    while (b < s.size() && IsSpaceOrControl(s[b])) ++b;
+    while (b < s.size() && IsSpaceOrControl(s[b]))
+        ++b;
     return UnicodeString(s.substr(b));
 }
 
 UnicodeString TrimRight(std::u16string_view s) {
     size_t e = s.size();
-    while (e > 0 && IsSpaceOrControl(s[e - 1])) --e;
+    while (e > 0 && IsSpaceOrControl(s[e - 1]))
+        --e;
     return UnicodeString(s.substr(0, e));
 }
 
 std::string TrimA(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && uint8_t(s[b]) <= 32) ++b;
-    while (e > b && uint8_t(s[e - 1]) <= 32) --e;
+    while (b < e && uint8_t(s[b]) <= 32)
+        ++b;
+    while (e > b && uint8_t(s[e - 1]) <= 32)
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
-static char16_t LowCaseAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+static char16_t LowCaseAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 UnicodeString UpperCase(std::u16string_view s) {
     UnicodeString r(s);
-    for (auto& c : r) c = UpCaseAscii(c);
+    for (auto& c : r)
+        c = UpCaseAscii(c);
     return r;
 }
 
 UnicodeString LowerCase(std::u16string_view s) {
     UnicodeString r(s);
-    for (auto& c : r) c = LowCaseAscii(c);
+    for (auto& c : r)
+        c = LowCaseAscii(c);
     return r;
 }
 
-UnicodeString AnsiUpperCase(std::u16string_view s) { return IcuCase(s, true); }
-UnicodeString AnsiLowerCase(std::u16string_view s) { return IcuCase(s, false); }
+UnicodeString AnsiUpperCase(std::u16string_view s) {
+    return IcuCase(s, true);
+}
+UnicodeString AnsiLowerCase(std::u16string_view s) {
+    return IcuCase(s, false);
+}
 
 int CompareStr(std::u16string_view a, std::u16string_view b) {
     const int r = a.compare(b);
@@ -197,7 +219,8 @@ int CompareText(std::u16string_view a, std::u16string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const char16_t x = UpCaseAscii(a[i]), y = UpCaseAscii(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -215,17 +238,22 @@ int AnsiCompareText(std::u16string_view a, std::u16string_view b) {
 bool AnsiSameText(std::u16string_view a, std::u16string_view b) {
     return AnsiCompareText(a, b) == 0;
 }
-bool AnsiSameStr(std::u16string_view a, std::u16string_view b) { return a == b; }
+bool AnsiSameStr(std::u16string_view a, std::u16string_view b) {
+    return a == b;
+}
 
 int Pos(std::u16string_view sub, std::u16string_view s, int offset) {
-    if (sub.empty() || offset < 1 || size_t(offset) > s.size()) return 0;
+    if (sub.empty() || offset < 1 || size_t(offset) > s.size())
+        return 0;
     const size_t p = s.find(sub, size_t(offset - 1));
     return p == std::u16string_view::npos ? 0 : int(p) + 1;
 }
 
 UnicodeString Copy(std::u16string_view s, int index, int count) {
-    if (index < 1) index = 1;
-    if (count <= 0 || size_t(index) > s.size()) return {};
+    if (index < 1)
+        index = 1;
+    if (count <= 0 || size_t(index) > s.size())
+        return {};
     return UnicodeString(s.substr(size_t(index - 1), size_t(count)));
 }
 
@@ -235,14 +263,16 @@ UnicodeString StringOfChar(char16_t c, int count) {
 
 UnicodeString StringReplaceAll(std::u16string_view s, std::u16string_view from,
                                std::u16string_view to, bool ignoreCase) {
-    if (from.empty()) return UnicodeString(s);
+    if (from.empty())
+        return UnicodeString(s);
     UnicodeString hay(ignoreCase ? UpperCase(s) : UnicodeString(s));
     const UnicodeString needle(ignoreCase ? UpperCase(from) : UnicodeString(from));
     UnicodeString out;
     size_t i = 0;
     while (true) {
         const size_t p = hay.find(needle, i);
-        if (p == UnicodeString::npos) break;
+        if (p == UnicodeString::npos)
+            break;
         out.append(s.substr(i, p - i));
         out.append(to);
         i = p + from.size();

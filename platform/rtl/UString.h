@@ -13,7 +13,9 @@ namespace rtl {
 UnicodeString Utf8ToUnicode(std::string_view utf8);
 std::string UnicodeToUtf8(std::u16string_view text);
 // Shorthand for UTF-8 literals and std::string in code that builds UTF-16 text.
-inline UnicodeString U(std::string_view utf8) { return Utf8ToUnicode(utf8); }
+inline UnicodeString U(std::string_view utf8) {
+    return Utf8ToUnicode(utf8);
+}
 
 // Trimming removes every character of code 32 or below.
 UnicodeString Trim(std::u16string_view s);
@@ -26,7 +28,9 @@ UnicodeString UpperCase(std::u16string_view s);
 UnicodeString LowerCase(std::u16string_view s);
 UnicodeString AnsiUpperCase(std::u16string_view s);
 UnicodeString AnsiLowerCase(std::u16string_view s);
-inline char16_t UpCaseAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+inline char16_t UpCaseAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
 
 // Ordinal comparisons; the Text versions fold A..Z only. Results <0, 0, >0.
 int CompareStr(std::u16string_view a, std::u16string_view b);

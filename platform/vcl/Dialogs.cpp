@@ -4,34 +4,49 @@ namespace vcl {
 
 TModalResult ModalResultOf(TMsgDlgBtn button) {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: break;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbHelp:
+        break;
     }
     return mrNone;
 }
 
 TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons) {
     for (TMsgDlgBtn preferred : {mbOK, mbYes, mbRetry})
-        if (buttons.Contains(preferred)) return preferred;
+        if (buttons.Contains(preferred))
+            return preferred;
     for (int b = mbYes; b <= mbHelp; ++b)
-        if (buttons.Contains(TMsgDlgBtn(b))) return TMsgDlgBtn(b);
+        if (buttons.Contains(TMsgDlgBtn(b)))
+            return TMsgDlgBtn(b);
     return mbOK;
 }
 
 namespace {
 
 class TDefaultQuestionHandler : public IQuestionHandler {
-public:
-    TModalResult Ask(const TQuestion& question) override { return ModalResultOf(question.DefaultButton); }
+  public:
+    TModalResult Ask(const TQuestion& question) override {
+        return ModalResultOf(question.DefaultButton);
+    }
 };
 
 TDefaultQuestionHandler defaultHandler;
@@ -39,11 +54,17 @@ IQuestionHandler* currentHandler = nullptr;
 
 } // namespace
 
-IQuestionHandler& QuestionHandler() { return currentHandler ? *currentHandler : defaultHandler; }
+IQuestionHandler& QuestionHandler() {
+    return currentHandler ? *currentHandler : defaultHandler;
+}
 
-void SetQuestionHandler(IQuestionHandler* handler) { currentHandler = handler; }
+void SetQuestionHandler(IQuestionHandler* handler) {
+    currentHandler = handler;
+}
 
-TModalResult Ask(const TQuestion& question) { return QuestionHandler().Ask(question); }
+TModalResult Ask(const TQuestion& question) {
+    return QuestionHandler().Ask(question);
+}
 
 TModalResult MessageDlg(const UnicodeString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                         int helpCtx) {
@@ -66,12 +87,14 @@ TScriptedQuestionHandler::TScriptedQuestionHandler(std::initializer_list<TModalR
 }
 
 TScriptedQuestionHandler::~TScriptedQuestionHandler() {
-    if (currentHandler == this) SetQuestionHandler(previous_);
+    if (currentHandler == this)
+        SetQuestionHandler(previous_);
 }
 
 TModalResult TScriptedQuestionHandler::Ask(const TQuestion& question) {
     questions_.push_back(question);
-    if (answers_.empty()) return defaultHandler.Ask(question);
+    if (answers_.empty())
+        return defaultHandler.Ask(question);
     const TModalResult answer = answers_.front();
     answers_.pop_front();
     return answer;

@@ -27,11 +27,26 @@ inline constexpr TModalResult mrAll = 8;
 inline constexpr TModalResult mrNoToAll = 9;
 inline constexpr TModalResult mrYesToAll = 10;
 
-enum TMsgDlgType : uint8_t { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+enum TMsgDlgType : uint8_t {
+    mtWarning = 0,
+    mtError = 1,
+    mtInformation = 2,
+    mtConfirmation = 3,
+    mtCustom = 4
+};
 
 enum TMsgDlgBtn : uint8_t {
-    mbYes = 0, mbNo = 1, mbOK = 2, mbCancel = 3, mbAbort = 4, mbRetry = 5, mbIgnore = 6,
-    mbAll = 7, mbNoToAll = 8, mbYesToAll = 9, mbHelp = 10
+    mbYes = 0,
+    mbNo = 1,
+    mbOK = 2,
+    mbCancel = 3,
+    mbAbort = 4,
+    mbRetry = 5,
+    mbIgnore = 6,
+    mbAll = 7,
+    mbNoToAll = 8,
+    mbYesToAll = 9,
+    mbHelp = 10
 };
 using TMsgDlgButtons = rtl::TSet<TMsgDlgBtn>;
 
@@ -73,7 +88,7 @@ struct TQuestion {
 };
 
 class IQuestionHandler {
-public:
+  public:
     virtual ~IQuestionHandler() = default;
     virtual TModalResult Ask(const TQuestion& question) = 0;
 };
@@ -92,7 +107,7 @@ TModalResult MessageDlg(const UnicodeString& msg, TMsgDlgType dlgType, TMsgDlgBu
 // Answers with prepared results in order and keeps every question it was asked; once the
 // answers run out it answers like the default handler. Installs itself while it lives.
 class TScriptedQuestionHandler : public IQuestionHandler {
-public:
+  public:
     explicit TScriptedQuestionHandler(std::initializer_list<TModalResult> answers = {});
     ~TScriptedQuestionHandler() override;
     TScriptedQuestionHandler(const TScriptedQuestionHandler&) = delete;
@@ -102,7 +117,7 @@ public:
     void AddAnswer(TModalResult answer) { answers_.push_back(answer); }
     const std::vector<TQuestion>& Questions() const { return questions_; }
 
-private:
+  private:
     std::deque<TModalResult> answers_;
     std::vector<TQuestion> questions_;
     IQuestionHandler* previous_;

@@ -31,41 +31,53 @@ namespace {
 
 size_t FloatPayloadSize(TValueType type) {
     switch (type) {
-    case vaExtended: return ExtendedSize;
-    case vaSingle: return 4;
+    case vaExtended:
+        return ExtendedSize;
+    case vaSingle:
+        return 4;
     case vaCurrency:
     case vaDate:
-    case vaDouble: return 8;
-    default: return 0;
+    case vaDouble:
+        return 8;
+    default:
+        return 0;
     }
 }
 
-bool IsSmallInteger(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32; }
+bool IsSmallInteger(TValueType t) {
+    return t == vaInt8 || t == vaInt16 || t == vaInt32;
+}
 
 bool FitsIntegerType(TValueType t, int64_t v) {
     switch (t) {
-    case vaInt8: return v >= INT8_MIN && v <= INT8_MAX;
-    case vaInt16: return v >= INT16_MIN && v <= INT16_MAX;
-    case vaInt32: return v >= INT32_MIN && v <= INT32_MAX;
-    case vaInt64: return true;
-    default: return false;
+    case vaInt8:
+        return v >= INT8_MIN && v <= INT8_MAX;
+    case vaInt16:
+        return v >= INT16_MIN && v <= INT16_MAX;
+    case vaInt32:
+        return v >= INT32_MIN && v <= INT32_MAX;
+    case vaInt64:
+        return true;
+    default:
+        return false;
     }
 }
 
 // Keeps the nesting count right when a read or write raises.
 class TNestingGuard {
-public:
+  public:
     explicit TNestingGuard(TFormReader& r) : r_(r) { r_.EnterNesting(); }
     ~TNestingGuard() { r_.LeaveNesting(); }
     TNestingGuard(const TNestingGuard&) = delete;
     TNestingGuard& operator=(const TNestingGuard&) = delete;
 
-private:
+  private:
     TFormReader& r_;
 };
 
 void CheckWriteDepth(int depth) {
-    if (depth > MaxFormNesting) throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
+    if (depth > MaxFormNesting)
+        throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
 }
 
 } // namespace
@@ -75,12 +87,14 @@ void CheckWriteDepth(int depth) {
 
 TFormValue TFormValue::Integer(int64_t v) {
     for (TValueType t : {vaInt8, vaInt16, vaInt32})
-        if (FitsIntegerType(t, v)) return IntegerOf(t, v);
+        if (FitsIntegerType(t, v))
+            return IntegerOf(t, v);
     return IntegerOf(vaInt64, v);
 }
 
 TFormValue TFormValue::IntegerOf(TValueType type, int64_t v) {
-    if (!FitsIntegerType(type, v)) throw EFormStreamError(Format(SFormWrongValue, {u"an integer of its width"}));
+    if (!FitsIntegerType(type, v))
+        throw EFormStreamError(Format(SFormWrongValue, {u"an integer of its width"}));
     TFormValue r(type);
     r.Int = v;
     return r;
@@ -118,7 +132,8 @@ TFormValue TFormValue::Currency(int64_t scaledBy10000) {
 
 TFormValue TFormValue::String(std::u16string_view text) {
     for (char16_t c : text)
-        if (c > 0x7F) return WideText(text);
+        if (c > 0x7F)
+            return WideText(text);
     return AnsiText(rtl::UnicodeToUtf8(text));
 }
 
@@ -164,21 +179,28 @@ TFormValue TFormValue::List(std::vector<TFormValue> items) {
     return r;
 }
 
-bool TFormValue::IsInteger() const { return IsSmallInteger(Type) || Type == vaInt64; }
-bool TFormValue::IsFloat() const { return FloatPayloadSize(Type) != 0; }
+bool TFormValue::IsInteger() const {
+    return IsSmallInteger(Type) || Type == vaInt64;
+}
+bool TFormValue::IsFloat() const {
+    return FloatPayloadSize(Type) != 0;
+}
 bool TFormValue::IsString() const {
     return Type == vaString || Type == vaLString || Type == vaWString || Type == vaUTF8String;
 }
 
 bool TFormValue::IsStringList() const {
-    if (Type != vaList) return false;
+    if (Type != vaList)
+        return false;
     for (const TFormValue& item : Items)
-        if (!item.IsString()) return false;
+        if (!item.IsString())
+            return false;
     return true;
 }
 
 int64_t TFormValue::AsInteger() const {
-    if (!IsInteger()) throw EFormStreamError(Format(SFormWrongValue, {u"an integer"}));
+    if (!IsInteger())
+        throw EFormStreamError(Format(SFormWrongValue, {u"an integer"}));
     return Int;
 }
 
@@ -205,22 +227,27 @@ long double TFormValue::AsFloat() const {
         std::memcpy(&v, Raw.data(), 8);
         return static_cast<long double>(v) / 10000;
     }
-    default: throw EFormStreamError(Format(SFormWrongValue, {u"a float"}));
+    default:
+        throw EFormStreamError(Format(SFormWrongValue, {u"a float"}));
     }
 }
 
 UnicodeString TFormValue::AsText() const {
     switch (Type) {
-    case vaWString: return Wide;
-    case vaUTF8String: return rtl::Utf8ToUnicode(Bytes);
+    case vaWString:
+        return Wide;
+    case vaUTF8String:
+        return rtl::Utf8ToUnicode(Bytes);
     case vaString:
     case vaLString: {
         UnicodeString s;
         s.reserve(Bytes.size());
-        for (char c : Bytes) s.push_back(char16_t(uint8_t(c)));
+        for (char c : Bytes)
+            s.push_back(char16_t(uint8_t(c)));
         return s;
     }
-    default: throw EFormStreamError(Format(SFormWrongValue, {u"a string"}));
+    default:
+        throw EFormStreamError(Format(SFormWrongValue, {u"a string"}));
     }
 }
 
@@ -232,7 +259,8 @@ bool TFormValue::operator==(const TFormValue& o) const {
 
 const TFormValue* TFormObject::FindProperty(std::string_view name) const {
     for (const TFormProperty& p : Properties)
-        if (p.Name == name) return &p.Value;
+        if (p.Name == name)
+            return &p.Value;
     return nullptr;
 }
 
@@ -298,11 +326,14 @@ bool TFormReader::EndOfList() {
 }
 
 void TFormReader::ReadListEnd() {
-    if (!EndOfList()) RaiseAt(SFormUnexpectedValue, u"end of list");
+    if (!EndOfList())
+        RaiseAt(SFormUnexpectedValue, u"end of list");
     cursor_.Skip(1);
 }
 
-AnsiString TFormReader::ReadPropName() { return ReadShortString("property name"); }
+AnsiString TFormReader::ReadPropName() {
+    return ReadShortString("property name");
+}
 
 TValueType TFormReader::NextValue() {
     cursor_.Require(1, "value");
@@ -320,11 +351,16 @@ TValueType TFormReader::ReadValueType() {
 
 int64_t TFormReader::ReadIntegerBody(TValueType type) {
     switch (type) {
-    case vaInt8: return cursor_.I8("integer");
-    case vaInt16: return cursor_.I16("integer");
-    case vaInt32: return cursor_.I32("integer");
-    case vaInt64: return cursor_.I64("integer");
-    default: RaiseAt(SFormUnexpectedValue, u"integer");
+    case vaInt8:
+        return cursor_.I8("integer");
+    case vaInt16:
+        return cursor_.I16("integer");
+    case vaInt32:
+        return cursor_.I32("integer");
+    case vaInt64:
+        return cursor_.I64("integer");
+    default:
+        RaiseAt(SFormUnexpectedValue, u"integer");
     }
 }
 
@@ -343,24 +379,34 @@ TFormValue TFormReader::ReadValueBody(TValueType type) {
     case vaNull:
     case vaFalse:
     case vaTrue:
-    case vaNil: break;
+    case vaNil:
+        break;
     case vaList: {
         TNestingGuard guard(*this);
-        while (!EndOfList()) v.Items.push_back(ReadValue());
+        while (!EndOfList())
+            v.Items.push_back(ReadValue());
         ReadListEnd();
         break;
     }
     case vaInt8:
     case vaInt16:
     case vaInt32:
-    case vaInt64: v.Int = ReadIntegerBody(type); break;
+    case vaInt64:
+        v.Int = ReadIntegerBody(type);
+        break;
     case vaExtended:
     case vaSingle:
     case vaCurrency:
     case vaDate:
-    case vaDouble: cursor_.Read(v.Raw.data(), FloatPayloadSize(type), "float"); break;
-    case vaString: v.Bytes = ReadShortString("string"); break;
-    case vaIdent: v.Bytes = ReadShortString("identifier"); break;
+    case vaDouble:
+        cursor_.Read(v.Raw.data(), FloatPayloadSize(type), "float");
+        break;
+    case vaString:
+        v.Bytes = ReadShortString("string");
+        break;
+    case vaIdent:
+        v.Bytes = ReadShortString("identifier");
+        break;
     case vaLString:
     case vaUTF8String: {
         uint32_t n = ReadLength("string", 1);
@@ -368,16 +414,22 @@ TFormValue TFormReader::ReadValueBody(TValueType type) {
         v.Bytes.assign(reinterpret_cast<const char*>(p), n);
         break;
     }
-    case vaWString: v.Wide = cursor_.Utf16(ReadLength("wide string", 2), "wide string"); break;
-    case vaBinary: v.Data = cursor_.ReadBytes(ReadLength("binary data", 1), "binary data"); break;
+    case vaWString:
+        v.Wide = cursor_.Utf16(ReadLength("wide string", 2), "wide string");
+        break;
+    case vaBinary:
+        v.Data = cursor_.ReadBytes(ReadLength("binary data", 1), "binary data");
+        break;
     case vaSet:
         for (;;) {
             AnsiString e = ReadShortString("set");
-            if (e.empty()) break;
+            if (e.empty())
+                break;
             v.Elements.push_back(std::move(e));
         }
         break;
-    case vaCollection: return ReadCollectionBody();
+    case vaCollection:
+        return ReadCollectionBody();
     }
     return v;
 }
@@ -393,7 +445,8 @@ TFormValue TFormReader::ReadCollectionBody() {
             item.HasIndex = true;
             item.Index = TFormValue::IntegerOf(t, ReadIntegerBody(t));
         }
-        if (NextValue() != vaList) RaiseAt(SFormUnexpectedValue, u"collection item");
+        if (NextValue() != vaList)
+            RaiseAt(SFormUnexpectedValue, u"collection item");
         cursor_.Skip(1);
         item.Properties = ReadProperties();
         v.Collection.push_back(std::move(item));
@@ -419,7 +472,8 @@ TFormObject TFormReader::ReadObject() {
     TFormObject o;
     o.Header = ReadObjectHeader();
     o.Properties = ReadProperties();
-    while (!EndOfList()) o.Children.push_back(ReadObject());
+    while (!EndOfList())
+        o.Children.push_back(ReadObject());
     ReadListEnd();
     return o;
 }
@@ -428,26 +482,32 @@ TFormObject TFormReader::ReadObject() {
 // TFormWriter
 
 void TFormWriter::WriteRaw(const void* data, size_t size) {
-    if (size) dest_.WriteBuffer(data, int64_t(size));
+    if (size)
+        dest_.WriteBuffer(data, int64_t(size));
 }
 
-void TFormWriter::WriteSignature() { WriteRaw(FormSignature, sizeof(FormSignature)); }
+void TFormWriter::WriteSignature() {
+    WriteRaw(FormSignature, sizeof(FormSignature));
+}
 
 void TFormWriter::WriteShortString(std::string_view s, const char16_t* what) {
-    if (s.size() > MaxShortStringLength) throw EFormStreamError(Format(SFormNameTooLong, {what}));
+    if (s.size() > MaxShortStringLength)
+        throw EFormStreamError(Format(SFormNameTooLong, {what}));
     WriteU8(uint8_t(s.size()));
     WriteRaw(s.data(), s.size());
 }
 
 void TFormWriter::WriteLength(size_t n, const char16_t* what) {
-    if (n > MaxLongValueLength) throw EFormStreamError(Format(SFormValueTooLong, {what}));
+    if (n > MaxLongValueLength)
+        throw EFormStreamError(Format(SFormValueTooLong, {what}));
     uint32_t v = uint32_t(n);
     WriteRaw(&v, 4);
 }
 
 void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
     uint64_t mask = header.Flags.Mask();
-    if (mask & ~uint64_t(0x07)) throw EFormStreamError(Format(SFormWrongValue, {u"a set of object flags"}));
+    if (mask & ~uint64_t(0x07))
+        throw EFormStreamError(Format(SFormWrongValue, {u"a set of object flags"}));
     // A class name's length byte of 0xF0 or more would read as a prefix, and one of 0 as the
     // end of a child list, so such a header gets a prefix.
     if (mask || header.ClassName.empty() || header.ClassName.size() >= ObjectPrefixMask) {
@@ -464,11 +524,14 @@ void TFormWriter::WriteObjectHeader(const TFormObjectHeader& header) {
 
 void TFormWriter::WritePropName(std::string_view name) {
     // Its zero length byte would read as the end of the property list.
-    if (name.empty()) throw EFormStreamError(SFormEmptyPropName);
+    if (name.empty())
+        throw EFormStreamError(SFormEmptyPropName);
     WriteShortString(name, u"A property name");
 }
 
-void TFormWriter::WriteValue(const TFormValue& value) { WriteValueAt(value, 1); }
+void TFormWriter::WriteValue(const TFormValue& value) {
+    WriteValueAt(value, 1);
+}
 
 void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
     WriteU8(v.Type);
@@ -476,12 +539,14 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
     case vaNull:
     case vaFalse:
     case vaTrue:
-    case vaNil: break;
+    case vaNil:
+        break;
     case vaList:
         CheckWriteDepth(depth);
         for (const TFormValue& item : v.Items) {
             // Its code would read back as the end of the list.
-            if (item.Type == vaNull) throw EFormStreamError(SFormNullInList);
+            if (item.Type == vaNull)
+                throw EFormStreamError(SFormNullInList);
             WriteValueAt(item, depth + 1);
         }
         WriteListEnd();
@@ -500,9 +565,15 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
     case vaSingle:
     case vaCurrency:
     case vaDate:
-    case vaDouble: WriteRaw(v.Raw.data(), FloatPayloadSize(v.Type)); break;
-    case vaString: WriteShortString(v.Bytes, u"A short string"); break;
-    case vaIdent: WriteShortString(v.Bytes, u"An identifier"); break;
+    case vaDouble:
+        WriteRaw(v.Raw.data(), FloatPayloadSize(v.Type));
+        break;
+    case vaString:
+        WriteShortString(v.Bytes, u"A short string");
+        break;
+    case vaIdent:
+        WriteShortString(v.Bytes, u"An identifier");
+        break;
     case vaLString:
     case vaUTF8String:
         WriteLength(v.Bytes.size(), u"A string");
@@ -518,7 +589,8 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
         break;
     case vaSet:
         for (const AnsiString& e : v.Elements) {
-            if (e.empty()) throw EFormStreamError(Format(SFormWrongValue, {u"a set without empty names"}));
+            if (e.empty())
+                throw EFormStreamError(Format(SFormWrongValue, {u"a set without empty names"}));
             WriteShortString(e, u"A set element");
         }
         WriteU8(0);
@@ -528,7 +600,8 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
         for (const TFormCollectionItem& item : v.Collection) {
             if (item.HasIndex) {
                 if (!IsSmallInteger(item.Index.Type))
-                    throw EFormStreamError(Format(SFormWrongValue, {u"a collection index integer"}));
+                    throw EFormStreamError(
+                        Format(SFormWrongValue, {u"a collection index integer"}));
                 WriteValueAt(item.Index, depth + 1);
             }
             WriteU8(vaList);
@@ -536,7 +609,8 @@ void TFormWriter::WriteValueAt(const TFormValue& v, int depth) {
         }
         WriteListEnd();
         break;
-    default: throw EFormStreamError(Format(SFormWrongValue, {u"of a known value type"}));
+    default:
+        throw EFormStreamError(Format(SFormWrongValue, {u"of a known value type"}));
     }
 }
 
@@ -553,13 +627,16 @@ void TFormWriter::WriteProperty(const TFormProperty& prop) {
     WriteValue(prop.Value);
 }
 
-void TFormWriter::WriteObject(const TFormObject& object) { WriteObjectAt(object, 1); }
+void TFormWriter::WriteObject(const TFormObject& object) {
+    WriteObjectAt(object, 1);
+}
 
 void TFormWriter::WriteObjectAt(const TFormObject& object, int depth) {
     CheckWriteDepth(depth);
     WriteObjectHeader(object.Header);
     WritePropertiesAt(object.Properties, depth + 1);
-    for (const TFormObject& child : object.Children) WriteObjectAt(child, depth + 1);
+    for (const TFormObject& child : object.Children)
+        WriteObjectAt(child, depth + 1);
     WriteListEnd();
 }
 
@@ -571,7 +648,8 @@ TFormObject ReadBinaryForm(const TBytes& stream) {
     r.ReadSignature();
     TFormObject root = r.ReadObject();
     if (r.Position() != r.Size())
-        throw EFormStreamError(Format(SFormUnexpectedValue, {u"end of stream", int64_t(r.Position())}));
+        throw EFormStreamError(
+            Format(SFormUnexpectedValue, {u"end of stream", int64_t(r.Position())}));
     return root;
 }
 
@@ -584,13 +662,16 @@ TBytes WriteBinaryForm(const TFormObject& root) {
 }
 
 TFormResourceHeader ReadFormResourceHeader(TByteCursor& cursor, uint32_t& dataSize) {
-    auto bad = [](const char16_t* why) { throw EFormStreamError(Format(SFormResourceHeader, {why})); };
+    auto bad = [](const char16_t* why) {
+        throw EFormStreamError(Format(SFormResourceHeader, {why}));
+    };
     TFormResourceHeader h;
     if (cursor.Remaining() < sizeof(ResourceHeaderStart) ||
         std::memcmp(cursor.Data() + cursor.Pos(), ResourceHeaderStart, sizeof(ResourceHeaderStart)))
         bad(u"not an RCDATA resource");
     cursor.Skip(sizeof(ResourceHeaderStart));
-    if (cursor.Remaining() == 0) bad(u"name missing");
+    if (cursor.Remaining() == 0)
+        bad(u"name missing");
     if (cursor.Data()[cursor.Pos()] == 0xFF) {
         cursor.Skip(1);
         h.NameIsOrdinal = true;
@@ -598,14 +679,17 @@ TFormResourceHeader ReadFormResourceHeader(TByteCursor& cursor, uint32_t& dataSi
     } else {
         for (;;) {
             uint8_t c = cursor.U8("resource name");
-            if (c == 0) break;
-            if (h.Name.size() == MaxShortStringLength) bad(u"name too long");
+            if (c == 0)
+                break;
+            if (h.Name.size() == MaxShortStringLength)
+                bad(u"name too long");
             h.Name.push_back(char(c));
         }
     }
     h.MemoryFlags = cursor.U16("resource header");
     dataSize = cursor.U32("resource header");
-    if (dataSize > cursor.Remaining()) bad(u"data size beyond the end of the stream");
+    if (dataSize > cursor.Remaining())
+        bad(u"data size beyond the end of the stream");
     return h;
 }
 
@@ -649,8 +733,10 @@ TFormDocument ReadFormDocument(const TBytes& stream) {
 TBytes WriteFormDocument(const TFormDocument& doc) {
     TBytes form = WriteBinaryForm(doc.Root);
     form.insert(form.end(), doc.Trailing.begin(), doc.Trailing.end());
-    if (!doc.HasResourceHeader) return form;
-    if (form.size() > UINT32_MAX) throw EFormStreamError(Format(SFormValueTooLong, {u"A form resource"}));
+    if (!doc.HasResourceHeader)
+        return form;
+    if (form.size() > UINT32_MAX)
+        throw EFormStreamError(Format(SFormValueTooLong, {u"A form resource"}));
     TBytes out = FormResourceHeaderBytes(doc.ResourceHeader, uint32_t(form.size()));
     out.insert(out.end(), form.begin(), form.end());
     return out;
@@ -660,7 +746,8 @@ TBytes WriteFormDocument(const TFormDocument& doc) {
 // Text form: writing
 
 std::string QuoteFormString(std::u16string_view text) {
-    if (text.empty()) return "''";
+    if (text.empty())
+        return "''";
     std::string out;
     bool quoted = false;
     for (char16_t c : text) {
@@ -676,7 +763,8 @@ std::string QuoteFormString(std::u16string_view text) {
             out += std::to_string(unsigned(c));
         }
     }
-    if (quoted) out.push_back('\'');
+    if (quoted)
+        out.push_back('\'');
     return out;
 }
 
@@ -687,9 +775,11 @@ void SplitScientific(const std::string& sci, std::string& digits, int& exponent)
     size_t e = sci.find('e');
     digits.clear();
     for (size_t i = 0; i < e; ++i)
-        if (sci[i] >= '0' && sci[i] <= '9') digits.push_back(sci[i]);
+        if (sci[i] >= '0' && sci[i] <= '9')
+            digits.push_back(sci[i]);
     exponent = std::stoi(sci.substr(e + 1));
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 }
 
 std::string LayOutFloat(bool negative, const std::string& digits, int exp) {
@@ -705,17 +795,21 @@ std::string LayOutFloat(bool negative, const std::string& digits, int exp) {
         out += "0." + std::string(size_t(-exp - 1), '0') + digits;
     } else {
         out += digits.substr(0, 1);
-        if (n > 1) out += "." + digits.substr(1);
+        if (n > 1)
+            out += "." + digits.substr(1);
         out += "E" + std::to_string(exp);
     }
     // A float text always shows it is one, so reading it back keeps the value's type.
-    if (out.find_first_of(".E") == std::string::npos) out += ".0";
+    if (out.find_first_of(".E") == std::string::npos)
+        out += ".0";
     return out;
 }
 
 template <typename F> std::string ShortestFloatText(F v) {
-    if (!std::isfinite(v)) throw EFormStreamError(SFormFloatText);
-    if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
+    if (!std::isfinite(v))
+        throw EFormStreamError(SFormFloatText);
+    if (v == 0)
+        return std::signbit(v) ? "-0.0" : "0.0";
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     std::string sci(buf, r.ptr);
@@ -734,7 +828,8 @@ std::string CurrencyText(int64_t scaled) {
     if (frac) {
         std::string f = std::to_string(frac);
         f = std::string(4 - f.size(), '0') + f;
-        while (f.back() == '0') f.pop_back();
+        while (f.back() == '0')
+            f.pop_back();
         out += "." + f;
     }
     return out;
@@ -743,15 +838,21 @@ std::string CurrencyText(int64_t scaled) {
 bool IsIdentStart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+bool IsIdentChar(char c) {
+    return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.';
+}
 
 bool AsciiSame(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
+        if (x >= 'a' && x <= 'z')
+            x = char(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -761,15 +862,17 @@ bool AsciiSame(std::string_view a, std::string_view b) {
 void CheckTextName(const AnsiString& name, const char* what,
                    std::initializer_list<std::string_view> reserved = {}) {
     bool ok = !name.empty() && IsIdentStart(name[0]);
-    for (size_t i = 1; ok && i < name.size(); ++i) ok = IsIdentChar(name[i]);
-    for (std::string_view word : reserved) ok = ok && !AsciiSame(name, word);
+    for (size_t i = 1; ok && i < name.size(); ++i)
+        ok = IsIdentChar(name[i]);
+    for (std::string_view word : reserved)
+        ok = ok && !AsciiSame(name, word);
     if (!ok)
         throw EFormStreamError(Format(
             SFormTextName, {U(what), U(QuoteFormString(TFormValue::AnsiText(name).AsText()))}));
 }
 
 class TTextWriter {
-public:
+  public:
     std::string out;
 
     void Line(int indent, const std::string& text) {
@@ -785,12 +888,15 @@ public:
                            : h.Flags.Contains(ffInline)  ? "inline "
                                                          : "object ";
         CheckTextName(h.ClassName, "A class name");
-        if (!h.ObjectName.empty()) CheckTextName(h.ObjectName, "An object name");
+        if (!h.ObjectName.empty())
+            CheckTextName(h.ObjectName, "An object name");
         head += h.ObjectName.empty() ? h.ClassName : h.ObjectName + ": " + h.ClassName;
-        if (h.Flags.Contains(ffChildPos)) head += " [" + std::to_string(h.ChildPos.Int) + "]";
+        if (h.Flags.Contains(ffChildPos))
+            head += " [" + std::to_string(h.ChildPos.Int) + "]";
         Line(indent, head);
         Properties(o.Properties, indent + 2, depth + 1);
-        for (const TFormObject& c : o.Children) Object(c, indent + 2, depth + 1);
+        for (const TFormObject& c : o.Children)
+            Object(c, indent + 2, depth + 1);
         Line(indent, "end");
     }
 
@@ -807,16 +913,28 @@ public:
     // Writes the value where the line stands; multi-line values end without a line break.
     void Value(const TFormValue& v, int indent, int depth) {
         switch (v.Type) {
-        case vaNull: out += "Null"; break;
-        case vaFalse: out += "False"; break;
-        case vaTrue: out += "True"; break;
-        case vaNil: out += "nil"; break;
+        case vaNull:
+            out += "Null";
+            break;
+        case vaFalse:
+            out += "False";
+            break;
+        case vaTrue:
+            out += "True";
+            break;
+        case vaNil:
+            out += "nil";
+            break;
         case vaInt8:
         case vaInt16:
         case vaInt32:
-        case vaInt64: out += std::to_string(v.Int); break;
+        case vaInt64:
+            out += std::to_string(v.Int);
+            break;
         case vaExtended:
-        case vaDouble: out += FormFloatText(v.AsFloat()); break;
+        case vaDouble:
+            out += FormFloatText(v.AsFloat());
+            break;
         case vaSingle: {
             float f;
             std::memcpy(&f, v.Raw.data(), 4);
@@ -838,15 +956,19 @@ public:
         case vaString:
         case vaLString:
         case vaWString:
-        case vaUTF8String: out += QuoteFormString(v.AsText()); break;
+        case vaUTF8String:
+            out += QuoteFormString(v.AsText());
+            break;
         case vaIdent:
             CheckTextName(v.Bytes, "An identifier", {"True", "False", "nil", "Null"});
             out += v.Bytes;
             break;
         case vaSet: {
             out += "[";
-            for (const AnsiString& e : v.Elements) CheckTextName(e, "A set element");
-            for (size_t i = 0; i < v.Elements.size(); ++i) out += (i ? ", " : "") + v.Elements[i];
+            for (const AnsiString& e : v.Elements)
+                CheckTextName(e, "A set element");
+            for (size_t i = 0; i < v.Elements.size(); ++i)
+                out += (i ? ", " : "") + v.Elements[i];
             out += "]";
             break;
         }
@@ -867,7 +989,8 @@ public:
             for (const TFormCollectionItem& item : v.Collection) {
                 out += "\r\n";
                 std::string head = "item";
-                if (item.HasIndex) head += " [" + std::to_string(item.Index.Int) + "]";
+                if (item.HasIndex)
+                    head += " [" + std::to_string(item.Index.Int) + "]";
                 Line(indent + 2, head);
                 Properties(item.Properties, indent + 4, depth + 1);
                 out.append(size_t(indent + 2), ' ');
@@ -896,7 +1019,9 @@ public:
 
 } // namespace
 
-std::string FormFloatText(long double v) { return ShortestFloatText(v); }
+std::string FormFloatText(long double v) {
+    return ShortestFloatText(v);
+}
 
 std::string FormObjectToText(const TFormObject& root) {
     TTextWriter w;
@@ -909,16 +1034,21 @@ std::string FormObjectToText(const TFormObject& root) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 // The C library's reading of a number text, independent of the program's locale.
 long double CStrToLongDouble(const std::string& text) {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return strtold_l(text.c_str(), nullptr, c);
 }
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -926,11 +1056,15 @@ int HexDigit(char c) {
 size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
     unsigned char c = p[0];
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || n > left) return 0;
+    if (n == 0 || n > left)
+        return 0;
     for (size_t i = 1; i < n; ++i)
-        if ((p[i] & 0xC0) != 0x80) return 0;
-    if (n == 2 && c < 0xC2) return 0;                                // overlong
-    if (n == 3 && c == 0xE0 && p[1] < 0xA0) return 0;                // overlong
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    if (n == 2 && c < 0xC2)
+        return 0; // overlong
+    if (n == 3 && c == 0xE0 && p[1] < 0xA0)
+        return 0; // overlong
     if (n == 4 && (c > 0xF4 || (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F)))
         return 0;
     return n;
@@ -944,7 +1078,8 @@ UnicodeString DecodeQuotedRun(std::string_view run) {
         size_t n = Utf8SequenceLength(p + i, run.size() - i);
         if (n == 0) {
             UnicodeString bytes;
-            for (unsigned char c : run) bytes.push_back(char16_t(c));
+            for (unsigned char c : run)
+                bytes.push_back(char16_t(c));
             return bytes;
         }
         i += n;
@@ -957,39 +1092,44 @@ enum TTokenKind : uint8_t { tkEOF, tkSymbol, tkIdent, tkString, tkInteger, tkFlo
 struct TToken {
     TTokenKind Kind = tkEOF;
     char Symbol = 0;
-    std::string Text;      // identifier, number text
-    UnicodeString String;  // string value
-    char FloatSuffix = 0;  // 's', 'c', 'd' or 0
+    std::string Text;     // identifier, number text
+    UnicodeString String; // string value
+    char FloatSuffix = 0; // 's', 'c', 'd' or 0
     int Line = 1;
 };
 
 class TTextParser {
-public:
+  public:
     explicit TTextParser(std::string_view text)
         : cur_(reinterpret_cast<const uint8_t*>(text.data()), text.size(), FailTruncated) {
-        if (Peek(0) == '\xEF' && Peek(1) == '\xBB' && Peek(2) == '\xBF') cur_.Skip(3);
+        if (Peek(0) == '\xEF' && Peek(1) == '\xBB' && Peek(2) == '\xBF')
+            cur_.Skip(3);
         Next();
     }
 
     TFormObject ParseRoot() {
         TFormObject o = ParseObject(1);
-        if (tok_.Kind != tkEOF) Fail("end of text expected");
+        if (tok_.Kind != tkEOF)
+            Fail("end of text expected");
         return o;
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& what) const { FailAt(tok_.Line, what); }
     [[noreturn]] void FailAt(int line, const std::string& what) const {
         throw EFormStreamError(Format(SFormText, {line, U(what)}));
     }
 
     void CheckDepth(int depth) const {
-        if (depth > MaxFormNesting) throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
+        if (depth > MaxFormNesting)
+            throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
     }
 
     // Character access, all through the cursor.
     bool Has(size_t k = 0) const { return k < cur_.Remaining(); }
-    char Peek(size_t k = 0) const { return Has(k) ? char(cur_.SubAt(cur_.Pos() + k, 1).U8()) : '\0'; }
+    char Peek(size_t k = 0) const {
+        return Has(k) ? char(cur_.SubAt(cur_.Pos() + k, 1).U8()) : '\0';
+    }
     char Take() { return char(cur_.U8("text")); }
     void Advance(size_t n = 1) { cur_.Skip(n, "text"); }
     std::string Since(size_t start) const {
@@ -1000,7 +1140,8 @@ private:
 
     void SkipBlanks() {
         while (Has() && IsBlank(Peek())) {
-            if (Peek() == '\n') ++line_;
+            if (Peek() == '\n')
+                ++line_;
             Advance();
         }
     }
@@ -1009,11 +1150,13 @@ private:
         SkipBlanks();
         tok_ = TToken();
         tok_.Line = line_;
-        if (!Has()) return;
+        if (!Has())
+            return;
         char c = Peek();
         if (IsIdentStart(c)) {
             size_t start = cur_.Pos();
-            while (Has() && IsIdentChar(Peek())) Advance();
+            while (Has() && IsIdentChar(Peek()))
+                Advance();
             tok_.Kind = tkIdent;
             tok_.Text = Since(start);
         } else if (c == '\'' || c == '#') {
@@ -1036,7 +1179,8 @@ private:
         if (Peek() == '+') {
             Advance();
             SkipBlanks();
-            if (Peek() == '\'' || Peek() == '#') return true;
+            if (Peek() == '\'' || Peek() == '#')
+                return true;
         }
         cur_.Seek(save);
         line_ = saveLine;
@@ -1052,10 +1196,12 @@ private:
                 Advance();
                 std::string run;
                 for (;;) {
-                    if (!Has() || Peek() == '\n' || Peek() == '\r') FailAt(line_, "unterminated string");
+                    if (!Has() || Peek() == '\n' || Peek() == '\r')
+                        FailAt(line_, "unterminated string");
                     char q = Take();
                     if (q == '\'') {
-                        if (Peek() != '\'') break;
+                        if (Peek() != '\'')
+                            break;
                         Advance();
                     }
                     run.push_back(q);
@@ -1074,18 +1220,22 @@ private:
         uint32_t v = 0;
         bool any = false;
         bool hex = Peek() == '$';
-        if (hex) Advance();
+        if (hex)
+            Advance();
         while (Has() && (hex ? HexDigit(Peek()) >= 0 : IsDigit(Peek()))) {
             v = v * (hex ? 16 : 10) + uint32_t(HexDigit(Take()));
             any = true;
-            if (v > 0xFFFF) FailAt(line_, "character code out of range");
+            if (v > 0xFFFF)
+                FailAt(line_, "character code out of range");
         }
-        if (!any) FailAt(line_, "character code expected");
+        if (!any)
+            FailAt(line_, "character code expected");
         return char16_t(v);
     }
 
     void SkipDigits() {
-        while (Has() && IsDigit(Peek())) Advance();
+        while (Has() && IsDigit(Peek()))
+            Advance();
     }
 
     void ReadNumber() {
@@ -1093,9 +1243,11 @@ private:
         tok_.Kind = tkInteger;
         if (Peek() == '$') {
             Advance();
-            while (Has() && HexDigit(Peek()) >= 0) Advance();
+            while (Has() && HexDigit(Peek()) >= 0)
+                Advance();
             tok_.Text = Since(start);
-            if (tok_.Text.size() == 1) FailAt(line_, "hexadecimal digits expected");
+            if (tok_.Text.size() == 1)
+                FailAt(line_, "hexadecimal digits expected");
             return;
         }
         SkipDigits();
@@ -1107,8 +1259,10 @@ private:
         if (Peek() == 'e' || Peek() == 'E') {
             tok_.Kind = tkFloat;
             Advance();
-            if (Peek() == '+' || Peek() == '-') Advance();
-            if (!IsDigit(Peek())) FailAt(line_, "exponent expected");
+            if (Peek() == '+' || Peek() == '-')
+                Advance();
+            if (!IsDigit(Peek()))
+                FailAt(line_, "exponent expected");
             SkipDigits();
         }
         tok_.Text = Since(start);
@@ -1118,7 +1272,8 @@ private:
             tok_.FloatSuffix = suffix;
             Advance();
         }
-        if (Has() && IsIdentChar(Peek())) FailAt(line_, "invalid number");
+        if (Has() && IsIdentChar(Peek()))
+            FailAt(line_, "invalid number");
     }
 
     bool IsSymbol(char c) const { return tok_.Kind == tkSymbol && tok_.Symbol == c; }
@@ -1126,17 +1281,20 @@ private:
         return tok_.Kind == tkIdent && AsciiSame(tok_.Text, word);
     }
     void ExpectSymbol(char c) {
-        if (!IsSymbol(c)) Fail(std::string("\"") + c + "\" expected");
+        if (!IsSymbol(c))
+            Fail(std::string("\"") + c + "\" expected");
         Next();
     }
     std::string ExpectIdent(const char* what) {
-        if (tok_.Kind != tkIdent) Fail(std::string(what) + " expected");
+        if (tok_.Kind != tkIdent)
+            Fail(std::string(what) + " expected");
         std::string t = tok_.Text;
         Next();
         return t;
     }
     static void CheckShort(const std::string& s, int line, const TTextParser& p) {
-        if (s.size() > MaxShortStringLength) p.FailAt(line, "name longer than 255 characters");
+        if (s.size() > MaxShortStringLength)
+            p.FailAt(line, "name longer than 255 characters");
     }
 
     bool AtObjectStart() const {
@@ -1201,9 +1359,11 @@ private:
             negative = true;
             Next();
         }
-        if (tok_.Kind != tkInteger) Fail("integer expected");
+        if (tok_.Kind != tkInteger)
+            Fail("integer expected");
         int64_t v = IntegerValue(negative);
-        if (v < min || v > max) Fail("integer out of range");
+        if (v < min || v > max)
+            Fail("integer out of range");
         Next();
         return v;
     }
@@ -1212,8 +1372,10 @@ private:
         const std::string& t = tok_.Text;
         uint64_t mag = 0;
         if (t[0] == '$') {
-            if (t.size() > 17) Fail("integer out of range");
-            for (size_t i = 1; i < t.size(); ++i) mag = mag * 16 + uint64_t(HexDigit(t[i]));
+            if (t.size() > 17)
+                Fail("integer out of range");
+            for (size_t i = 1; i < t.size(); ++i)
+                mag = mag * 16 + uint64_t(HexDigit(t[i]));
             // Hexadecimal texts give the bit pattern of the value.
             int64_t v = int64_t(mag);
             return negative ? int64_t(uint64_t(0) - mag) : v;
@@ -1226,22 +1388,29 @@ private:
 
     TFormValue FloatValue(bool negative) {
         std::string t = (negative ? "-" : "") + tok_.Text;
-        if (tok_.FloatSuffix == 'c') return TFormValue::Currency(CurrencyValue(t));
+        if (tok_.FloatSuffix == 'c')
+            return TFormValue::Currency(CurrencyValue(t));
         long double v = 0;
         auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (r.ptr != t.data() + t.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        if (r.ptr != t.data() + t.size() ||
+            (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
             Fail("invalid number");
         // Out of range stores nothing: read again for the subnormal value (or an infinity).
-        if (r.ec == std::errc::result_out_of_range) v = CStrToLongDouble(t);
-        if (!std::isfinite(v)) Fail("number out of range");
+        if (r.ec == std::errc::result_out_of_range)
+            v = CStrToLongDouble(t);
+        if (!std::isfinite(v))
+            Fail("number out of range");
         switch (tok_.FloatSuffix) {
         case 's':
-            if (std::fabs(v) > std::numeric_limits<float>::max()) Fail("number out of range");
+            if (std::fabs(v) > std::numeric_limits<float>::max())
+                Fail("number out of range");
             return TFormValue::Single(float(v));
         case 'd':
-            if (std::fabs(v) > std::numeric_limits<double>::max()) Fail("number out of range");
+            if (std::fabs(v) > std::numeric_limits<double>::max())
+                Fail("number out of range");
             return TFormValue::Date(double(v));
-        default: return TFormValue::Extended(v);
+        default:
+            return TFormValue::Extended(v);
         }
     }
 
@@ -1261,19 +1430,26 @@ private:
                     decimals = 0;
                     continue;
                 }
-                if (decimals >= 4) Fail("currency value with more than four decimals");
+                if (decimals >= 4)
+                    Fail("currency value with more than four decimals");
                 v = v * 10 + (t[i] - '0');
-                if (decimals >= 0) ++decimals;
-                if (v > (__int128(1) << 64)) Fail("number out of range");
+                if (decimals >= 0)
+                    ++decimals;
+                if (v > (__int128(1) << 64))
+                    Fail("number out of range");
             }
-            for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d) v *= 10;
-            if (negative) v = -v;
-            if (v > INT64_MAX || v < INT64_MIN) Fail("number out of range");
+            for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d)
+                v *= 10;
+            if (negative)
+                v = -v;
+            if (v > INT64_MAX || v < INT64_MIN)
+                Fail("number out of range");
             return int64_t(v);
         }
         long double f = 0;
         auto r = std::from_chars(t.data(), t.data() + t.size(), f);
-        if (r.ec != std::errc() || r.ptr != t.data() + t.size()) Fail("invalid number");
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+            Fail("invalid number");
         long double scaled = std::nearbyint(f * 10000);
         if (!(scaled >= -9.2233720368547758e18L && scaled < 9.2233720368547758e18L))
             Fail("number out of range");
@@ -1308,17 +1484,22 @@ private:
             return v;
         }
         case tkString: {
-            if (tok_.String.size() > MaxLongValueLength) Fail("string too long");
+            if (tok_.String.size() > MaxLongValueLength)
+                Fail("string too long");
             TFormValue v = TFormValue::String(tok_.String);
             Next();
             return v;
         }
         case tkIdent: {
             TFormValue v;
-            if (IsIdent("True")) v = TFormValue::Boolean(true);
-            else if (IsIdent("False")) v = TFormValue::Boolean(false);
-            else if (IsIdent("nil")) v = TFormValue(vaNil);
-            else if (IsIdent("Null")) v = TFormValue(vaNull);
+            if (IsIdent("True"))
+                v = TFormValue::Boolean(true);
+            else if (IsIdent("False"))
+                v = TFormValue::Boolean(false);
+            else if (IsIdent("nil"))
+                v = TFormValue(vaNil);
+            else if (IsIdent("Null"))
+                v = TFormValue(vaNull);
             else {
                 CheckShort(tok_.Text, tok_.Line, *this);
                 v = TFormValue::Ident(tok_.Text);
@@ -1326,15 +1507,22 @@ private:
             Next();
             return v;
         }
-        case tkSymbol: break;
-        case tkEOF: Fail("value expected");
+        case tkSymbol:
+            break;
+        case tkEOF:
+            Fail("value expected");
         }
         switch (tok_.Symbol) {
-        case '[': return ParseSet();
-        case '(': return ParseList(depth);
-        case '<': return ParseCollection(depth);
-        case '{': return ParseBinary();
-        default: Fail("value expected");
+        case '[':
+            return ParseSet();
+        case '(':
+            return ParseList(depth);
+        case '<':
+            return ParseCollection(depth);
+        case '{':
+            return ParseBinary();
+        default:
+            Fail("value expected");
         }
     }
 
@@ -1346,7 +1534,8 @@ private:
                 int line = tok_.Line;
                 elements.push_back(ExpectIdent("set element"));
                 CheckShort(elements.back(), line, *this);
-                if (IsSymbol(']')) break;
+                if (IsSymbol(']'))
+                    break;
                 ExpectSymbol(',');
             }
         }
@@ -1358,7 +1547,8 @@ private:
         CheckDepth(depth + 1);
         Next();
         std::vector<TFormValue> items;
-        while (!IsSymbol(')')) items.push_back(ParseValue(depth + 1));
+        while (!IsSymbol(')'))
+            items.push_back(ParseValue(depth + 1));
         Next();
         return TFormValue::List(std::move(items));
     }
@@ -1368,7 +1558,8 @@ private:
         Next();
         TFormValue v(vaCollection);
         while (!IsSymbol('>')) {
-            if (!IsIdent("item")) Fail("\"item\" expected");
+            if (!IsIdent("item"))
+                Fail("\"item\" expected");
             Next();
             TFormCollectionItem item;
             if (IsSymbol('[')) {
@@ -1377,7 +1568,8 @@ private:
                 item.Index = TFormValue::Integer(ParseInteger(INT32_MIN, INT32_MAX));
                 ExpectSymbol(']');
             }
-            while (!IsIdent("end")) item.Properties.push_back(ParseProperty(depth + 1));
+            while (!IsIdent("end"))
+                item.Properties.push_back(ParseProperty(depth + 1));
             Next();
             v.Collection.push_back(std::move(item));
         }
@@ -1390,13 +1582,18 @@ private:
         TBytes data;
         int high = -1;
         for (;;) {
-            if (!Has()) FailAt(line_, "\"}\" expected");
+            if (!Has())
+                FailAt(line_, "\"}\" expected");
             char c = Take();
-            if (c == '}') break;
-            if (c == '\n') ++line_;
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+            if (c == '}')
+                break;
+            if (c == '\n')
+                ++line_;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
             int d = HexDigit(c);
-            if (d < 0) FailAt(line_, "hexadecimal digit expected");
+            if (d < 0)
+                FailAt(line_, "hexadecimal digit expected");
             if (high < 0) {
                 high = d;
             } else {
@@ -1404,8 +1601,10 @@ private:
                 high = -1;
             }
         }
-        if (high >= 0) FailAt(line_, "odd number of hexadecimal digits");
-        if (data.size() > MaxLongValueLength) FailAt(line_, "binary data too long");
+        if (high >= 0)
+            FailAt(line_, "odd number of hexadecimal digits");
+        if (data.size() > MaxLongValueLength)
+            FailAt(line_, "binary data too long");
         Next();
         return TFormValue::Binary(std::move(data));
     }
@@ -1415,14 +1614,22 @@ private:
     TToken tok_;
 };
 
-TBytes ReadRest(rtl::TStream& s) { return s.ReadRest(); }
+TBytes ReadRest(rtl::TStream& s) {
+    return s.ReadRest();
+}
 
-void WriteAll(rtl::TStream& s, const TBytes& b) { s.WriteBuffer(b.data(), int64_t(b.size())); }
-void WriteAll(rtl::TStream& s, const std::string& t) { s.WriteBuffer(t.data(), int64_t(t.size())); }
+void WriteAll(rtl::TStream& s, const TBytes& b) {
+    s.WriteBuffer(b.data(), int64_t(b.size()));
+}
+void WriteAll(rtl::TStream& s, const std::string& t) {
+    s.WriteBuffer(t.data(), int64_t(t.size()));
+}
 
 } // namespace
 
-TFormObject FormObjectFromText(std::string_view text) { return TTextParser(text).ParseRoot(); }
+TFormObject FormObjectFromText(std::string_view text) {
+    return TTextParser(text).ParseRoot();
+}
 
 void ObjectBinaryToText(rtl::TStream& input, rtl::TStream& output) {
     TBytes bytes = ReadRest(input);
@@ -1455,7 +1662,8 @@ void ObjectTextToResource(rtl::TStream& input, rtl::TStream& output) {
     doc.HasResourceHeader = true;
     doc.ResourceHeader.Name = doc.Root.Header.ClassName;
     for (char& ch : doc.ResourceHeader.Name)
-        if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 32);
     WriteAll(output, WriteFormDocument(doc));
 }
 

@@ -74,24 +74,32 @@ inline constexpr uint16_t ResourceDefaultMemoryFlags = 0x1030;
 inline constexpr size_t TextBinaryBytesPerLine = 32;
 
 inline constexpr const char16_t* SFormTruncated = u"Form stream ends inside %s";
-inline constexpr const char16_t* SFormSignature = u"Invalid form stream: \"TPF0\" signature expected";
-inline constexpr const char16_t* SFormValueType = u"Invalid form stream: unknown value type %d at offset %d";
-inline constexpr const char16_t* SFormUnexpectedValue = u"Invalid form stream: %s expected at offset %d";
-inline constexpr const char16_t* SFormObjectFlags = u"Invalid form stream: unknown object flags %d at offset %d";
-inline constexpr const char16_t* SFormLength = u"Invalid form stream: length %u of %s at offset %d is out of range";
+inline constexpr const char16_t* SFormSignature =
+    u"Invalid form stream: \"TPF0\" signature expected";
+inline constexpr const char16_t* SFormValueType =
+    u"Invalid form stream: unknown value type %d at offset %d";
+inline constexpr const char16_t* SFormUnexpectedValue =
+    u"Invalid form stream: %s expected at offset %d";
+inline constexpr const char16_t* SFormObjectFlags =
+    u"Invalid form stream: unknown object flags %d at offset %d";
+inline constexpr const char16_t* SFormLength =
+    u"Invalid form stream: length %u of %s at offset %d is out of range";
 inline constexpr const char16_t* SFormNesting = u"Form stream nested deeper than %d levels";
 inline constexpr const char16_t* SFormResourceHeader = u"Invalid form resource header: %s";
-inline constexpr const char16_t* SFormNameTooLong = u"%s longer than 255 bytes cannot be written to a form stream";
+inline constexpr const char16_t* SFormNameTooLong =
+    u"%s longer than 255 bytes cannot be written to a form stream";
 inline constexpr const char16_t* SFormValueTooLong = u"%s too long for a form stream";
 inline constexpr const char16_t* SFormTextName = u"%s %s cannot be written as text";
-inline constexpr const char16_t* SFormFloatText = u"A float value that is not a finite number cannot be written as text";
+inline constexpr const char16_t* SFormFloatText =
+    u"A float value that is not a finite number cannot be written as text";
 inline constexpr const char16_t* SFormWrongValue = u"Form value is not %s";
 inline constexpr const char16_t* SFormNullInList = u"A Null value cannot be written as a list item";
-inline constexpr const char16_t* SFormEmptyPropName = u"A property name cannot be empty in a form stream";
+inline constexpr const char16_t* SFormEmptyPropName =
+    u"A property name cannot be empty in a form stream";
 inline constexpr const char16_t* SFormText = u"Text form error at line %d: %s";
 
 class EFormStreamError : public rtl::EStreamError {
-public:
+  public:
     using rtl::EStreamError::EStreamError;
 };
 
@@ -100,12 +108,12 @@ struct TFormCollectionItem;
 
 // One value of a form stream, with the exact payload of its value type.
 class TFormValue {
-public:
+  public:
     TFormValue() = default;
     explicit TFormValue(TValueType type);
 
     // Values in the form the text converter gives them.
-    static TFormValue Integer(int64_t v);                  // smallest of Int8/16/32/64
+    static TFormValue Integer(int64_t v);                    // smallest of Int8/16/32/64
     static TFormValue IntegerOf(TValueType type, int64_t v); // given width; checks the range
     static TFormValue Extended(long double v);
     static TFormValue Single(float v);
@@ -113,9 +121,9 @@ public:
     static TFormValue Date(double v);
     static TFormValue Currency(int64_t scaledBy10000);
     static TFormValue String(std::u16string_view text);   // String/LString when ASCII, else WString
-    static TFormValue AnsiText(std::string_view bytes);    // String or LString with these bytes
-    static TFormValue WideText(std::u16string_view text);  // WString
-    static TFormValue Utf8Text(std::u16string_view text);  // UTF8String
+    static TFormValue AnsiText(std::string_view bytes);   // String or LString with these bytes
+    static TFormValue WideText(std::u16string_view text); // WString
+    static TFormValue Utf8Text(std::u16string_view text); // UTF8String
     static TFormValue Ident(std::string_view name);
     static TFormValue Boolean(bool v);
     static TFormValue Set(std::vector<AnsiString> elements);
@@ -128,20 +136,20 @@ public:
     // A list whose items are all strings (what string-list properties store).
     bool IsStringList() const;
 
-    int64_t AsInteger() const;       // integer types
-    long double AsFloat() const;     // float types (currency as value / 10000)
+    int64_t AsInteger() const;   // integer types
+    long double AsFloat() const; // float types (currency as value / 10000)
     // String types as UTF-16: WString as is, UTF8String decoded, 8-bit bytes as their
     // codes (the stream does not say their code page).
     UnicodeString AsText() const;
 
     TValueType Type = vaNull;
-    int64_t Int = 0;                           // Int8/16/32/64
-    std::array<uint8_t, ExtendedSize> Raw{};   // float payloads, little-endian as stored
-    AnsiString Bytes;                          // String, LString, Ident, UTF8String
-    UnicodeString Wide;                        // WString
-    TBytes Data;                               // Binary
-    std::vector<AnsiString> Elements;          // Set
-    std::vector<TFormValue> Items;             // List
+    int64_t Int = 0;                         // Int8/16/32/64
+    std::array<uint8_t, ExtendedSize> Raw{}; // float payloads, little-endian as stored
+    AnsiString Bytes;                        // String, LString, Ident, UTF8String
+    UnicodeString Wide;                      // WString
+    TBytes Data;                             // Binary
+    std::vector<AnsiString> Elements;        // Set
+    std::vector<TFormValue> Items;           // List
     std::vector<TFormCollectionItem> Collection;
 
     bool operator==(const TFormValue& o) const;
@@ -162,7 +170,9 @@ struct TFormCollectionItem {
 
 // Defined once the collection item is complete, as they destroy TFormValue members.
 inline TFormValue::TFormValue(TValueType type) : Type(type) {}
-inline TFormValue TFormValue::Boolean(bool v) { return TFormValue(v ? vaTrue : vaFalse); }
+inline TFormValue TFormValue::Boolean(bool v) {
+    return TFormValue(v ? vaTrue : vaFalse);
+}
 
 struct TFormObjectHeader {
     TFilerFlags Flags;
@@ -174,7 +184,7 @@ struct TFormObjectHeader {
 
 // One object of a form with its properties in stream order and its child objects.
 class TFormObject {
-public:
+  public:
     TFormObjectHeader Header;
     std::vector<TFormProperty> Properties;
     std::vector<TFormObject> Children;
@@ -204,7 +214,7 @@ struct TFormDocument {
 // Reads a binary form stream item by item. All reads go through the cursor; a malformed
 // stream raises EFormStreamError.
 class TFormReader {
-public:
+  public:
     explicit TFormReader(rtl::TByteCursor cursor);
 
     size_t Position() const { return cursor_.Pos(); }
@@ -238,7 +248,7 @@ public:
     // Reads the object at the position (header, properties, children).
     TFormObject ReadObject();
 
-private:
+  private:
     [[noreturn]] void RaiseAt(const char16_t* fmt, const UnicodeString& what);
     uint32_t ReadLength(const char* what, size_t unitSize);
     TFormValue ReadCollectionBody();
@@ -249,7 +259,7 @@ private:
 
 // Writes a binary form stream item by item into a stream.
 class TFormWriter {
-public:
+  public:
     explicit TFormWriter(rtl::TStream& dest) : dest_(dest) {}
 
     void WriteSignature();
@@ -267,7 +277,7 @@ public:
     void WriteRaw(const void* data, size_t size);
     void WriteU8(uint8_t v) { WriteRaw(&v, 1); }
 
-private:
+  private:
     void WriteShortString(std::string_view s, const char16_t* what);
     void WriteLength(size_t n, const char16_t* what);
     void WriteValueAt(const TFormValue& value, int depth);
@@ -278,9 +288,9 @@ private:
 };
 
 // Tree level.
-TFormObject ReadBinaryForm(const TBytes& stream);            // signature, root; nothing after
-TBytes WriteBinaryForm(const TFormObject& root);             // signature, root
-TFormDocument ReadFormDocument(const TBytes& stream);        // binary or resource-headed
+TFormObject ReadBinaryForm(const TBytes& stream);     // signature, root; nothing after
+TBytes WriteBinaryForm(const TFormObject& root);      // signature, root
+TFormDocument ReadFormDocument(const TBytes& stream); // binary or resource-headed
 TBytes WriteFormDocument(const TFormDocument& document);
 // The resource header at the cursor; leaves the cursor at the form data and returns its size.
 TFormResourceHeader ReadFormResourceHeader(rtl::TByteCursor& cursor, uint32_t& dataSize);

@@ -11,7 +11,7 @@
 #define FUZZ_CHECK(cond)                                                                           \
     do {                                                                                           \
         if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);   \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);    \
             std::abort();                                                                          \
         }                                                                                          \
     } while (0)
@@ -20,7 +20,7 @@ namespace fuzz {
 
 // The input as settings bytes followed by the data a reader gets.
 class TInput {
-public:
+  public:
     TInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     // The next settings byte; 0 once the input is spent.
     uint8_t Setting() { return pos_ < size_ ? data_[pos_++] : 0; }
@@ -28,7 +28,7 @@ public:
     const uint8_t* RestData() const { return data_ + pos_; }
     size_t RestSize() const { return size_ - pos_; }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;

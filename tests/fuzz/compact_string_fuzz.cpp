@@ -33,14 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t setting = in.Setting();
     const uint16_t version = uint16_t(setting & 7);
     if (setting & 8)
-        ReadAll<UnicodeString>(in.Rest(), version, LoadMyWideStrFromStream,
-                               [](TStream& s, const UnicodeString& t, uint16_t v) {
-                                   SaveMyWideStrToStream(s, t, v);
-                               });
+        ReadAll<UnicodeString>(
+            in.Rest(), version, LoadMyWideStrFromStream,
+            [](TStream& s, const UnicodeString& t, uint16_t v) { SaveMyWideStrToStream(s, t, v); });
     else
-        ReadAll<AnsiString>(in.Rest(), version, LoadMyAnsiStrFromStream,
-                            [](TStream& s, const AnsiString& t, uint16_t v) {
-                                SaveMyAnsiStrToStream(s, t, v);
-                            });
+        ReadAll<AnsiString>(
+            in.Rest(), version, LoadMyAnsiStrFromStream,
+            [](TStream& s, const AnsiString& t, uint16_t v) { SaveMyAnsiStrToStream(s, t, v); });
     return 0;
 }

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!wellFormed);
         return 0;
     }
-    if (wellFormed) (void)vcl::ReadBinaryForm(dest.Bytes());
+    if (wellFormed)
+        (void)vcl::ReadBinaryForm(dest.Bytes());
     return 0;
 }

@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/langfile-fuzz-XXXXXX";
     FUZZ_CHECK(mkdtemp(folder) != nullptr);
     Folder() = folder;
-    NativeFixture() = rtl::ReadFileBytes(rtl::Utf8ToUnicode(
-        std::string(VP_SOURCE_DIR) + "/tests/fixtures/langfile/v7_native.lng"));
+    NativeFixture() = rtl::ReadFileBytes(
+        rtl::Utf8ToUnicode(std::string(VP_SOURCE_DIR) + "/tests/fixtures/langfile/v7_native.lng"));
     return 0;
 }
 
@@ -80,13 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         TLocStorage native;
-        if (Load(bytes, native, -1)) SaveAndReload(native, -1);
+        if (Load(bytes, native, -1))
+            SaveAndReload(native, -1);
     }
     {
         TLocStorage project;
         FUZZ_CHECK(Load(NativeFixture(), project, -1));
         project.AddLanguage(0, 0x0407);
-        if (Load(bytes, project, 1)) SaveAndReload(project, 1);
+        if (Load(bytes, project, 1))
+            SaveAndReload(project, 1);
     }
     return 0;
 }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t cut = size / 2 + (size ? data[0] % (size - size / 2) : 0);
         rtl::TBytes part;
         FUZZ_CHECK(Decode(rtl::TBytes(data, data + cut), true, part));
-        FUZZ_CHECK(part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin()));
+        FUZZ_CHECK(part.size() <= whole.size() &&
+                   std::equal(part.begin(), part.end(), whole.begin()));
     }
 
     rtl::TMemoryStream src(input), packed;

@@ -15,11 +15,13 @@ namespace {
 volatile uint8_t sink;
 
 void Read(HMODULE module, HRSRC found) {
-    if (!found) return;
+    if (!found)
+        return;
     HGLOBAL loaded = LoadResource(module, found);
     const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
     const uint32_t size = SizeofResource(module, found);
-    if (bytes && size) sink = uint8_t(bytes[0] ^ bytes[size - 1]);
+    if (bytes && size)
+        sink = uint8_t(bytes[0] ^ bytes[size - 1]);
 }
 
 void AskResources(HMODULE module) {
@@ -28,10 +30,11 @@ void AskResources(HMODULE module) {
     Read(module, FindResourceEx(module, TResId::Of(10), TResId::Of(u"MAINFORM"), 0x409));
     Read(module, FindResource(module, TResId::Of(u"#1"), TResId::Of(u"#16")));
     for (uint16_t type : {6, 10})
-        EnumResourceNames(module, TResId::Of(type), [](HMODULE m, const TResId& t, const TResId& n) {
-            Read(m, FindResource(m, n, t));
-            return true;
-        });
+        EnumResourceNames(module, TResId::Of(type),
+                          [](HMODULE m, const TResId& t, const TResId& n) {
+                              Read(m, FindResource(m, n, t));
+                              return true;
+                          });
     char16_t buffer[64];
     for (uint32_t id : {0u, 1u, 16u, 65535u}) {
         (void)LoadStr(module, id);
@@ -60,7 +63,8 @@ template <typename Fn> void Quietly(Fn fn) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HMODULE module = LoadModuleFromImage(u"fuzz.dll", data, size);
-    if (!module) return 0;
+    if (!module)
+        return 0;
     AskResources(module);
     AskExports(module);
     (void)idiomatix::IsPackage(module);

@@ -12,7 +12,8 @@ namespace {
 volatile uint8_t sink;
 
 void Touch(const uint8_t* bytes, size_t size) {
-    if (size) sink = uint8_t(bytes[0] ^ bytes[size - 1]);
+    if (size)
+        sink = uint8_t(bytes[0] ^ bytes[size - 1]);
 }
 
 void WalkDirectory(const win::TPEResourceWalker& walker, uint32_t offset, int depth) {

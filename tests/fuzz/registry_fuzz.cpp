@@ -23,7 +23,8 @@ UnicodeString& RegistryFile() {
 }
 
 // Every key and value as lines "path|name|type|data", in walk order.
-void Snapshot(TRegistry& reg, const UnicodeString& path, size_t depth, std::vector<UnicodeString>& out) {
+void Snapshot(TRegistry& reg, const UnicodeString& path, size_t depth,
+              std::vector<UnicodeString>& out) {
     FUZZ_CHECK(depth <= 600);
     if (!reg.OpenKeyReadOnly(u"\\" + path)) {
         out.push_back(path + u"|missing");
@@ -48,7 +49,8 @@ void Snapshot(TRegistry& reg, const UnicodeString& path, size_t depth, std::vect
             std::vector<uint8_t> buffer(size_t(size) + 1);
             FUZZ_CHECK(reg.ReadBinaryData(name, buffer.data(), size) == size);
             line += u"b|" + rtl::IntToStr(size);
-            for (int b = 0; b < size; ++b) line += char16_t(u'0' + buffer[size_t(b)] % 10);
+            for (int b = 0; b < size; ++b)
+                line += char16_t(u'0' + buffer[size_t(b)] % 10);
         }
         }
         out.push_back(line);
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<UnicodeString> before;
     Snapshot(reg, u"", 0, before);
     reg.CloseKey();
-    if (reg.ValueExists(Marker)) return 0;
+    if (reg.ValueExists(Marker))
+        return 0;
 
     reg.WriteString(Marker, u"x");
     reg.DeleteValue(Marker);

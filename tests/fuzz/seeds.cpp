@@ -37,12 +37,15 @@ rtl::TBytes Prefixed(std::initializer_list<uint8_t> settings, const rtl::TBytes&
 
 void LzvSeeds(const fs::path& fixtures) {
     for (const auto& entry : fs::recursive_directory_iterator(fixtures)) {
-        if (!entry.is_regular_file()) continue;
-        rtl::TMemoryStream src(rtl::ReadFileBytes(rtl::Utf8ToUnicode(entry.path().string()))), packed;
+        if (!entry.is_regular_file())
+            continue;
+        rtl::TMemoryStream src(rtl::ReadFileBytes(rtl::Utf8ToUnicode(entry.path().string()))),
+            packed;
         vprocs::LZVCompressStream(src, packed);
         const std::string name = entry.path().filename().string() + ".lzv";
         Save("lzv", name, packed.Bytes());
-        if (entry.path().parent_path().filename() == "pe") Save("pe_image", name, packed.Bytes());
+        if (entry.path().parent_path().filename() == "pe")
+            Save("pe_image", name, packed.Bytes());
     }
 }
 
@@ -55,7 +58,8 @@ void StringSeeds() {
             SaveMyWideStrToStream(wide, t, v);
         }
         Save("compact_string", "ansi" + std::to_string(v), Prefixed({uint8_t(v)}, ansi.Bytes()));
-        Save("compact_string", "wide" + std::to_string(v), Prefixed({uint8_t(v | 8)}, wide.Bytes()));
+        Save("compact_string", "wide" + std::to_string(v),
+             Prefixed({uint8_t(v | 8)}, wide.Bytes()));
     }
 }
 
@@ -76,7 +80,8 @@ void ValueSeeds() {
 
 void RegistrySeed() {
     char folder[] = "/tmp/registry-seed-XXXXXX";
-    if (!mkdtemp(folder)) return;
+    if (!mkdtemp(folder))
+        return;
     setenv("VP_REGISTRY_DIR", folder, 1);
     win::TRegistry reg;
     reg.OpenKey(u"\\Software\\Fuzz\\Settings", true);
@@ -96,7 +101,8 @@ void RegistrySeed() {
 // (settings byte, table length, table, memo) of the table harness.
 void TableSeed(const char* name, int version, int blockSize, int records) {
     char folder[] = "/tmp/vbase-seed-XXXXXX";
-    if (!mkdtemp(folder)) return;
+    if (!mkdtemp(folder))
+        return;
     {
         vprocs::TVTable t;
         t.SetDatabaseName(rtl::Utf8ToUnicode(folder));
@@ -149,7 +155,8 @@ void TableSeeds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3)
+        return 2;
     corpus = argv[2];
     LzvSeeds(argv[1]);
     StringSeeds();

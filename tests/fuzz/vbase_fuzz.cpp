@@ -1,7 +1,7 @@
 // The table engine's readers: any table file with any memo file beside it opens, walks with
 // every field of every record read, and closes, or raises the engine's error.
-// Input: one settings byte (bit 0: open read-only, bit 1: build the memory index), two bytes giving the table file's length
-// (little endian), the table file, then the memo file.
+// Input: one settings byte (bit 0: open read-only, bit 1: build the memory index), two bytes giving
+// the table file's length (little endian), the table file, then the memo file.
 #include <stdlib.h>
 
 #include <string>
@@ -61,11 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t tableSize = input.Setting();
     tableSize |= size_t(input.Setting()) << 8;
     const rtl::TBytes rest = input.Rest();
-    if (tableSize > rest.size()) tableSize = rest.size();
+    if (tableSize > rest.size())
+        tableSize = rest.size();
     const rtl::TBytes tableBytes(rest.begin(), rest.begin() + long(tableSize));
     const rtl::TBytes memoBytes(rest.begin() + long(tableSize), rest.end());
-    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(Folder() + "/t.lr"), tableBytes.data(), tableBytes.size());
-    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(Folder() + "/t.mem"), memoBytes.data(), memoBytes.size());
+    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(Folder() + "/t.lr"), tableBytes.data(),
+                         tableBytes.size());
+    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(Folder() + "/t.mem"), memoBytes.data(),
+                         memoBytes.size());
 
     TVTable table;
     table.SetDatabaseName(rtl::Utf8ToUnicode(Folder()));

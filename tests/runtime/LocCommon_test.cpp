@@ -73,9 +73,11 @@ TEST(CompactStrings, StringsRoundTripWithTheirPrefix) {
             SCOPED_TRACE(testing::Message() << "version " << v << " length " << n);
             const size_t prefix = Prefix(uint32_t(n), v).size();
             AnsiString ansi(n, 'x');
-            for (size_t i = 0; i < n; ++i) ansi[i] = char(i * 31);
+            for (size_t i = 0; i < n; ++i)
+                ansi[i] = char(i * 31);
             UnicodeString wide(n, u'x');
-            for (size_t i = 0; i < n; ++i) wide[i] = char16_t(0x400 + i * 7);
+            for (size_t i = 0; i < n; ++i)
+                wide[i] = char16_t(0x400 + i * 7);
 
             TMemoryStream s;
             SaveMyAnsiStrToStream(s, ansi, v);
@@ -116,9 +118,11 @@ TEST(CompactStrings, LengthBeyondTheStreamRaisesBeforeAllocating) {
         SCOPED_TRACE(c.name);
         TMemoryStream s(c.bytes);
         if (c.wide)
-            EXPECT_EQ(ErrorOf([&] { ReadMyWideStrFromStream(s, c.version); }), "Invalid file format");
+            EXPECT_EQ(ErrorOf([&] { ReadMyWideStrFromStream(s, c.version); }),
+                      "Invalid file format");
         else
-            EXPECT_EQ(ErrorOf([&] { ReadMyAnsiStrFromStream(s, c.version); }), "Invalid file format");
+            EXPECT_EQ(ErrorOf([&] { ReadMyAnsiStrFromStream(s, c.version); }),
+                      "Invalid file format");
     }
     // A prefix cut short is the stream's own read error.
     for (const TBytes& cut : {TBytes{}, TBytes{0x80}, TBytes{0x80, 0x80, 0x01}}) {
@@ -133,7 +137,8 @@ TEST(CompactStrings, LengthsTheVersionCannotHoldAreNotWritten) {
               "String too long for the file format");
     EXPECT_EQ(ErrorOf([&] { SaveMyAnsiStrToStream(s, AnsiString(65536, 'a'), 5); }),
               "String too long for the file format");
-    EXPECT_EQ(ErrorOf([&] { WriteMyStrLength(s, 1u << 30, 7); }), "String too long for the file format");
+    EXPECT_EQ(ErrorOf([&] { WriteMyStrLength(s, 1u << 30, 7); }),
+              "String too long for the file format");
     EXPECT_EQ(s.Size(), 0);
     SaveMyAnsiStrToStream(s, AnsiString(65536, 'a'), 6);
     EXPECT_EQ(s.Size(), 4 + 65536);
@@ -142,10 +147,12 @@ TEST(CompactStrings, LengthsTheVersionCannotHoldAreNotWritten) {
 TEST(LocCommon, GetCellValue) {
     const UnicodeString longLine(300, u'w');
     UnicodeString longLines;
-    for (int i = 0; i < 100; ++i) longLines += u"line\r\n";
+    for (int i = 0; i < 100; ++i)
+        longLines += u"line\r\n";
     // 255 characters are 42 whole lines and "lin".
     UnicodeString cut;
-    for (int i = 0; i < 42; ++i) cut += u"line; ";
+    for (int i = 0; i < 42; ++i)
+        cut += u"line; ";
     cut += u"lin";
     struct Case {
         UnicodeString in, out;
@@ -157,7 +164,8 @@ TEST(LocCommon, GetCellValue) {
         {u"lone\nline\rbreaks", u"lone\nline\rbreaks"},
         {longLines, cut},
     };
-    for (const auto& c : cases) EXPECT_EQ(GetCellValue(c.in), c.out) << rtl::UnicodeToUtf8(c.in);
+    for (const auto& c : cases)
+        EXPECT_EQ(GetCellValue(c.in), c.out) << rtl::UnicodeToUtf8(c.in);
 }
 
 TEST(LocCommon, TextFilesInUtf8WithAnsiFallback) {
@@ -201,7 +209,8 @@ TEST(LocCommon, SaveStringsToFileWithoutByteOrderMark) {
     lines.Add(u"caf\u00E9");
     lines.Add(u"x");
     SaveStringsToFile(lines, name, true);
-    EXPECT_EQ(rtl::ReadFileBytes(name), (TBytes{'c', 'a', 'f', 0xC3, 0xA9, '\r', '\n', 'x', '\r', '\n'}));
+    EXPECT_EQ(rtl::ReadFileBytes(name),
+              (TBytes{'c', 'a', 'f', 0xC3, 0xA9, '\r', '\n', 'x', '\r', '\n'}));
     SaveStringsToFile(lines, name, false);
     const AnsiString expected = vprocs::WideToStrByCodePage(u"caf\u00E9\r\nx\r\n", 0);
     EXPECT_EQ(rtl::ReadFileBytes(name), TBytes(expected.begin(), expected.end()));
@@ -222,8 +231,10 @@ TEST(CompactStrings, WideTextSavedAsAnsi) {
 }
 
 TEST(LocCommon, PowerOf2IsExact) {
-    const std::pair<int, int> table[] = {{0, 1}, {1, 2}, {10, 1024}, {23, 8388608}, {29, 1 << 29}, {30, 1 << 30}, {-1, 0}, {-31, 0}};
-    for (const auto& [n, p] : table) EXPECT_EQ(PowerOf2(n), p) << n;
+    const std::pair<int, int> table[] = {{0, 1},        {1, 2},        {10, 1024}, {23, 8388608},
+                                         {29, 1 << 29}, {30, 1 << 30}, {-1, 0},    {-31, 0}};
+    for (const auto& [n, p] : table)
+        EXPECT_EQ(PowerOf2(n), p) << n;
     EXPECT_THROW(PowerOf2(31), rtl::ERangeError);
     EXPECT_EQ(Min(3, -2), -2);
     EXPECT_EQ(Max(3, -2), 3);
@@ -234,8 +245,10 @@ TEST(LocCommon, GetLibDisplayName) {
     const UnicodeString named = rtl::U(tmp.Path("Named"));
     const UnicodeString plain = rtl::U(tmp.Path("Plain Lib"));
     const UnicodeString noName = rtl::U(tmp.Path("NoName"));
-    for (const auto& d : {named, plain, noName}) rtl::ForceDirectories(d);
-    WriteText(named + u"/lib.ini", "[Other]\r\nName=Wrong\r\n[common]\r\nname = Office Library \r\n");
+    for (const auto& d : {named, plain, noName})
+        rtl::ForceDirectories(d);
+    WriteText(named + u"/lib.ini",
+              "[Other]\r\nName=Wrong\r\n[common]\r\nname = Office Library \r\n");
     WriteText(noName + u"/lib.ini", "[Common]\r\nVersion=1\r\n");
 
     struct Case {
@@ -249,7 +262,8 @@ TEST(LocCommon, GetLibDisplayName) {
         {u"file.lng", u""},
         {u"", u""},
     };
-    for (const auto& c : cases) EXPECT_EQ(GetLibDisplayName(c.path), c.expected) << rtl::UnicodeToUtf8(c.path);
+    for (const auto& c : cases)
+        EXPECT_EQ(GetLibDisplayName(c.path), c.expected) << rtl::UnicodeToUtf8(c.path);
 }
 
 TEST(LocCommon, LoadFileToMemoryStreamReadsTheWholeFileInChunks) {
@@ -257,7 +271,8 @@ TEST(LocCommon, LoadFileToMemoryStreamReadsTheWholeFileInChunks) {
     for (size_t size : {size_t(0), size_t(5), size_t(LoadFileChunkSize) + 7}) {
         SCOPED_TRACE(size);
         std::string bytes(size, '\0');
-        for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 13 + i / 4096);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = char(i * 13 + i / 4096);
         const UnicodeString name = rtl::U(tmp.Path("data.bin"));
         WriteText(name, bytes);
         rtl::TFileStream file(name, rtl::fmOpenRead | rtl::fmShareDenyWrite);
@@ -280,7 +295,8 @@ TEST(LocCommon, DefaultRulesReplaceTheList) {
     rtl::TStringList props;
     props.Add(u"old");
     LoadDefaultSubstProps(props);
-    EXPECT_EQ(props.Text(), u"T*Field:FieldName-DisplayLabel\r\nTDBGrid.Columns[*]:FieldName-Title.Caption\r\n");
+    EXPECT_EQ(props.Text(),
+              u"T*Field:FieldName-DisplayLabel\r\nTDBGrid.Columns[*]:FieldName-Title.Caption\r\n");
 }
 
 TEST(LocCommon, VersionRecordAndCheckWin32Version) {
@@ -293,8 +309,10 @@ TEST(LocCommon, VersionRecordAndCheckWin32Version) {
     struct Case {
         int major, minor;
         bool expected;
-    } cases[] = {{5, 0, true}, {5, 9, true}, {6, 0, true}, {6, 1, true}, {6, 2, false}, {7, 0, false}};
-    for (const auto& c : cases) EXPECT_EQ(CheckWin32Version(c.major, c.minor), c.expected) << c.major << "." << c.minor;
+    } cases[] = {{5, 0, true}, {5, 9, true},  {6, 0, true},
+                 {6, 1, true}, {6, 2, false}, {7, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckWin32Version(c.major, c.minor), c.expected) << c.major << "." << c.minor;
     Win32MajorVersion = major;
     Win32MinorVersion = minor;
 }
@@ -313,7 +331,8 @@ TEST(LocCommon, IsPackageAsksForThePackageTableExport) {
     EXPECT_FALSE(IsPackage(nullptr));
     EXPECT_NE(win::GetProcAddress(library, "entry"), nullptr);
     EXPECT_EQ(win::GetProcAddress(library, "entr"), nullptr);
-    for (win::HMODULE m : {package, library, app}) win::FreeLibrary(m);
+    for (win::HMODULE m : {package, library, app})
+        win::FreeLibrary(m);
 }
 
 TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
@@ -370,13 +389,15 @@ TEST(LocConst, MessagesAndTheirIDs) {
     } cases[] = {
         {ErrInvalidFileFormatID, u"Invalid file format"},
         {SLibraryID, u"Library \"%s\""},
-        {ErrNativeExeMismatchID,
-         u"Native language file is NOT synchronized with main EXE(DLL)\r\nThe following two values are not equal:"},
-        {SSaveLngQuestID, u"The language \"%s\" has been modified.\r\nDo you want to save changes?"},
+        {ErrNativeExeMismatchID, u"Native language file is NOT synchronized with main "
+                                 u"EXE(DLL)\r\nThe following two values are not equal:"},
+        {SSaveLngQuestID,
+         u"The language \"%s\" has been modified.\r\nDo you want to save changes?"},
         {ErrScanErrorID, u"\r\nLine#: %s\r\nForm: %s"},
         {ErrMapViewFailedID, u"MapViewOfFile failed"},
     };
-    for (const auto& c : cases) EXPECT_EQ(UnicodeString(LocConstText(c.id)), c.text) << c.id;
+    for (const auto& c : cases)
+        EXPECT_EQ(UnicodeString(LocConstText(c.id)), c.text) << c.id;
     EXPECT_STREQ(all[7].Identifier, "ErFileOpenedExclusively");
 }
 

@@ -80,13 +80,15 @@ struct Fixture {
 
 const TFormObject& Child(const TFormObject& o, const char* name) {
     for (const TFormObject& c : o.Children)
-        if (c.Header.ObjectName == name) return c;
+        if (c.Header.ObjectName == name)
+            return c;
     throw std::runtime_error(std::string("no child ") + name);
 }
 
 std::vector<UnicodeString> Lines(const vcl::TFormValue* v) {
     std::vector<UnicodeString> out;
-    for (const vcl::TFormValue& item : v->Items) out.push_back(item.AsText());
+    for (const vcl::TFormValue& item : v->Items)
+        out.push_back(item.AsText());
     return out;
 }
 
@@ -117,7 +119,8 @@ TEST(LocFormProc, CollectsWhatTheDefaultRulesSelect) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->MainValue()->Value(), u"NAME");
     EXPECT_TRUE(title->GetAttribute(LOC_ATTR_SUBSTITUTED));
-    EXPECT_TRUE(f.storage.FindProperty(u"MainForm", u"", u"Caption")->GetAttribute(LOC_ATTR_UNICODE));
+    EXPECT_TRUE(
+        f.storage.FindProperty(u"MainForm", u"", u"Caption")->GetAttribute(LOC_ATTR_UNICODE));
     EXPECT_EQ(f.proc.MaxPropID, 4);
     TLocForm* form = f.storage.Forms().FindByName(u"MainForm");
     EXPECT_EQ(form->Attributes() & 1, 1) << "project form";
@@ -145,7 +148,8 @@ TEST(LocFormProc, RuleKindsAndExclusions) {
     for (const Case& c : cases) {
         Fixture f;
         f.proc.PropRules().Clear();
-        for (const char16_t* r : c.rules) f.proc.PropRules().Add(r);
+        for (const char16_t* r : c.rules)
+            f.proc.PropRules().Add(r);
         f.Collect(Binary(kForm));
         SCOPED_TRACE(rtl::UnicodeToUtf8(f.proc.PropRules().Text()));
         EXPECT_EQ(f.Text(u"", u"Caption") == u"Main", c.formCaption);
@@ -174,7 +178,9 @@ TEST(LocFormProc, RejectedFormIsRemovedAndNotProcessed) {
         seen.push_back(name);
         accept = false;
     };
-    f.proc.AfterFormProcessing = [&](rtl::TObject*, const UnicodeString&) { seen.push_back(u"after"); };
+    f.proc.AfterFormProcessing = [&](rtl::TObject*, const UnicodeString&) {
+        seen.push_back(u"after");
+    };
     f.Collect(Binary(kForm));
     EXPECT_EQ(seen, std::vector<UnicodeString>{u"MainForm"});
     EXPECT_EQ(f.storage.Forms().FindByName(u"MainForm"), nullptr);
@@ -187,8 +193,8 @@ TEST(LocFormProc, UpdatingReplacesStoredValues) {
         std::vector<UnicodeString> expected;
     };
     const Case cases[] = {
-        {u"eins", {u"eins", u"two"}},                     // fewer lines keep the source's rest
-        {u"eins\r\nzwei\r\ndrei", {u"eins", u"zwei"}},    // extra lines are not written
+        {u"eins", {u"eins", u"two"}},                  // fewer lines keep the source's rest
+        {u"eins\r\nzwei\r\ndrei", {u"eins", u"zwei"}}, // extra lines are not written
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -201,7 +207,8 @@ TEST(LocFormProc, UpdatingReplacesStoredValues) {
         TFormObject out = f.Update(form);
         EXPECT_EQ(Child(out, "Label1").FindProperty("Caption")->AsText(), u"Hallo");
         EXPECT_EQ(Child(out, "Label1").FindProperty("Caption")->Type, vcl::vaWString);
-        EXPECT_EQ(out.FindProperty("Caption")->AsText(), u"Main") << "an empty translation keeps the form's text";
+        EXPECT_EQ(out.FindProperty("Caption")->AsText(), u"Main")
+            << "an empty translation keeps the form's text";
         EXPECT_EQ(Lines(Child(out, "Memo1").FindProperty("Lines.Strings")), c.expected);
         // The substituted title is appended to the column's properties.
         const auto& item = Child(out, "Grid").FindProperty("Columns")->Collection[0];
@@ -279,7 +286,8 @@ end
 
     // A BiDiMode property already there is replaced, and none is appended.
     Fixture f;
-    const char* withBiDi = "object MainForm: TMainForm\n  Caption = 'M'\n  Font.BiDiMode = bdLeftToRight\nend\n";
+    const char* withBiDi =
+        "object MainForm: TMainForm\n  Caption = 'M'\n  Font.BiDiMode = bdLeftToRight\nend\n";
     f.Collect(Binary(withBiDi));
     f.Translate(0x0401, {});
     TResProcessor rp;
@@ -295,7 +303,8 @@ TEST(LocFormProc, ResourceEntryPoints) {
     Fixture f;
     TResProcessor rp;
     EXPECT_EQ(ErrorOf([&] { f.proc.ProcessFormsByResource(rp); }), "Can't find RCDATA block");
-    EXPECT_EQ(ErrorOf([&] { f.proc.UpdateFormByResource(rp, u"MainForm"); }), "Can't find RCDATA block");
+    EXPECT_EQ(ErrorOf([&] { f.proc.UpdateFormByResource(rp, u"MainForm"); }),
+              "Can't find RCDATA block");
     auto* block = static_cast<TResRCData*>(rp.AddBlock(std::make_unique<TResRCData>()));
     block->Add(u"TMAINFORM", false)->Data().WriteBytes(Binary(kForm));
     block->Add(u"OTHER", false)->Data().WriteBytes({1, 2, 3});
@@ -319,9 +328,11 @@ TEST(LocFormProc, MalformedFormsRaiseWithTheFormName) {
     badType[4 + 1 + 9 + 1 + 8 + 1 + 7] = 22; // the Caption's value type
     rtl::TBytes cut(form.begin(), form.end() - 1);
     const std::pair<rtl::TBytes, std::string> cases[] = {
-        {badType, "Error during processing form MainForm\r\nError reading .Caption: Invalid property type 22"},
+        {badType, "Error during processing form MainForm\r\nError reading .Caption: Invalid "
+                  "property type 22"},
         {cut, "Error during processing form MainForm\r\nForm stream ends inside list"},
-        {rtl::TBytes{'T', 'P', 'F', '0'}, "Error during processing form \r\nForm stream ends inside object header"},
+        {rtl::TBytes{'T', 'P', 'F', '0'},
+         "Error during processing form \r\nForm stream ends inside object header"},
     };
     for (const auto& [bytes, message] : cases) {
         Fixture f;
@@ -390,7 +401,9 @@ end
     other.proc.LangLocale = 0x0407;
     other.Collect(Binary(text));
     other.storage.MarkAll(false);
-    other.storage.FindProperty(u"MainForm", u"Field1", u"DisplayLabel")->MainValue()->SetValue(u"Old");
+    other.storage.FindProperty(u"MainForm", u"Field1", u"DisplayLabel")
+        ->MainValue()
+        ->SetValue(u"Old");
     other.Collect(Binary(text));
     TLocProperty* kept = other.storage.FindProperty(u"MainForm", u"Field1", u"DisplayLabel");
     EXPECT_EQ(kept->MainValue()->Value(), u"Old");
@@ -400,8 +413,10 @@ end
 
 TEST(LocFormProc, NestingIsLimited) {
     std::string deep;
-    for (int i = 0; i < vcl::MaxFormNesting + 1; ++i) deep += "object A" + std::to_string(i) + ": TA\n";
-    for (int i = 0; i < vcl::MaxFormNesting + 1; ++i) deep += "end\n";
+    for (int i = 0; i < vcl::MaxFormNesting + 1; ++i)
+        deep += "object A" + std::to_string(i) + ": TA\n";
+    for (int i = 0; i < vcl::MaxFormNesting + 1; ++i)
+        deep += "end\n";
     vcl::TFormObject tree;
     try {
         tree = vcl::FormObjectFromText(deep);
@@ -411,7 +426,8 @@ TEST(LocFormProc, NestingIsLimited) {
     // Build the too-deep stream by hand: 129 nested empty objects.
     rtl::TBytes bytes = {'T', 'P', 'F', '0'};
     for (int i = 0; i < vcl::MaxFormNesting + 1; ++i) {
-        for (uint8_t b : {uint8_t(2), uint8_t('T'), uint8_t('A'), uint8_t(1), uint8_t('A'), uint8_t(0)})
+        for (uint8_t b :
+             {uint8_t(2), uint8_t('T'), uint8_t('A'), uint8_t(1), uint8_t('A'), uint8_t(0)})
             bytes.push_back(b);
     }
     bytes.insert(bytes.end(), size_t(vcl::MaxFormNesting + 2), 0);
@@ -480,8 +496,9 @@ TEST(LocFormProc, CollectingIntoALanguageColumnRefreshesOnlyStoredProperties) {
     EXPECT_EQ(caption->MainValue()->Value(), u"Main");
     EXPECT_EQ(caption->Values().Items(1)->Value(), u"Haupt");
     EXPECT_EQ(caption->Values().Items(1)->ValueVersion(), 3);
-    EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"Label1", u"Caption")->Values().Items(1)->Value(),
-              u"Hallo");
+    EXPECT_EQ(
+        f.storage.FindProperty(u"MainForm", u"Label1", u"Caption")->Values().Items(1)->Value(),
+        u"Hallo");
     EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"", u"Hint")->Values().Items(1)->Value(),
               u"Hinweis");
     EXPECT_EQ(f.storage.FindProperty(u"MainForm", u"", u"Left"), nullptr);
@@ -509,8 +526,9 @@ TEST(LocFormProc, FilesOfEveryStreamTypeAndTheNamePattern) {
         TLocForm* form = f.storage.Forms().FindByName(u"Copy of MainForm");
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Attributes(), 0x0C) << "not a project form under that name";
-        EXPECT_EQ(f.storage.FindProperty(u"Copy of MainForm", u"", u"Caption")->MainValue()->Value(),
-                  u"Main");
+        EXPECT_EQ(
+            f.storage.FindProperty(u"Copy of MainForm", u"", u"Caption")->MainValue()->Value(),
+            u"Main");
     }
 }
 

@@ -109,9 +109,11 @@ TEST(LangFileInterop, FpcReadsTheTranslatedFormOfTheDll) {
     const win::HMODULE module =
         win::LoadLibraryEx(rtl::U(dll), nullptr, win::LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
-    const win::HRSRC form = win::FindResource(module, win::TResId::Of(u"TFORM1"), win::TResId::Of(10));
+    const win::HRSRC form =
+        win::FindResource(module, win::TResId::Of(u"TFORM1"), win::TResId::Of(10));
     ASSERT_NE(form, nullptr);
-    const auto* bytes = static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, form)));
+    const auto* bytes =
+        static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, form)));
     const rtl::TBytes bin(bytes, bytes + win::SizeofResource(module, form));
     win::FreeLibrary(module);
 

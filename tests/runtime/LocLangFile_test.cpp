@@ -122,9 +122,8 @@ TEST(LangFileGolden, CommittedFixturesAreWhatTheScriptWrites) {
     const std::string command = "python3 '" + std::string(VP_SOURCE_DIR) +
                                 "/tests/runtime/langfile_golden.py' '" + dir.Dir() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const char* name :
-         {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng", "v4_native.lng",
-          "v5_native.lng", "v6_native.lng"}) {
+    for (const char* name : {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng",
+                             "v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadBytes(dir.Path(name)),
                   ReadBytes(lftest::FixturePath(std::string("langfile/") + name)));
@@ -1152,17 +1151,17 @@ TEST_F(LangDllTest, ReadOnlyTargetsAreNotReplaced) {
         std::function<void(TLangFileProject&, const UnicodeString&)> act;
     };
     const Case cases[] = {
-        {"save", [](TLangFileProject& p, const UnicodeString&) {
-             p.LangFiles().Items(1)->Save(&p, 1, false);
-         }},
-        {"header", [](TLangFileProject& p, const UnicodeString& target) {
-             p.LangFiles().Items(1)->SaveHeader(target);
-         }},
-        {"stream", [](TLangFileProject& p, const UnicodeString& target) {
+        {"save", [](TLangFileProject& p,
+                    const UnicodeString&) { p.LangFiles().Items(1)->Save(&p, 1, false); }},
+        {"header", [](TLangFileProject& p,
+                      const UnicodeString& target) { p.LangFiles().Items(1)->SaveHeader(target); }},
+        {"stream",
+         [](TLangFileProject& p, const UnicodeString& target) {
              rtl::TMemoryStream m(TBytes{'L', 'F'});
              p.LangFiles().Items(1)->SaveLFStreamToFile(m, target);
          }},
-        {"dll", [this](TLangFileProject& p, const UnicodeString& target) {
+        {"dll",
+         [this](TLangFileProject& p, const UnicodeString& target) {
              p.LangFiles().Items(1)->CreateLDLL(0, target, exe, &p, false);
          }},
     };
@@ -1173,16 +1172,17 @@ TEST_F(LangDllTest, ReadOnlyTargetsAreNotReplaced) {
         p.OpenLanguage(german, false);
         // The language file itself, another language file, or an old DLL.
         const std::string name = c.name;
-        const UnicodeString target = name == "save"     ? german
-                                     : name == "header" ? CopyLangFixture(dir, "v5_german.lng",
-                                                                          "Other.deu.lng")
-                                                        : dir.Path("App.deu");
+        const UnicodeString target = name == "save" ? german
+                                     : name == "header"
+                                         ? CopyLangFixture(dir, "v5_german.lng", "Other.deu.lng")
+                                         : dir.Path("App.deu");
         if (!rtl::FileExists(target))
             WriteBytes(target, TBytes{'o', 'l', 'd'});
         const TBytes before = ReadBytes(target);
         ASSERT_TRUE(rtl::SetFileReadOnly(target, true));
-        EXPECT_EQ(LangFileErrorOf([&] { c.act(p, target); }).rfind(
-                      "Cannot create file \"" + U8(rtl::ExpandFileName(target)) + "\"", 0),
+        EXPECT_EQ(LangFileErrorOf([&] {
+                      c.act(p, target);
+                  }).rfind("Cannot create file \"" + U8(rtl::ExpandFileName(target)) + "\"", 0),
                   0u);
         EXPECT_EQ(ReadBytes(target), before);
         ASSERT_TRUE(rtl::SetFileReadOnly(target, false));

@@ -235,8 +235,11 @@ TEST_F(SyncTest, StepResults) {
          {sooSyncDLL},
          "Ok"},
         // Its own high attribute byte stays; the low byte is the native file's (1).
-        {"save", [](TLangFileProject& p) { p.LangFiles().Items(1)->SetAttributes(0x0102); }, exe,
-         {}, "Ok"},
+        {"save",
+         [](TLangFileProject& p) { p.LangFiles().Items(1)->SetAttributes(0x0102); },
+         exe,
+         {},
+         "Ok"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,8 @@ namespace {
 
 std::vector<UnicodeString> NamesOf(const TNamedItemList& list) {
     std::vector<UnicodeString> names;
-    for (int i = 0; i < list.Count(); ++i) names.push_back(list.Items(i)->Name());
+    for (int i = 0; i < list.Count(); ++i)
+        names.push_back(list.Items(i)->Name());
     return names;
 }
 
@@ -52,7 +53,8 @@ TEST(LocNamedLists, CaseVariantNamesInNormalAndConstantLists) {
     for (const Case& c : cases) {
         TLocStorage storage;
         TNamedItemList* list = &storage.Forms();
-        if (c.constants) list = &storage.Units().Add(u"U")->Constants();
+        if (c.constants)
+            list = &storage.Units().Add(u"U")->Constants();
         for (const UnicodeString& name : c.added) {
             if (c.constants)
                 storage.AddConstant(-1, u"U", name, 1);
@@ -147,8 +149,12 @@ TEST(LocStorageIDs, ABranchThatRanOutRefusesNewIDs) {
         [](TLocStorage& s, int id, const UnicodeString& n) {
             return s.AddProperty(id, u"F", u"", n, ptString);
         },
-        [](TLocStorage& s, int id, const UnicodeString& n) { return s.AddConstant(id, u"U", n, 1); },
-        [](TLocStorage& s, int id, const UnicodeString& n) { return s.AddExternalItem(id, u"G", n); },
+        [](TLocStorage& s, int id, const UnicodeString& n) {
+            return s.AddConstant(id, u"U", n, 1);
+        },
+        [](TLocStorage& s, int id, const UnicodeString& n) {
+            return s.AddExternalItem(id, u"G", n);
+        },
     };
     for (const AddFn& add : adds) {
         TLocStorage s;
@@ -202,7 +208,8 @@ TEST(LocStorageTree, FormPropertiesAndFullNames) {
         {c->GetFullName(NAME_DIVIDER), u"Unit1.SHello"},
         {e->GetFullName(u':'), u"Report:Title"},
     };
-    for (const Case& n : names) EXPECT_EQ(n.got, n.want);
+    for (const Case& n : names)
+        EXPECT_EQ(n.got, n.want);
     EXPECT_EQ(form->TotalPropCount(), 2);
 }
 
@@ -244,7 +251,10 @@ TEST(LocStorageTree, StringIDSearchAndTheRCUnit) {
         const char* wantUnit; // nullptr: none
     };
     const Case cases[] = {
-        {100, true, "RC"}, {100, false, "Z"}, {200, false, "rc2"}, {300, true, nullptr},
+        {100, true, "RC"},
+        {100, false, "Z"},
+        {200, false, "rc2"},
+        {300, true, nullptr},
     };
     for (const Case& c : cases) {
         const TLocConstant* found = s.FindConstByIDEx(c.id, c.useRC);
@@ -374,14 +384,11 @@ TEST(LocStorageLanguages, IndexOfLanguageAndLocale) {
         int locale;
     };
     const Case cases[] = {
-        {0x0009, 1, -1}, // primary English finds the first English column
-        {0x0007, 0, -1},
-        {0x0409, 2, 2},  // a full identifier finds only itself
-        {0x0C09, -1, -1},
-        {0x000C, 3, -1},
+        {0x0009, 1, -1},                  // primary English finds the first English column
+        {0x0007, 0, -1},  {0x0409, 2, 2}, // a full identifier finds only itself
+        {0x0C09, -1, -1}, {0x000C, 3, -1},
         {0x0004, -1, -1}, // shares bits with 0x0C0C but is another language
-        {0x0001, -1, -1},
-        {0x0000, -1, -1},
+        {0x0001, -1, -1}, {0x0000, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s.IndexOfLanguage(c.id), c.language) << std::hex << c.id;
@@ -466,7 +473,8 @@ TEST(LocLinearLists, FillAppendsInTreeOrderAndSortsByID) {
     TLinearPropertyList list;
     s.Forms().FillLinearList(&list, false);
     std::vector<int> ids;
-    for (int i = 0; i < list.Count(); ++i) ids.push_back(list.Items(i)->ID());
+    for (int i = 0; i < list.Count(); ++i)
+        ids.push_back(list.Items(i)->ID());
     EXPECT_EQ(ids, (std::vector<int>{7, 5, 3, 9}));
     EXPECT_FALSE(list.Sorted());
     EXPECT_EQ(list.IndexByID(3), 2);
@@ -476,7 +484,8 @@ TEST(LocLinearLists, FillAppendsInTreeOrderAndSortsByID) {
 
     s.Forms().FindByName(u"B")->FillLinearList(&list, true); // appends, then sorts everything
     ids.clear();
-    for (int i = 0; i < list.Count(); ++i) ids.push_back(list.Items(i)->ID());
+    for (int i = 0; i < list.Count(); ++i)
+        ids.push_back(list.Items(i)->ID());
     EXPECT_EQ(ids, (std::vector<int>{3, 5, 7, 9, 9}));
     EXPECT_TRUE(list.Sorted());
     EXPECT_EQ(list.IndexByID(5), 1);
@@ -550,7 +559,7 @@ TEST(LocLinearLists, ResItemCompareIDFuncOrdersByID) {
         int a, b, want;
     };
     // Extreme IDs included: a difference of the two would overflow.
-    const Case cases[] = {{1, 2, -1}, {2, 1, 1}, {5, 5, 0}, {INT_MIN, INT_MAX, -1},
+    const Case cases[] = {{1, 2, -1},       {2, 1, 1},      {5, 5, 0}, {INT_MIN, INT_MAX, -1},
                           {INT_MAX, -1, 1}, {0, INT_MIN, 1}};
     for (const Case& c : cases) {
         TLocItem a(nullptr, c.a, u"a", ptString), b(nullptr, c.b, u"b", ptString);
@@ -567,12 +576,18 @@ TEST(LocValues, IsEqualToByType) {
         bool equal;
     };
     const Case cases[] = {
-        {ptInteger, u"10", u"010", true},   {ptString, u"10", u"010", false},
-        {ptFloat, u"1.5", u"1.50", true},   {ptFloat, u"1.5", u"1.25", false},
-        {ptInteger, u"", u"", true},        {ptInteger, u"", u"0", false},
-        {ptString, u"a", u"", false},       {ptStringList, u"a\r\nb", u"a\r\nb", true},
-        {ptString, u"Abc", u"abc", false},  {ptBinary, u"00", u"00", false},
-        {ptEnumValue, u"True", u"True", false}, {ptBigInt, u"5", u"5", false},
+        {ptInteger, u"10", u"010", true},
+        {ptString, u"10", u"010", false},
+        {ptFloat, u"1.5", u"1.50", true},
+        {ptFloat, u"1.5", u"1.25", false},
+        {ptInteger, u"", u"", true},
+        {ptInteger, u"", u"0", false},
+        {ptString, u"a", u"", false},
+        {ptStringList, u"a\r\nb", u"a\r\nb", true},
+        {ptString, u"Abc", u"abc", false},
+        {ptBinary, u"00", u"00", false},
+        {ptEnumValue, u"True", u"True", false},
+        {ptBigInt, u"5", u"5", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Item(c.type, c.mine)->MainValue()->IsEqualTo(c.other), c.equal)
@@ -647,14 +662,10 @@ TEST(LocValues, CompareWithIsAStrictWeakOrder) {
         int want;
     };
     const Case cases[] = {
-        {ptString, u"&Open", ptString, u"Open", 0},
-        {ptString, u"Open", ptStringList, u"Close", 1},
-        {ptInteger, u"9", ptString, u"1", -1},
-        {ptString, u"1", ptFloat, u"9", 1},
-        {ptBinary, u"a", ptBinary, u"b", 0},
-        {ptInteger, u"2", ptFloat, u"10", -1},
-        {ptFloat, u"2.5", ptInteger, u"2", 1},
-        {ptInteger, u"5", ptSet, u"[]", -1},
+        {ptString, u"&Open", ptString, u"Open", 0}, {ptString, u"Open", ptStringList, u"Close", 1},
+        {ptInteger, u"9", ptString, u"1", -1},      {ptString, u"1", ptFloat, u"9", 1},
+        {ptBinary, u"a", ptBinary, u"b", 0},        {ptInteger, u"2", ptFloat, u"10", -1},
+        {ptFloat, u"2.5", ptInteger, u"2", 1},      {ptInteger, u"5", ptSet, u"[]", -1},
         {ptSet, u"[]", ptString, u"a", -1},
     };
     for (const Case& c : cases) {
@@ -725,8 +736,10 @@ TEST(LocValueStream, RoundTripsPerVersion) {
         UnicodeString read; // the text after reading
     };
     const Case cases[] = {
-        {ptInteger, u"123456", u"123456"}, {ptInteger, u" 7 ", u"7"},
-        {ptFloat, u"0.1", u"0.1"},          {ptFloat, u"-2.5E-10", u"-2.5E-10"},
+        {ptInteger, u"123456", u"123456"},
+        {ptInteger, u" 7 ", u"7"},
+        {ptFloat, u"0.1", u"0.1"},
+        {ptFloat, u"-2.5E-10", u"-2.5E-10"},
         {ptString, u"", u""},
         {ptString, u"\u041f\u0440\u0438\u0432\u0435\u0442",
          u"\u041f\u0440\u0438\u0432\u0435\u0442"},

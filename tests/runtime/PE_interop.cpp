@@ -363,8 +363,8 @@ TEST(PEInterop, OurReaderReadsWindresEntriesOfNamedTypes) {
         got.push_back(rtl::UnicodeToUtf8(e->ResType.Text() + u"/" + e->ResName.Text()) + "=" +
                       std::string(reinterpret_cast<const char*>(e->DataPointer), e->DataSize));
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"XY/ABC=hi", "XYZ/A=odd", "10/FORM=form",
-                                             "10/7=seven"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"XY/ABC=hi", "XYZ/A=odd", "10/FORM=form", "10/7=seven"}));
     auto set = std::make_unique<TResProcessor>();
     set->LoadResFile(rtl::U(res));
     auto* data = dynamic_cast<TResRCData*>(set->GetItemByType(rtRCData));

@@ -46,7 +46,8 @@ void ShareData(pebuild::Bytes& image, const UnicodeString& type, const UnicodeSt
     const size_t dirAt = size_t(reader->ResourceBase() - reader->Base());
     TPEResourceList* root = reader->Resources();
     for (int t = 0; t < root->Count(); ++t) {
-        if (root->GetResourceItem(t)->Name() != type) continue;
+        if (root->GetResourceItem(t)->Name() != type)
+            continue;
         TPEResourceList* names = root->GetResourceItem(t)->List();
         uint32_t rva = 0, size = 0;
         for (int i = 0; i < names->Count(); ++i)
@@ -72,7 +73,8 @@ TEST(ReaderRobustness, ResourcesSharingTheirDataCannotOutgrowTheImage) {
     std::vector<Node> items{Dir(u"BIG", {Leaf(0, big)})};
     std::vector<Node> blocks{Dir(1, {Leaf(0, StringBlock({u"big", std::u16string(0x7F0, u's')}))})};
     for (uint32_t i = 2; i <= 6; ++i) {
-        items.push_back(Dir(u"SMALL" + std::u16string(1, char16_t(u'0' + i)), {Leaf(0, Text("x"))}));
+        items.push_back(
+            Dir(u"SMALL" + std::u16string(1, char16_t(u'0' + i)), {Leaf(0, Text("x"))}));
         blocks.push_back(Dir(i, {Leaf(0, StringBlock({u"x"}))}));
     }
     const Bytes fine = ResourceImage(Dir(0, {Dir(6, blocks), Dir(10, items)}));

@@ -221,13 +221,13 @@ TEST(WinResProc, StringBlocks) {
 
 TEST(WinResProc, TypesNamedByTextAreNotTheStandardOnes) {
     using namespace pebuild;
-    TBytes image = ResourceImage(
-        Dir(0, {
-                   Dir(u"RCData", {Dir(u"CUSTOM", {Leaf(0, Text("custom"))})}),
-                   Dir(u"String", {Dir(u"NOTANUMBER", {Leaf(0, Text("text"))})}),
-                   Dir(6, {Dir(1, {Leaf(0, StringBlock({u"", u"one"}))})}),
-                   Dir(10, {Dir(u"FORM", {Leaf(0, Text("form"))})}),
-               }));
+    TBytes image =
+        ResourceImage(Dir(0, {
+                                 Dir(u"RCData", {Dir(u"CUSTOM", {Leaf(0, Text("custom"))})}),
+                                 Dir(u"String", {Dir(u"NOTANUMBER", {Leaf(0, Text("text"))})}),
+                                 Dir(6, {Dir(1, {Leaf(0, StringBlock({u"", u"one"}))})}),
+                                 Dir(10, {Dir(u"FORM", {Leaf(0, Text("form"))})}),
+                             }));
     auto set = ReadImage(image);
     EXPECT_EQ(set->BlockCount(), 2);
     EXPECT_EQ(StringsOf(*set), (std::map<int, std::u16string>{{1, u"one"}}));

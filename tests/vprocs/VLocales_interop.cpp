@@ -40,9 +40,9 @@ ProbeOutput RunProbe() {
     }
     const testsupport::TTempDir dir;
     const std::string exe = dir.Path("probe.exe");
-    const bool built = testsupport::RunProgram({"x86_64-w64-mingw32-gcc", "-O1", "-o", exe,
-                                                 testsupport::SourcePath("tools/locale_probe.c"),
-                                                 "-lgdi32"}) == 0;
+    const bool built =
+        testsupport::RunProgram({"x86_64-w64-mingw32-gcc", "-O1", "-o", exe,
+                                 testsupport::SourcePath("tools/locale_probe.c"), "-lgdi32"}) == 0;
     const testsupport::TToolOutput run =
         built ? testsupport::RunTool("LANG=C.UTF-8 LC_ALL= " + testsupport::WineCommand() + " '" +
                                      exe + "'")

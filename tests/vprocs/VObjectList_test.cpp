@@ -16,7 +16,7 @@ using Log = std::vector<std::string>;
 
 // An item that writes its end into a log; optionally it looks at the list while it goes.
 class TTracked : public TObject {
-public:
+  public:
     TTracked(Log& log, std::string name, std::function<void()> onDestroy = {})
         : log_(log), name_(std::move(name)), onDestroy_(std::move(onDestroy)) {}
     ~TTracked() override {
@@ -25,7 +25,7 @@ public:
         log_.push_back("free " + name_);
     }
 
-private:
+  private:
     Log& log_;
     std::string name_;
     std::function<void()> onDestroy_;
@@ -44,14 +44,14 @@ void Watch(TVObjectList& list, Log& log) {
 
 // A descendant whose overrides log; none of them may run while the list is destroyed.
 class TLoggingList : public TVObjectList {
-public:
+  public:
     explicit TLoggingList(Log& log) : log_(log) {}
     void FreeAll() override {
         log_.push_back("FreeAll override");
         TVObjectList::FreeAll();
     }
 
-protected:
+  protected:
     void Changed() override {
         log_.push_back("Changed override");
         TVObjectList::Changed();
@@ -61,7 +61,7 @@ protected:
         TVObjectList::ListEmpty();
     }
 
-private:
+  private:
     Log& log_;
 };
 

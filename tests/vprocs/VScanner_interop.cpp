@@ -28,7 +28,8 @@ std::vector<UnicodeString> ParseCodeLines(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         std::stringstream numbers(line);
         UnicodeString units;
-        for (unsigned long n; numbers >> n;) units += char16_t(n);
+        for (unsigned long n; numbers >> n;)
+            units += char16_t(n);
         lines.push_back(units);
     }
     return lines;
@@ -51,24 +52,45 @@ TVToken ScanLiteral(TSourceStyle style, const UnicodeString& text) {
 
 std::string Show(const UnicodeString& units) {
     std::string s;
-    for (char16_t c : units) s += std::to_string(unsigned(c)) + " ";
+    for (char16_t c : units)
+        s += std::to_string(unsigned(c)) + " ";
     return s;
 }
 
 // Written to a Latin-1 source under {$codepage 8859-1}, where fpc gives every "#" code its
 // character; codes above 255 and surrogates can only be written as codes.
 const char16_t* const PascalLiterals[] = {
-    u"'It''s'#13#10'ok'",    u"''",          u"''''",           u"''''''",
-    u"'a''''b'",             u"#65",         u"#$41#66",        u"#$e9'x'",
-    u"#0065",                u"#0",          u"'a'#0'b'",       u"#$FFFF",
-    u"#$20AC'a'#$E9",        u"'x'#$d800",   u"#$D83D#$DE00",   u"'\u00e9\u00ff'#255",
-    u"'#13'",                u"'{ no comment }'", u"'(* nor this *)'", u"'// nor this'",
-    u"#9'tab'#9",            u"#13#10",      u"#$0000FF",       u"'x'#$80'y'#$9F",
-    u"'\"'",                 u"#39#39'x'",
+    u"'It''s'#13#10'ok'",
+    u"''",
+    u"''''",
+    u"''''''",
+    u"'a''''b'",
+    u"#65",
+    u"#$41#66",
+    u"#$e9'x'",
+    u"#0065",
+    u"#0",
+    u"'a'#0'b'",
+    u"#$FFFF",
+    u"#$20AC'a'#$E9",
+    u"'x'#$d800",
+    u"#$D83D#$DE00",
+    u"'\u00e9\u00ff'#255",
+    u"'#13'",
+    u"'{ no comment }'",
+    u"'(* nor this *)'",
+    u"'// nor this'",
+    u"#9'tab'#9",
+    u"#13#10",
+    u"#$0000FF",
+    u"'x'#$80'y'#$9F",
+    u"'\"'",
+    u"#39#39'x'",
 };
 
 TEST(VScannerInterop, PascalLiteralsDecodeAsFpcCompilesThem) {
-    if (!testsupport::HasTool("fpc")) GTEST_SKIP() << "fpc is not installed";
+    if (!testsupport::HasTool("fpc"))
+        GTEST_SKIP() << "fpc is not installed";
     testsupport::TTempDir dir;
     ASSERT_FALSE(dir.Dir().empty());
     std::string program = "{$mode objfpc}{$H+}{$codepage 8859-1}\nprogram lits;\n"
@@ -135,7 +157,8 @@ const CLiteral CLiterals[] = {
 };
 
 TEST(VScannerInterop, CLiteralsDecodeAsGppCompilesThem) {
-    if (!testsupport::HasTool("g++")) GTEST_SKIP() << "g++ is not installed";
+    if (!testsupport::HasTool("g++"))
+        GTEST_SKIP() << "g++ is not installed";
     testsupport::TTempDir dir;
     ASSERT_FALSE(dir.Dir().empty());
     std::string program =
@@ -175,21 +198,24 @@ std::vector<fs::path> PascalSources(const fs::path& root) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->file_size(ec) > MaxSize) continue;
+        if (!it->is_regular_file(ec) || it->file_size(ec) > MaxSize)
+            continue;
         std::string ext = it->path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext == ".pas" || ext == ".pp" || ext == ".inc") files.push_back(it->path());
+        if (ext == ".pas" || ext == ".pp" || ext == ".inc")
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     std::vector<fs::path> sample;
-    for (size_t i = 0; i < files.size(); i += Stride) sample.push_back(files[i]);
+    for (size_t i = 0; i < files.size(); i += Stride)
+        sample.push_back(files[i]);
     return sample;
 }
 
 // Checks the tokens of one text as they come; Problem holds the first fault found.
 class TokenChecker {
-public:
+  public:
     explicit TokenChecker(const rtl::TStringList& lines) : lines_(lines) {
         lineOffsets_.assign(size_t(lines.Count()) + 1, 0);
         for (int i = 0; i < lines.Count(); ++i)
@@ -200,16 +226,18 @@ public:
     size_t Literals() const { return literals_; }
 
     void Check(const TVToken& t) {
-        if (!problem_.empty()) return;
+        if (!problem_.empty())
+            return;
         problem_ = Fault(t);
         if (!problem_.empty())
             problem_ = "line " + std::to_string(t.Line + 1) + " column " +
                        std::to_string(t.StartPos) + ": " + problem_;
     }
 
-private:
+  private:
     std::string Fault(const TVToken& t) {
-        if (t.Line < 0 || t.Line >= lines_.Count()) return "line out of range";
+        if (t.Line < 0 || t.Line >= lines_.Count())
+            return "line out of range";
         const UnicodeString& line = lines_.Ref(t.Line);
         if (t.StartPos < 1 || t.EndPos <= t.StartPos || t.EndPos > int(line.size()) + 1)
             return "columns out of range";
@@ -217,8 +245,10 @@ private:
             return "overlaps the token before";
         lastLine_ = t.Line;
         lastEnd_ = t.EndPos;
-        if (t.Offset != lineOffsets_[size_t(t.Line)] + t.StartPos - 1) return "offset";
-        if (t.TokStr != rtl::AnsiLowerCase(t.RealStr)) return "lower-cased text";
+        if (t.Offset != lineOffsets_[size_t(t.Line)] + t.StartPos - 1)
+            return "offset";
+        if (t.TokStr != rtl::AnsiLowerCase(t.RealStr))
+            return "lower-cased text";
         const UnicodeString text =
             line.substr(size_t(t.StartPos - 1), size_t(t.EndPos - t.StartPos));
         const bool literalStart = text[0] == u'\'' || text[0] == u'#';
@@ -226,7 +256,8 @@ private:
         case ttString:
         case ttChar:
             ++literals_;
-            if (!literalStart) return "literal without quote or code";
+            if (!literalStart)
+                return "literal without quote or code";
             // A "#" without digits is no code to the string routines; compare what they read.
             if (text.find(u"#'") != UnicodeString::npos ||
                 text.find(u"##") != UnicodeString::npos || text.back() == u'#')
@@ -237,7 +268,8 @@ private:
         case ttUnknown:
             // An unterminated literal runs to the end of its line; one with a code beyond
             // 16 bits comes back as written.
-            if (literalStart && t.EndPos == int(line.size()) + 1) return {};
+            if (literalStart && t.EndPos == int(line.size()) + 1)
+                return {};
             [[fallthrough]];
         default:
             return text == t.RealStr ? "" : "text differs: " + rtl::UnicodeToUtf8(text);
@@ -255,7 +287,8 @@ private:
 TEST(VScannerInterop, FpcSourceTreeScansWithoutFaults) {
     const fs::path root = "/usr/share/fpcsrc";
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) GTEST_SKIP() << "fpc sources are not installed";
+    if (!fs::is_directory(root, ec))
+        GTEST_SKIP() << "fpc sources are not installed";
     const std::vector<fs::path> files = PascalSources(root);
     ASSERT_FALSE(files.empty());
     TVScanner scanner;

@@ -200,8 +200,7 @@ TEST_F(VStringsInterop, ResourceScriptLiteralsCompileToTheSameCodeUnits) {
     WriteUtf8("strings.rc", script);
     ASSERT_TRUE(Compile("x86_64-w64-mingw32-windres -O res strings.rc strings.res"));
 
-    const auto strings =
-        ReadStringTables(testsupport::ReadBytes(dir_.Path("strings.res")));
+    const auto strings = ReadStringTables(testsupport::ReadBytes(dir_.Path("strings.res")));
     for (size_t i = 0; i < samples.size(); ++i) {
         const auto found = strings.find(unsigned(i + 1));
         const UnicodeString got = found == strings.end() ? UnicodeString() : found->second;

@@ -1,5 +1,5 @@
-#include "vprocs/VStrings.h"
 #include "vprocs/VHtmlHlp.h"
+#include "vprocs/VStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,15 @@ namespace {
 
 std::vector<UnicodeString> Lines(const rtl::TStrings& list) {
     std::vector<UnicodeString> r;
-    for (int i = 0; i < list.Count(); ++i) r.push_back(list.Get(i));
+    for (int i = 0; i < list.Count(); ++i)
+        r.push_back(list.Get(i));
     return r;
 }
 
 void SetLines(rtl::TStringList& list, std::initializer_list<const char16_t*> lines) {
     list.Clear();
-    for (const char16_t* l : lines) list.Add(l);
+    for (const char16_t* l : lines)
+        list.Add(l);
 }
 
 template <class E> UnicodeString MessageOf(const std::function<void()>& f) {
@@ -77,11 +79,11 @@ TEST(VStrings, Searching) {
         const char16_t *sub, *s;
         int start, n, x, bx;
     } cases[] = {
-        {u"aa", u"aaaa", 1, 1, 1, 1},  {u"aa", u"aaaa", 1, 2, 2, 0}, {u"aa", u"aaaa", 1, 3, 3, 0},
+        {u"aa", u"aaaa", 1, 1, 1, 1},  {u"aa", u"aaaa", 1, 2, 2, 0},  {u"aa", u"aaaa", 1, 3, 3, 0},
         {u"aa", u"aaaa", 1, 4, 0, 0},  {u"aa", u"aaaa", -5, 1, 1, 0}, {u"aa", u"aaaa", 5, 1, 0, 3},
         {u"aa", u"aaaa", -1, 1, 1, 3}, {u"aa", u"aaaa", -1, 3, 3, 1}, {u"aa", u"aaaa", 0, 1, 1, 0},
-        {u"ab", u"abab", 3, 1, 3, 3},  {u"ab", u"abab", 2, 1, 3, 1}, {u"", u"abc", 1, 1, 0, 0},
-        {u"a", u"", 1, 1, 0, 0},       {u"a", u"aaa", 1, 0, 0, 0},   {u"b", u"abc", 4, 1, 0, 2},
+        {u"ab", u"abab", 3, 1, 3, 3},  {u"ab", u"abab", 2, 1, 3, 1},  {u"", u"abc", 1, 1, 0, 0},
+        {u"a", u"", 1, 1, 0, 0},       {u"a", u"aaa", 1, 0, 0, 0},    {u"b", u"abc", 4, 1, 0, 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(rtl::UnicodeToUtf8(k.sub) + " in " + rtl::UnicodeToUtf8(k.s) + " from " +
@@ -151,9 +153,10 @@ TEST(VStrings, ListsAndLetters) {
     struct Case {
         UnicodeString s;
         bool alpha;
-    } wide[] = {{u"", false},      {u" 12,5 ", false}, {u"[]{}~", false}, {u"a", true},
-                {u"\x01", true},   {U("ä"), true},     {u"\x7F", true},   {u"1_2", false}};
-    for (const Case& k : wide) EXPECT_EQ(AlphaExists(std::u16string_view(k.s)), k.alpha);
+    } wide[] = {{u"", false},    {u" 12,5 ", false}, {u"[]{}~", false}, {u"a", true},
+                {u"\x01", true}, {U("ä"), true},     {u"\x7F", true},   {u"1_2", false}};
+    for (const Case& k : wide)
+        EXPECT_EQ(AlphaExists(std::u16string_view(k.s)), k.alpha);
     EXPECT_TRUE(AlphaExists(std::string_view("1\xE4")));
     EXPECT_FALSE(AlphaExists(std::string_view("12 _\x01")));
     EXPECT_TRUE(AlphaExists(std::string_view("z")));
@@ -189,9 +192,11 @@ TEST(VStrings, NumberTexts) {
     struct Case {
         const char16_t* s;
         int32_t hex;
-    } hex[] = {{u"ff", 255},           {u"", 0},          {u"1A", 26},
-               {u"7FFFFFFF", INT32_MAX}, {u"FFFFFFFF", -1}, {u"00000000010", 16}};
-    for (const Case& k : hex) EXPECT_EQ(HexToInt(k.s), k.hex) << rtl::UnicodeToUtf8(k.s);
+    } hex[] = {{u"ff", 255},      {u"", 0},
+               {u"1A", 26},       {u"7FFFFFFF", INT32_MAX},
+               {u"FFFFFFFF", -1}, {u"00000000010", 16}};
+    for (const Case& k : hex)
+        EXPECT_EQ(HexToInt(k.s), k.hex) << rtl::UnicodeToUtf8(k.s);
     EXPECT_EQ(OctToInt(u"17"), 15);
     EXPECT_EQ(OctToInt(u"37777777777"), -1);
 
@@ -232,7 +237,8 @@ TEST(VStrings, Separators) {
 TEST(VStrings, Tokens) {
     const auto split = [](UnicodeString s) {
         std::vector<UnicodeString> tokens;
-        for (UnicodeString t = GetToken(s); !t.empty(); t = GetToken(s)) tokens.push_back(t);
+        for (UnicodeString t = GetToken(s); !t.empty(); t = GetToken(s))
+            tokens.push_back(t);
         EXPECT_TRUE(s.empty());
         return tokens;
     };
@@ -267,7 +273,8 @@ TEST(VStrings, ComposeAndJoin) {
         {u""}, {u"plain"}, {u" lead", u"trail ", u"a;b", u"q'uote"}, {u"\r\nx", u"y\t", u"\x01"}};
     for (const auto& sample : samples) {
         rtl::TStringList in, out;
-        for (const auto& l : sample) in.Add(l);
+        for (const auto& l : sample)
+            in.Add(l);
         const UnicodeString joined = JoinText(in, u';', u'\'');
         ComposeText(joined, u';', u'\'', out);
         EXPECT_EQ(Lines(out), sample) << rtl::UnicodeToUtf8(joined);
@@ -293,7 +300,7 @@ TEST(VStrings, SmallTextRoutines) {
     struct Case {
         const char16_t* s;
         bool x, n;
-    } bools[] = {{u"", false, true},      {u"0", false, false}, {u"FALSE", false, false},
+    } bools[] = {{u"", false, true},       {u"0", false, false}, {u"FALSE", false, false},
                  {u"False", false, false}, {u"1", true, true},   {u"no", true, true}};
     for (const Case& k : bools) {
         EXPECT_EQ(XStrToBool(k.s), k.x) << rtl::UnicodeToUtf8(k.s);
@@ -307,10 +314,14 @@ TEST(VStrings, SmallTextRoutines) {
 TEST(VStrings, FileNames) {
     struct Case {
         const char16_t *a, *b, *conc;
-    } conc[] = {{u"C:\\a", u"b", u"C:\\a\\b"}, {u"C:\\a\\", u"\\b", u"C:\\a\\\\b"},
-                {u"", u"b", u"b"},             {u"a", u"", u"a"},
-                {u"a\\", u"b", u"a\\b"},       {u"/home/a/", u"b", u"/home/a/b"}};
-    for (const Case& k : conc) EXPECT_EQ(ConcPath(k.a, k.b), k.conc);
+    } conc[] = {{u"C:\\a", u"b", u"C:\\a\\b"},
+                {u"C:\\a\\", u"\\b", u"C:\\a\\\\b"},
+                {u"", u"b", u"b"},
+                {u"a", u"", u"a"},
+                {u"a\\", u"b", u"a\\b"},
+                {u"/home/a/", u"b", u"/home/a/b"}};
+    for (const Case& k : conc)
+        EXPECT_EQ(ConcPath(k.a, k.b), k.conc);
     EXPECT_EQ(AddBackslash(u"C:\\a"), u"C:\\a\\");
     EXPECT_EQ(AddBackslash(u"C:\\a\\"), u"C:\\a\\");
     EXPECT_EQ(AddBackslash(u""), u"");
@@ -336,8 +347,9 @@ TEST(VStrings, PascalLiterals) {
     struct Case {
         UnicodeString text, literal;
     } cases[] = {
-        {u"a\nb", u"'a'#10'b'"}, {u"\rx", u"''#13'x'"},    {u"x\r", u"'x'#13"},
-        {u"", u"''"},            {u"it's", u"'it''s'"},    {u"\x01\x1F", u"''#1#31"},
+        {u"a\nb", u"'a'#10'b'"}, {u"\rx", u"''#13'x'"},
+        {u"x\r", u"'x'#13"},     {u"", u"''"},
+        {u"it's", u"'it''s'"},   {u"\x01\x1F", u"''#1#31"},
         {u"#$", u"'#$'"},        {U("ä😀"), U("'ä😀'")},
     };
     for (const Case& k : cases) {
@@ -368,7 +380,8 @@ TEST(VStrings, PascalLiterals) {
     EXPECT_THROW(UnquotedString(u"#x", u'\''), rtl::EConvertError);
 
     UnicodeString all;
-    for (unsigned c = 0; c < 0x10000; ++c) all += char16_t(c);
+    for (unsigned c = 0; c < 0x10000; ++c)
+        all += char16_t(c);
     for (const char16_t quote : {u'\'', u'"'})
         EXPECT_EQ(UnquotedString(QuotedString(all, quote), quote), all);
 }
@@ -378,7 +391,10 @@ TEST(VStrings, CLiterals) {
     EXPECT_EQ(EscapeCString(u"a\"'", false, true), u"\"a\\\"\\'\"");
     EXPECT_EQ(EscapeCString(u"a\"'", true, true), u"\"a\\\"'\"");
     EXPECT_EQ(EscapeCString(u"\a\b\t\n\v\f\r\\", true, false), u"\\a\\b\\t\\n\\v\\f\\r\\\\");
-    EXPECT_EQ(EscapeCString(UnicodeString(u"\0\x01" u"1\x1F", 4), true, false),
+    EXPECT_EQ(EscapeCString(UnicodeString(u"\0\x01"
+                                          u"1\x1F",
+                                          4),
+                            true, false),
               u"\\000\\0011\\037");
     EXPECT_EQ(EscapeCString(U("ä\x7F"), true, true), U("\"ä\x7F\""));
 
@@ -388,11 +404,11 @@ TEST(VStrings, CLiterals) {
         char16_t c;
         int next;
     } reads[] = {
-        {u"\\x41", 1, u'A', 5},   {u"\\101", 1, u'A', 5},  {u"\\0011", 1, 1, 5},
-        {u"\\x1FF", 1, 0xFF, 6},  {u"\\x", 1, 0, 3},       {u"\\xg", 1, 0, 3},
-        {u"\\8", 1, 0, 2},        {u"\\q", 1, u'q', 3},    {u"\\\\", 1, u'\\', 3},
-        {u"\\\"", 1, u'"', 3},    {u"a\\", 2, u'\\', 3},   {u"\\n", 1, 10, 3},
-        {u"\\a\\v", 3, 11, 5},    {u"\\777", 1, 0x1FF, 5}, {u"ab", 3, 0, 4},
+        {u"\\x41", 1, u'A', 5},  {u"\\101", 1, u'A', 5},  {u"\\0011", 1, 1, 5},
+        {u"\\x1FF", 1, 0xFF, 6}, {u"\\x", 1, 0, 3},       {u"\\xg", 1, 0, 3},
+        {u"\\8", 1, 0, 2},       {u"\\q", 1, u'q', 3},    {u"\\\\", 1, u'\\', 3},
+        {u"\\\"", 1, u'"', 3},   {u"a\\", 2, u'\\', 3},   {u"\\n", 1, 10, 3},
+        {u"\\a\\v", 3, 11, 5},   {u"\\777", 1, 0x1FF, 5}, {u"ab", 3, 0, 4},
         {u"ab", 0, 0, 1},
     };
     for (const ReadCase& k : reads) {
@@ -413,7 +429,8 @@ TEST(VStrings, CLiterals) {
 TEST(VStrings, CEscapesRoundTripEveryCodeUnit) {
     const auto readAll = [](const UnicodeString& s) {
         UnicodeString r;
-        for (int pos = 1; size_t(pos) <= s.size();) r += UnescapeCString(s, pos);
+        for (int pos = 1; size_t(pos) <= s.size();)
+            r += UnescapeCString(s, pos);
         return r;
     };
     std::vector<unsigned> failures;
@@ -428,7 +445,8 @@ TEST(VStrings, CEscapesRoundTripEveryCodeUnit) {
                         readAll(EscapeCString(text, true, false)) == text &&
                         UnquotedCString(QuotedCString(text)) == text &&
                         UnquotedCString(QuotedCStringEx(text, false)) == text;
-        if (!ok && failures.size() < 10) failures.push_back(c);
+        if (!ok && failures.size() < 10)
+            failures.push_back(c);
     }
     EXPECT_TRUE(failures.empty()) << "first failing code unit " << failures.front();
 }
@@ -477,8 +495,8 @@ TEST(VStrings, EditingLines) {
         int sl, sp, el, ep;
         std::vector<UnicodeString> result;
     } cases[] = {
-        {0, 2, 0, 4, {u"ad", u"efgh"}},        {1, 1, 1, 5, {u"abcd", u""}},
-        {0, 5, 1, 1, {u"abcdefgh"}},           {1, 1, 0, 1, {u"abcd", u"efgh"}},
+        {0, 2, 0, 4, {u"ad", u"efgh"}},   {1, 1, 1, 5, {u"abcd", u""}},
+        {0, 5, 1, 1, {u"abcdefgh"}},      {1, 1, 0, 1, {u"abcd", u"efgh"}},
         {0, 3, 0, 2, {u"abcd", u"efgh"}}, // reversed within a line: nothing is repeated
     };
     for (const Case& k : cases) {
@@ -504,30 +522,38 @@ namespace {
 // The wildcard match exactly as defined: literal in place, "?" one position, "*" tries each
 // occurrence of the literal behind it and recurses.
 bool ReferenceMatch(const UnicodeString& s, const UnicodeString& t) {
-    if (s.empty() && t.empty()) return true;
-    if (t == u"*") return true;
+    if (s.empty() && t.empty())
+        return true;
+    if (t == u"*")
+        return true;
     const auto literalEnd = [&](size_t j) {
-        while (j < t.size() && t[j] != u'*' && t[j] != u'?') ++j;
+        while (j < t.size() && t[j] != u'*' && t[j] != u'?')
+            ++j;
         return j;
     };
     size_t p = 0, j = 0;
     for (;;) {
         const size_t k = literalEnd(j);
         const UnicodeString literal = t.substr(j, k - j);
-        if (rtl::Copy(s, int(p) + 1, int(literal.size())) != literal) return false;
+        if (rtl::Copy(s, int(p) + 1, int(literal.size())) != literal)
+            return false;
         p += literal.size(), j = k;
-        if (j == t.size()) return p >= s.size();
+        if (j == t.size())
+            return p >= s.size();
         if (t[j] == u'?') {
             ++p, ++j;
             continue;
         }
-        if (j + 1 == t.size()) return true;
+        if (j + 1 == t.size())
+            return true;
         const size_t m = literalEnd(j + 1);
         const UnicodeString anchor = t.substr(j + 1, m - j - 1);
         for (int n = 1;; ++n) {
             const int q = XPos(anchor, s, int(p) + 1, n);
-            if (q == 0) return false;
-            if (ReferenceMatch(s.substr(size_t(q) - 1 + anchor.size()), t.substr(m))) return true;
+            if (q == 0)
+                return false;
+            if (ReferenceMatch(s.substr(size_t(q) - 1 + anchor.size()), t.substr(m)))
+                return true;
         }
     }
 }
@@ -536,7 +562,8 @@ void AllWords(const UnicodeString& alphabet, size_t maxLength, std::vector<Unico
     out = {u""};
     for (size_t from = 0; from < out.size(); ++from)
         if (out[from].size() < maxLength)
-            for (const char16_t c : alphabet) out.push_back(out[from] + c);
+            for (const char16_t c : alphabet)
+                out.push_back(out[from] + c);
 }
 
 } // namespace
@@ -578,7 +605,8 @@ TEST(VStrings, FitToTemplate) {
 
     // Many stars on a text that almost fits: the defining recursion needs exponential time here.
     UnicodeString text(200, u'a'), pattern;
-    for (int i = 0; i < 60; ++i) pattern += u"*a";
+    for (int i = 0; i < 60; ++i)
+        pattern += u"*a";
     EXPECT_TRUE(FitToTemplate(text, pattern, true));
     pattern += u"*b";
     EXPECT_FALSE(FitToTemplate(text, pattern, true));
@@ -587,13 +615,13 @@ TEST(VStrings, FitToTemplate) {
 namespace {
 
 class TCollectingViewer : public THtmlHelpViewer {
-public:
+  public:
     explicit TCollectingViewer(std::vector<THtmlHelpCall>& calls) : calls_(calls) {}
     void Show(const UnicodeString& FileName, uint32_t Command, uint32_t Data) override {
         calls_.push_back({FileName, Command, Data});
     }
 
-private:
+  private:
     std::vector<THtmlHelpCall>& calls_;
 };
 

@@ -374,15 +374,16 @@ TEST(RunProgramEx, ArgumentsArriveUnchangedAndNoShellRuns) {
         "pwned4 > x\" "
         "back\\slash \"c:\\dir\\\\\" \"\" 'single' *";
     ASSERT_TRUE(RunProgramEx(u"python3", rtl::U(params), rtl::U(dir), 5, true));
-    EXPECT_EQ(testsupport::ReadText(out), dir + "\n" +
-                             "a b\n"
-                             "say \"hi\"\n"
-                             "$(touch pwned1); `touch pwned2` | touch pwned3 && touch pwned4 > x\n"
-                             "back\\slash\n"
-                             "c:\\dir\\\n"
-                             "\n"
-                             "'single'\n"
-                             "*");
+    EXPECT_EQ(testsupport::ReadText(out),
+              dir + "\n" +
+                  "a b\n"
+                  "say \"hi\"\n"
+                  "$(touch pwned1); `touch pwned2` | touch pwned3 && touch pwned4 > x\n"
+                  "back\\slash\n"
+                  "c:\\dir\\\n"
+                  "\n"
+                  "'single'\n"
+                  "*");
     for (const char* f : {"pwned1", "pwned2", "pwned3", "pwned4", "x"})
         EXPECT_FALSE(std::filesystem::exists(dir + "/" + f)) << f;
     EXPECT_FALSE(RunProgramEx(u"/nonexistent/program", u"", u"", 5, true));

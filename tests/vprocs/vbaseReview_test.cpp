@@ -37,7 +37,11 @@ TEST(VBaseReview, OldInfoTextSurvivesTheFirstHeaderWrite) {
         const char* name;
         std::function<void(TVTable&)> write;
     } writes[] = {
-        {"post", [](TVTable& t) { t.Append(); t.Post(); }},
+        {"post",
+         [](TVTable& t) {
+             t.Append();
+             t.Post();
+         }},
         {"title", [](TVTable& t) { t.SetTitle("t"); }},
         {"structure version", [](TVTable& t) { t.SetDBVersion(3); }},
         {"delete", [](TVTable& t) { t.Delete(); }},
@@ -86,9 +90,19 @@ TEST(VBaseReview, MovesSetTheCursorFlagsAfterAJump) {
         int slot;
         bool bof, eof;
     } cases[] = {
-        {"next after EOF and a jump", [](TVTable& x) { x.Last(); x.Next(); x.SetBookmark(1); },
+        {"next after EOF and a jump",
+         [](TVTable& x) {
+             x.Last();
+             x.Next();
+             x.SetBookmark(1);
+         },
          [](TVTable& x) { x.Next(); }, 2, false, false},
-        {"prior after BOF and a jump", [](TVTable& x) { x.First(); x.Prior(); x.SetBookmark(3); },
+        {"prior after BOF and a jump",
+         [](TVTable& x) {
+             x.First();
+             x.Prior();
+             x.SetBookmark(3);
+         },
          [](TVTable& x) { x.Prior(); }, 2, false, false},
         {"next at the end", [](TVTable& x) { x.SetBookmark(2); }, [](TVTable& x) { x.MoveBy(2); },
          3, false, true},
@@ -192,14 +206,10 @@ TEST(VBaseReview, DateTimeTextsConvertBothWays) {
         double value;
         const char16_t* text;
     } cases[] = {
-        {0.0, u"1899-12-30"},
-        {0.25, u"06:00:00"},
-        {1.5, u"1899-12-31 12:00:00"},
-        {-1.25, u"1899-12-29 06:00:00"},
-        {-2.0, u"1899-12-28"},
-        {45351.75, u"2024-02-29 18:00:00"},
-        {-693593.0, u"0001-01-01"},
-        {-657434.0, u"0100-01-01"},
+        {0.0, u"1899-12-30"},          {0.25, u"06:00:00"},
+        {1.5, u"1899-12-31 12:00:00"}, {-1.25, u"1899-12-29 06:00:00"},
+        {-2.0, u"1899-12-28"},         {45351.75, u"2024-02-29 18:00:00"},
+        {-693593.0, u"0001-01-01"},    {-657434.0, u"0100-01-01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -243,19 +253,22 @@ TEST(VBaseReview, ADamagedChainNeverHandsOverAnotherValuesBlocks) {
         const char* name;
         std::function<void(TVTable&)> act;
     } acts[] = {
-        {"rewrite longer", [](TVTable& t) {
+        {"rewrite longer",
+         [](TVTable& t) {
              t.SetBookmark(1);
              t.Edit();
              t.FieldByName("M")->SetAsString(AnsiString(100, 'n'));
              t.Post();
          }},
-        {"rewrite shorter", [](TVTable& t) {
+        {"rewrite shorter",
+         [](TVTable& t) {
              t.SetBookmark(1);
              t.Edit();
              t.FieldByName("M")->SetAsString("n");
              t.Post();
          }},
-        {"delete", [](TVTable& t) {
+        {"delete",
+         [](TVTable& t) {
              t.SetBookmark(1);
              t.Delete();
          }},

@@ -37,7 +37,8 @@ TBytes ReferenceCompress(const TBytes& src) {
 
     auto bufSize = [&] { return window.size() - bufIndex; };
     auto flushLiterals = [&] {
-        if (literals.empty()) return;
+        if (literals.empty())
+            return;
         out.push_back(uint8_t(literals.size() << 1));
         out.insert(out.end(), literals.begin(), literals.end());
         literals.clear();
@@ -46,7 +47,8 @@ TBytes ReferenceCompress(const TBytes& src) {
         for (size_t i = 0; i < n; ++i) {
             auto& list = lists[window[bufIndex]];
             list.push_back(globalStart + int64_t(bufIndex));
-            if (list.size() > 40) list.pop_front();
+            if (list.size() > 40)
+                list.pop_front();
             ++bufIndex;
         }
     };
@@ -77,7 +79,8 @@ TBytes ReferenceCompress(const TBytes& src) {
                 if (len >= 3 && len > best) {
                     best = len;
                     bestPos = pos;
-                    if (best > 8) break;
+                    if (best > 8)
+                        break;
                 }
             }
         }
@@ -89,7 +92,8 @@ TBytes ReferenceCompress(const TBytes& src) {
             out.push_back(uint8_t(w >> 8));
             enlarge(best);
         } else {
-            if (literals.size() == 127) flushLiterals();
+            if (literals.size() == 127)
+                flushLiterals();
             literals.push_back(window[bufIndex]);
             enlarge(1);
         }
@@ -102,8 +106,8 @@ enum RefStatus { refOk, refBadMagic, refShortHeader, refCutToken, refBadDistance
 
 struct RefDecoded {
     RefStatus status = refOk;
-    TBytes out;                      // bytes of every complete token before a fault
-    std::vector<size_t> tokenEnds;   // input offsets at which a token ends
+    TBytes out;                    // bytes of every complete token before a fault
+    std::vector<size_t> tokenEnds; // input offsets at which a token ends
 };
 
 RefDecoded ReferenceDecompress(const TBytes& in) {
@@ -132,7 +136,8 @@ RefDecoded ReferenceDecompress(const TBytes& in) {
                 r.status = refBadDistance;
                 return r;
             }
-            for (size_t i = 0; i < n; ++i) r.out.push_back(r.out[r.out.size() - d]);
+            for (size_t i = 0; i < n; ++i)
+                r.out.push_back(r.out[r.out.size() - d]);
             p += 2;
         } else {
             const size_t n = b >> 1;
@@ -174,32 +179,37 @@ std::string ErrorOf(const std::function<void()>& f) {
     return "";
 }
 
-TBytes Bytes(const std::string& s) { return TBytes(s.begin(), s.end()); }
+TBytes Bytes(const std::string& s) {
+    return TBytes(s.begin(), s.end());
+}
 
 TBytes Cat(std::initializer_list<TBytes> parts) {
     TBytes r;
-    for (const auto& p : parts) r.insert(r.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        r.insert(r.end(), p.begin(), p.end());
     return r;
 }
 
 TBytes Repeat(const TBytes& unit, size_t times) {
     TBytes r;
-    for (size_t i = 0; i < times; ++i) r.insert(r.end(), unit.begin(), unit.end());
+    for (size_t i = 0; i < times; ++i)
+        r.insert(r.end(), unit.begin(), unit.end());
     return r;
 }
 
 TBytes RandomBytes(size_t n, unsigned seed, int alphabet = 256) {
     std::mt19937 rng(seed);
     TBytes r(n);
-    for (auto& b : r) b = uint8_t(rng() % unsigned(alphabet));
+    for (auto& b : r)
+        b = uint8_t(rng() % unsigned(alphabet));
     return r;
 }
 
 // Text made of a small vocabulary, like the lines of a language file.
 TBytes WordText(size_t n, unsigned seed) {
-    static const char* words[] = {"Caption", "Hint", "&File", "Open", "Save as...", "Cancel",
-                                  "TForm1", "Label", "=", "\r\n", " ", "Button", "Items.Strings",
-                                  "Ok", "Help", "Edit", "Text", "Lines"};
+    static const char* words[] = {"Caption",       "Hint",  "&File", "Open", "Save as...", "Cancel",
+                                  "TForm1",        "Label", "=",     "\r\n", " ",          "Button",
+                                  "Items.Strings", "Ok",    "Help",  "Edit", "Text",       "Lines"};
     std::mt19937 rng(seed);
     TBytes r;
     while (r.size() < n) {
@@ -213,8 +223,10 @@ TBytes WordText(size_t n, unsigned seed) {
 // 300 bytes in which no three-byte sequence occurs twice: 0..255, then even numbers.
 TBytes NonRepeating300() {
     TBytes r;
-    for (int i = 0; i < 256; ++i) r.push_back(uint8_t(i));
-    for (int j = 0; r.size() < 300; ++j) r.push_back(uint8_t(2 * j));
+    for (int i = 0; i < 256; ++i)
+        r.push_back(uint8_t(i));
+    for (int j = 0; r.size() < 300; ++j)
+        r.push_back(uint8_t(2 * j));
     return r;
 }
 
@@ -233,14 +245,18 @@ TBytes FilePrefix(const std::string& path, size_t limit) {
 TEST(LZVFormat, EdgeCasesGiveTheBytesOfTheFormatTable) {
     TBytes run1000 = Cat({kHeader, {0x02, 'a'}});
     // W = (distance 1 shl 1) or 1 or ((18 - 3) shl 12) = $F003; the last 9 bytes: $6003.
-    for (int i = 0; i < 55; ++i) run1000.insert(run1000.end(), {0x03, 0xF0});
+    for (int i = 0; i < 55; ++i)
+        run1000.insert(run1000.end(), {0x03, 0xF0});
     run1000.insert(run1000.end(), {0x03, 0x60});
 
     const TBytes plain300 = NonRepeating300();
-    const TBytes literals300 =
-        Cat({kHeader, {0xFE}, TBytes(plain300.begin(), plain300.begin() + 127), {0xFE},
-             TBytes(plain300.begin() + 127, plain300.begin() + 254), {0x5C},
-             TBytes(plain300.begin() + 254, plain300.end())});
+    const TBytes literals300 = Cat({kHeader,
+                                    {0xFE},
+                                    TBytes(plain300.begin(), plain300.begin() + 127),
+                                    {0xFE},
+                                    TBytes(plain300.begin() + 127, plain300.begin() + 254),
+                                    {0x5C},
+                                    TBytes(plain300.begin() + 254, plain300.end())});
 
     struct Case {
         const char* name;
@@ -249,7 +265,8 @@ TEST(LZVFormat, EdgeCasesGiveTheBytesOfTheFormatTable) {
     } cases[] = {
         {"empty", {}, kHeader},
         // "abc" as a run of three, then distance 3 length 9: W = 7 or (6 shl 12) = $6007.
-        {"short repeating text", Bytes("abcabcabcabc"), Cat({kHeader, {0x06, 'a', 'b', 'c', 0x07, 0x60}})},
+        {"short repeating text", Bytes("abcabcabcabc"),
+         Cat({kHeader, {0x06, 'a', 'b', 'c', 0x07, 0x60}})},
         // two bytes are too short for a match.
         {"two equal bytes", Bytes("zz"), Cat({kHeader, {0x04, 'z', 'z'}})},
         // one byte, then distance 1 length 3 (W = 3): the match may run into the look-ahead.
@@ -268,7 +285,8 @@ TEST(LZVFormat, EdgeCasesGiveTheBytesOfTheFormatTable) {
 TEST(LZVFormat, NonRepeatingFixtureHasNoRepeatedTriple) {
     const TBytes b = NonRepeating300();
     std::vector<std::string> seen;
-    for (size_t i = 0; i + 3 <= b.size(); ++i) seen.emplace_back(b.begin() + int64_t(i), b.begin() + int64_t(i) + 3);
+    for (size_t i = 0; i + 3 <= b.size(); ++i)
+        seen.emplace_back(b.begin() + int64_t(i), b.begin() + int64_t(i) + 3);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
 }
@@ -279,12 +297,14 @@ TEST(LZVCompress, MatchesTheReferenceCoderAndRoundTrips) {
         TBytes input;
     };
     std::vector<Case> cases;
-    for (size_t n : {1, 2, 3, 126, 127, 128, 254, 255, 2045, 2047, 2048, 2049, 2175, 2176, 4096, 4097})
+    for (size_t n :
+         {1, 2, 3, 126, 127, 128, 254, 255, 2045, 2047, 2048, 2049, 2175, 2176, 4096, 4097})
         cases.push_back({"random " + std::to_string(n), RandomBytes(n, unsigned(n))});
     for (size_t n : {127, 2048, 2049, 5000})
         cases.push_back({"run " + std::to_string(n), TBytes(n, 0)});
     for (int alphabet : {2, 3, 4, 16})
-        cases.push_back({"small alphabet " + std::to_string(alphabet), RandomBytes(30000, 7, alphabet)});
+        cases.push_back(
+            {"small alphabet " + std::to_string(alphabet), RandomBytes(30000, 7, alphabet)});
     cases.push_back({"words", WordText(200000, 1)});
     cases.push_back({"period 2047", Repeat(RandomBytes(2047, 3), 4)});
     cases.push_back({"period 2046", Repeat(RandomBytes(2046, 4), 4)});
@@ -292,7 +312,8 @@ TEST(LZVCompress, MatchesTheReferenceCoderAndRoundTrips) {
     cases.push_back({"period 9", Repeat(RandomBytes(9, 6), 500)});
     // Many copies of one byte value with different followers push the position list past 40.
     TBytes crowded;
-    for (int i = 0; i < 3000; ++i) crowded.insert(crowded.end(), {'e', uint8_t(i * 7), uint8_t(i / 13)});
+    for (int i = 0; i < 3000; ++i)
+        crowded.insert(crowded.end(), {'e', uint8_t(i * 7), uint8_t(i / 13)});
     cases.push_back({"crowded byte value", crowded});
     cases.push_back({"own source", FilePrefix(VP_SOURCE_DIR "/vprocs/vcompress.cpp", 1 << 20)});
     cases.push_back({"own executable", FilePrefix("/proc/self/exe", 300000)});
@@ -369,13 +390,17 @@ TEST(LZVDecompress, MalformedTokens) {
             EXPECT_EQ(Decompress(stream), c.out);
     }
     // The prefix mode forgives a cut, never a distance outside the data.
-    EXPECT_EQ(ErrorOf([&] { Decompress(Cat({kHeader, {0x03, 0x00}}), true); }), "Wrong stream format");
+    EXPECT_EQ(ErrorOf([&] {
+                  Decompress(Cat({kHeader, {0x03, 0x00}}), true);
+              }),
+              "Wrong stream format");
     EXPECT_EQ(Decompress(Cat({kHeader, {0x02, 'a', 0x08, 'b'}}), true), Bytes("a"));
 }
 
 TEST(LZVDecompress, HeaderIsCheckedAndVersionKept) {
     // No magic: raises and writes nothing, even when Dest already holds bytes.
-    for (const TBytes& bad : {Bytes("LZV01\0\0\0\0abc"s), Bytes("lzv00\0\0\0\0"s), Bytes("LZV"), TBytes{}}) {
+    for (const TBytes& bad :
+         {Bytes("LZV01\0\0\0\0abc"s), Bytes("lzv00\0\0\0\0"s), Bytes("LZV"), TBytes{}}) {
         TMemoryStream in(bad), out(Bytes("keep"));
         out.Seek(0, rtl::soEnd);
         EXPECT_EQ(ErrorOf([&] { LZVDecompressFullStream(in, out); }), "Wrong stream format");

@@ -21,7 +21,8 @@ TEST(TStringList, NamesAndValues) {
 TEST(TStringList, SortedListsKeepTheDuplicatesRule) {
     TStringList l;
     l.SetSorted(true);
-    for (const char16_t* s : {u"pear", u"Apple", u"fig", u"apple"}) l.Add(s);
+    for (const char16_t* s : {u"pear", u"Apple", u"fig", u"apple"})
+        l.Add(s);
     EXPECT_EQ(l.CommaText(), u"Apple,fig,pear"); // "apple" ignored as a duplicate
     int index;
     EXPECT_TRUE(l.Find(u"FIG", index));

@@ -14,16 +14,24 @@ TEST(NumText, StrToIntAcceptsTheFrameworkSyntax) {
         const char16_t* text;
         int32_t value;
     } cases[] = {
-        {u"0", 0},           {u"-17", -17},         {u"+5", 5},
-        {u"  42", 42},       {u"$ff", 255},         {u"-$10", -16},
-        {u"0x1A", 26},       {u"$FFFFFFFF", -1},    {u"2147483647", INT32_MAX},
+        {u"0", 0},
+        {u"-17", -17},
+        {u"+5", 5},
+        {u"  42", 42},
+        {u"$ff", 255},
+        {u"-$10", -16},
+        {u"0x1A", 26},
+        {u"$FFFFFFFF", -1},
+        {u"2147483647", INT32_MAX},
         {u"-2147483648", INT32_MIN},
     };
-    for (const auto& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << std::string(c.text, c.text + 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToInt(c.text), c.value) << std::string(c.text, c.text + 3);
 }
 
 TEST(NumText, StrToIntRejectsWithTheFrameworkMessage) {
-    for (const char16_t* bad : {u"", u" 5 ", u"12a", u"2147483648", u"-2147483649", u"$", u"$100000000", u"--1"}) {
+    for (const char16_t* bad :
+         {u"", u" 5 ", u"12a", u"2147483648", u"-2147483649", u"$", u"$100000000", u"--1"}) {
         int32_t v;
         EXPECT_FALSE(TryStrToInt(bad, v));
     }
@@ -47,8 +55,8 @@ TEST(NumText, FloatTextsIgnoreTheCLocale) {
         double value;
         const char16_t* text;
     } cases[] = {
-        {0.1, u"0.1"},      {123.456, u"123.456"}, {-2.5, u"-2.5"},  {1e20, u"1E20"},
-        {1.5e-10, u"1.5E-10"}, {100, u"100"},      {0.0001, u"0.0001"}, {1e15, u"1E15"},
+        {0.1, u"0.1"},         {123.456, u"123.456"}, {-2.5, u"-2.5"},     {1e20, u"1E20"},
+        {1.5e-10, u"1.5E-10"}, {100, u"100"},         {0.0001, u"0.0001"}, {1e15, u"1E15"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FloatToStr(c.value), c.text);
@@ -57,13 +65,17 @@ TEST(NumText, FloatTextsIgnoreTheCLocale) {
     double v;
     EXPECT_TRUE(TryStrToFloat(u"  3.25  ", v));
     EXPECT_DOUBLE_EQ(v, 3.25);
-    for (const char16_t* bad : {u"", u"1,5", u"e5", u"1e", u"abc", u".", u"nan", u"1e999"}) EXPECT_FALSE(TryStrToFloat(bad, v));
+    for (const char16_t* bad : {u"", u"1,5", u"e5", u"1e", u"abc", u".", u"nan", u"1e999"})
+        EXPECT_FALSE(TryStrToFloat(bad, v));
     // Values without digits come back from the texts FloatToStr gives them.
     EXPECT_TRUE(std::isnan(StrToFloat(FloatToStr(std::numeric_limits<double>::quiet_NaN()))));
-    EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::infinity())), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::infinity())),
+              -std::numeric_limits<double>::infinity());
     // The largest and smallest doubles come back from their 15-digit texts.
-    EXPECT_EQ(StrToFloat(FloatToStr(std::numeric_limits<double>::max())), std::numeric_limits<double>::max());
-    EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::max())), -std::numeric_limits<double>::max());
+    EXPECT_EQ(StrToFloat(FloatToStr(std::numeric_limits<double>::max())),
+              std::numeric_limits<double>::max());
+    EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::max())),
+              -std::numeric_limits<double>::max());
     EXPECT_GT(StrToFloat(FloatToStr(std::numeric_limits<double>::denorm_min())), 0.0);
 }
 

@@ -36,7 +36,10 @@ TEST(TMemoryStream, ReadWriteSeekAndBounds) {
 
 TEST(TFileStream, ShareModesFollowTheFrameworkRules) {
     const UnicodeString name = TempFile("share.bin");
-    { TFileStream create(name, fmCreate); create.WriteU32(7); }
+    {
+        TFileStream create(name, fmCreate);
+        create.WriteU32(7);
+    }
     {
         TFileStream reader(name, fmOpenRead | fmShareDenyNone);
         // A second reader that lets others write may open; a writer may open too.

@@ -5,9 +5,14 @@
 using namespace rtl;
 
 TEST(UString, Utf8RoundTripKeepsEveryCodeUnit) {
-    const UnicodeString samples[] = {u"", u"plain", u"\u00e4\u00df\u4e2d", u"\U0001F600", UnicodeString(1, u'\xD800')};
-    for (const auto& s : samples) EXPECT_EQ(Utf8ToUnicode(UnicodeToUtf8(s)), s);
-    EXPECT_EQ(Utf8ToUnicode("\xff" "a"), u"\xFFFD" u"a");
+    const UnicodeString samples[] = {u"", u"plain", u"\u00e4\u00df\u4e2d", u"\U0001F600",
+                                     UnicodeString(1, u'\xD800')};
+    for (const auto& s : samples)
+        EXPECT_EQ(Utf8ToUnicode(UnicodeToUtf8(s)), s);
+    EXPECT_EQ(Utf8ToUnicode("\xff"
+                            "a"),
+              u"\xFFFD"
+              u"a");
 }
 
 TEST(UString, CaseAndComparison) {

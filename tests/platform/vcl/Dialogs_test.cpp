@@ -31,9 +31,10 @@ TEST(Dialogs, DefaultHandlerAnswersWithTheDefaultButton) {
 
 TEST(Dialogs, ModalResultCodes) {
     const std::pair<TMsgDlgBtn, TModalResult> table[] = {
-        {mbYes, 6}, {mbNo, 7}, {mbOK, 1}, {mbCancel, 2}, {mbAbort, 3}, {mbRetry, 4},
+        {mbYes, 6},    {mbNo, 7},  {mbOK, 1},      {mbCancel, 2},    {mbAbort, 3}, {mbRetry, 4},
         {mbIgnore, 5}, {mbAll, 8}, {mbNoToAll, 9}, {mbYesToAll, 10}, {mbHelp, 0}};
-    for (const auto& [button, result] : table) EXPECT_EQ(ModalResultOf(button), result) << int(button);
+    for (const auto& [button, result] : table)
+        EXPECT_EQ(ModalResultOf(button), result) << int(button);
 }
 
 TEST(Dialogs, ScriptedHandlerAnswersInOrderRecordsAndRestores) {

@@ -57,7 +57,8 @@ TEST(FormStreamRobustness, TextWriterRefusesNamesTheTextCannotHold) {
         }
     }
     // Dotted names, underscores and digits after the first character still go through.
-    const rtl::TBytes fine = Hex("54504630 03 545F31 00 0C 466F6E742E43686172736574 07 02 615F 00 00");
+    const rtl::TBytes fine =
+        Hex("54504630 03 545F31 00 0C 466F6E742E43686172736574 07 02 615F 00 00");
     EXPECT_EQ(TextToBinary(BinaryToText(fine)), fine);
 }
 

@@ -18,7 +18,7 @@ using testsupport::ReadBytes;
 namespace {
 
 class FormStreamInterop : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(testsupport::FormConverter().empty())
             << "fpc could not build the reference converter";
@@ -79,9 +79,9 @@ TEST_F(FormStreamInterop, ResourceHeadedFormsAgreeWithTheReference) {
 TEST_F(FormStreamInterop, FloatTextsReadBackExactlyByTheReference) {
     TFormObject root;
     root.Header.ClassName = "TFloats";
-    const long double values[] = {1.0L / 3,  2.0L / 3,     1e-300L, 6.02214076e23L, -1.0L / 7,
-                                  1e4000L,   1.1e-4000L,   0.3L,    123456789.125L, 1e17L,
-                                  1e18L,     3.0e-5L,      -0.0L,   4.9406564584124654e-324L};
+    const long double values[] = {1.0L / 3, 2.0L / 3,   1e-300L, 6.02214076e23L,          -1.0L / 7,
+                                  1e4000L,  1.1e-4000L, 0.3L,    123456789.125L,          1e17L,
+                                  1e18L,    3.0e-5L,    -0.0L,   4.9406564584124654e-324L};
     int i = 0;
     for (long double v : values)
         root.Properties.push_back({"F" + std::to_string(i++), TFormValue::Extended(v)});

@@ -14,8 +14,12 @@ std::string FixturePath(const std::string& fileName) {
     return std::string(VP_FIXTURES) + "/forms/" + fileName;
 }
 
-std::string AsText(const rtl::TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-rtl::TBytes AsBytes(std::string_view text) { return rtl::TBytes(text.begin(), text.end()); }
+std::string AsText(const rtl::TBytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+rtl::TBytes AsBytes(std::string_view text) {
+    return rtl::TBytes(text.begin(), text.end());
+}
 
 rtl::TBytes Hex(std::string_view hex) {
     rtl::TBytes out;
@@ -25,7 +29,8 @@ rtl::TBytes Hex(std::string_view hex) {
                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                        : -1;
-        if (d < 0) continue;
+        if (d < 0)
+            continue;
         if (high < 0) {
             high = d;
         } else {
@@ -33,7 +38,8 @@ rtl::TBytes Hex(std::string_view hex) {
             high = -1;
         }
     }
-    if (high >= 0) throw std::invalid_argument("odd hex text");
+    if (high >= 0)
+        throw std::invalid_argument("odd hex text");
     return out;
 }
 
@@ -41,7 +47,8 @@ std::string ToHex(const rtl::TBytes& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (uint8_t b : bytes) {
-        if (!out.empty()) out.push_back(' ');
+        if (!out.empty())
+            out.push_back(' ');
         out.push_back(digits[b >> 4]);
         out.push_back(digits[b & 15]);
     }

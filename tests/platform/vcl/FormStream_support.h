@@ -13,7 +13,9 @@ namespace formtest {
 const std::vector<std::string>& FixtureNames();
 std::string FixturePath(const std::string& fileName);
 // The component tests still call the whole-file helpers by these names.
-inline rtl::TBytes ReadFileBytes(const std::string& path) { return testsupport::ReadBytes(path); }
+inline rtl::TBytes ReadFileBytes(const std::string& path) {
+    return testsupport::ReadBytes(path);
+}
 inline void WriteFileBytes(const std::string& path, const rtl::TBytes& bytes) {
     testsupport::WriteBytes(path, bytes);
 }

@@ -19,7 +19,9 @@ using formtest::ToHex;
 
 namespace {
 
-rtl::TBytes Fixture(const std::string& name) { return testsupport::ReadBytes(FixturePath(name)); }
+rtl::TBytes Fixture(const std::string& name) {
+    return testsupport::ReadBytes(FixturePath(name));
+}
 
 std::string ErrorOf(const std::function<void()>& f) {
     try {
@@ -32,7 +34,8 @@ std::string ErrorOf(const std::function<void()>& f) {
 
 const TFormObject* Child(const TFormObject& o, std::string_view name) {
     for (const TFormObject& c : o.Children)
-        if (c.Header.ObjectName == name) return &c;
+        if (c.Header.ObjectName == name)
+            return &c;
     return nullptr;
 }
 
@@ -93,8 +96,7 @@ TEST(FormStream, TreeHoldsWhatTheFormSays) {
     EXPECT_EQ(caption->Type, vaWString);
     EXPECT_EQ(caption->AsText(), rtl::U("Grüße € Привет 日本語"));
 
-    const TFormObject* combo =
-        Child(*Child(*Child(nested, "TopPanel"), "OptionsBox"), "KindCombo");
+    const TFormObject* combo = Child(*Child(*Child(nested, "TopPanel"), "OptionsBox"), "KindCombo");
     const TFormValue* items = combo->FindProperty("Items.Strings");
     ASSERT_TRUE(items->IsStringList());
     ASSERT_EQ(items->Items.size(), 5u);
@@ -125,13 +127,15 @@ TEST(FormStream, TreeHoldsWhatTheFormSays) {
     EXPECT_TRUE(panels->Collection[2].Properties.empty());
     EXPECT_FALSE(panels->Collection[0].HasIndex);
     const TFormValue* sections = Child(coll, "Header")->FindProperty("Sections");
-    EXPECT_EQ(sections->Collection[0].Properties[1].Value.Collection[0].Properties[0].Value.AsText(),
-              u"Inner");
+    EXPECT_EQ(
+        sections->Collection[0].Properties[1].Value.Collection[0].Properties[0].Value.AsText(),
+        u"Inner");
 
     TFormObject bin = ReadBinaryForm(Fixture("binary.bin"));
     const TFormValue* data = Child(bin, "Glyph")->FindProperty("Picture.Data");
     ASSERT_EQ(data->Data.size(), 100u);
-    for (size_t i = 0; i < data->Data.size(); ++i) EXPECT_EQ(data->Data[i], i);
+    for (size_t i = 0; i < data->Data.size(); ++i)
+        EXPECT_EQ(data->Data[i], i);
 }
 
 // Value codes the independent converter cannot write: their bytes and their text form.
@@ -146,14 +150,15 @@ TEST(FormStream, ValueCodesAndTheirText) {
     struct Case {
         const char* name;
         TFormValue value;
-        const char* bytes;     // the value as stored
-        const char* text;      // its text form
-        bool textKeepsType;    // reading the text back gives the same bytes
+        const char* bytes;  // the value as stored
+        const char* text;   // its text form
+        bool textKeepsType; // reading the text back gives the same bytes
     };
     const Case cases[] = {
         {"single", TFormValue::Single(1.5f), "0F 00 00 C0 3F", "1.5s", true},
         {"currency", TFormValue::Currency(123400), "10 08 E2 01 00 00 00 00 00", "12.34c", true},
-        {"small currency", TFormValue::Currency(-5), "10 FB FF FF FF FF FF FF FF", "-0.0005c", true},
+        {"small currency", TFormValue::Currency(-5), "10 FB FF FF FF FF FF FF FF", "-0.0005c",
+         true},
         {"date", TFormValue::Date(45000.5), "11 00 00 00 00 10 F9 E5 40", "45000.5d", true},
         {"wide", TFormValue::WideText(u"\u03A9"), "12 01 00 00 00 A9 03", "#937", true},
         {"null", TFormValue(vaNull), "00", "Null", true},
@@ -170,8 +175,8 @@ TEST(FormStream, ValueCodesAndTheirText) {
         root.Header.ClassName = "TA";
         root.Properties.push_back({"P", c.value});
         rtl::TBytes stream = WriteBinaryForm(root);
-        EXPECT_EQ(ToHex(stream), ToHex(Hex(std::string("54 50 46 30 02 54 41 00 01 50 ") + c.bytes +
-                                           " 00 00")));
+        EXPECT_EQ(ToHex(stream),
+                  ToHex(Hex(std::string("54 50 46 30 02 54 41 00 01 50 ") + c.bytes + " 00 00")));
         EXPECT_EQ(ReadBinaryForm(stream), root);
 
         std::string text = FormObjectToText(root);
@@ -184,15 +189,14 @@ TEST(FormStream, ValueCodesAndTheirText) {
 TEST(FormStream, TextFormSyntax) {
     // Strings joined by "+", #codes in decimal and hex, UTF-8 text, '' escapes, child
     // positions with or without a blank, CR LF and LF.
-    TFormObject o = FormObjectFromText(
-        "\xEF\xBB\xBFobject A: TA\n"
-        "  S = 'ab' +\r\n    'c'#$41#10 + 'd'''\n"
-        "  U = 'Gr\xC3\xBC\xC3\x9F'\n"
-        "  L = 'caf\xE9'\n"
-        "  N = -$10\n"
-        "  object B: TB[2]\n  end\n"
-        "  inline C: TC [7]\n  end\n"
-        "end");
+    TFormObject o = FormObjectFromText("\xEF\xBB\xBFobject A: TA\n"
+                                       "  S = 'ab' +\r\n    'c'#$41#10 + 'd'''\n"
+                                       "  U = 'Gr\xC3\xBC\xC3\x9F'\n"
+                                       "  L = 'caf\xE9'\n"
+                                       "  N = -$10\n"
+                                       "  object B: TB[2]\n  end\n"
+                                       "  inline C: TC [7]\n  end\n"
+                                       "end");
     EXPECT_EQ(o.FindProperty("S")->AsText(), u"abcA\nd'");
     EXPECT_EQ(o.FindProperty("U")->Type, vaWString);
     EXPECT_EQ(o.FindProperty("U")->AsText(), rtl::U("Grüß"));
@@ -211,17 +215,17 @@ TEST(FormStream, QuotingAndFloatTexts) {
         {u"\u20AC5", "#8364'5'"},
         {u"~\x7F", "'~\x7F'"},
     };
-    for (const auto& [text, quoted] : quotes) EXPECT_EQ(QuoteFormString(text), quoted);
+    for (const auto& [text, quoted] : quotes)
+        EXPECT_EQ(QuoteFormString(text), quoted);
 
     const std::pair<long double, std::string> floats[] = {
-        {1.5L, "1.5"},      {0.1L, "0.1"},       {-2.5L, "-2.5"},   {100.0L, "100.0"},
-        {1e20L, "1E20"},    {1.5e-10L, "1.5E-10"}, {0.0001L, "0.0001"}, {0.0L, "0.0"},
+        {1.5L, "1.5"},   {0.1L, "0.1"},         {-2.5L, "-2.5"},     {100.0L, "100.0"},
+        {1e20L, "1E20"}, {1.5e-10L, "1.5E-10"}, {0.0001L, "0.0001"}, {0.0L, "0.0"},
     };
     for (const auto& [value, text] : floats) {
         EXPECT_EQ(FormFloatText(value), text);
-        long double back = FormObjectFromText("object A: TA\n X = " + text + "\nend")
-                               .FindProperty("X")
-                               ->AsFloat();
+        long double back =
+            FormObjectFromText("object A: TA\n X = " + text + "\nend").FindProperty("X")->AsFloat();
         EXPECT_EQ(back, value) << text;
     }
     EXPECT_EQ(ErrorOf([] { FormFloatText(NAN); }), std::string(rtl::UnicodeToUtf8(SFormFloatText)));
@@ -256,7 +260,8 @@ TEST(FormStream, MalformedStreamsRaiseClearErrors) {
         {"missing end of children", "54 50 46 30 02 54 41 00 00", "Form stream ends inside list"},
         {"bytes after the form", "54 50 46 30 02 54 41 00 00 00 00",
          "Invalid form stream: end of stream expected at offset 10"},
-        {"set without end", "54 50 46 30 02 54 41 00 01 50 0B 01 61", "Form stream ends inside set"},
+        {"set without end", "54 50 46 30 02 54 41 00 01 50 0B 01 61",
+         "Form stream ends inside set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +296,10 @@ TEST(FormStream, NestingIsLimited) {
 
     auto nestedText = [](int depth) {
         std::string t;
-        for (int i = 0; i < depth; ++i) t += "object A: TA\n";
-        for (int i = 0; i < depth; ++i) t += "end\n";
+        for (int i = 0; i < depth; ++i)
+            t += "object A: TA\n";
+        for (int i = 0; i < depth; ++i)
+            t += "end\n";
         return t;
     };
     EXPECT_NO_THROW(FormObjectFromText(nestedText(MaxFormNesting)));
@@ -302,27 +309,36 @@ TEST(FormStream, NestingIsLimited) {
     // Writers refuse trees too deep for a reader.
     TFormObject tooDeep = deepest;
     TFormValue* v = &tooDeep.Properties[0].Value;
-    while (!v->Items.empty()) v = &v->Items[0];
+    while (!v->Items.empty())
+        v = &v->Items[0];
     v->Items.push_back(TFormValue::List({}));
-    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(tooDeep); }), "Form stream nested deeper than 128 levels");
-    EXPECT_EQ(ErrorOf([&] { FormObjectToText(tooDeep); }), "Form stream nested deeper than 128 levels");
+    EXPECT_EQ(ErrorOf([&] { WriteBinaryForm(tooDeep); }),
+              "Form stream nested deeper than 128 levels");
+    EXPECT_EQ(ErrorOf([&] { FormObjectToText(tooDeep); }),
+              "Form stream nested deeper than 128 levels");
 }
 
 TEST(FormStream, MalformedTextRaisesWithItsLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"object A: TA\n  S = 'abc\nend", "Text form error at line 2: unterminated string"},
-        {"object A: TA\n  D = {\n 0A1}\nend", "Text form error at line 3: odd number of hexadecimal digits"},
+        {"object A: TA\n  D = {\n 0A1}\nend",
+         "Text form error at line 3: odd number of hexadecimal digits"},
         {"object A: TA\n  D = {0G}\nend", "Text form error at line 2: hexadecimal digit expected"},
-        {"object A: TA\n  C = #70000\nend", "Text form error at line 2: character code out of range"},
-        {"object A: TA\n  N = 9223372036854775808\nend", "Text form error at line 2: integer out of range"},
+        {"object A: TA\n  C = #70000\nend",
+         "Text form error at line 2: character code out of range"},
+        {"object A: TA\n  N = 9223372036854775808\nend",
+         "Text form error at line 2: integer out of range"},
         {"object A: TA\n  X = 1\n", "Text form error at line 3: property name expected"},
         {"object A: TA\n  X 1\nend", "Text form error at line 2: \"=\" expected"},
         {"thing A: TA\nend", "Text form error at line 1: \"object\" expected"},
-        {"object A: TA\n  object B: TB\n  end\n  X = 1\nend", "Text form error at line 4: \"end\" expected"},
+        {"object A: TA\n  object B: TB\n  end\n  X = 1\nend",
+         "Text form error at line 4: \"end\" expected"},
         {"object A: TA\nend\nobject", "Text form error at line 3: end of text expected"},
         {"object A: TA\n  X = 1.5E\nend", "Text form error at line 2: exponent expected"},
-        {"object A: TA\n  C = 1.23456c\nend", "Text form error at line 2: currency value with more than four decimals"},
-        {"object A: TA\n  X = <\n  thing\n  end>\nend", "Text form error at line 3: \"item\" expected"},
+        {"object A: TA\n  C = 1.23456c\nend",
+         "Text form error at line 2: currency value with more than four decimals"},
+        {"object A: TA\n  X = <\n  thing\n  end>\nend",
+         "Text form error at line 3: \"item\" expected"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -424,7 +440,8 @@ TEST(FormStream, ItemWiseCopyReplacesOnlyTheChosenValue) {
             }
         }
         r.ReadListEnd();
-        while (!r.EndOfList()) object();
+        while (!r.EndOfList())
+            object();
         r.ReadListEnd();
     };
     r.ReadSignature();

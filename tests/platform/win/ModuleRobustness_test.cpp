@@ -11,16 +11,19 @@ namespace {
 // A 32-bit image of headers only (SizeOfImage 0x1000) whose resource directory at RVA 0x140
 // claims 0xFFFFFFFF bytes and 4096 entries.
 rtl::TBytes OversizedResourceDirectory() {
-    return testhex::Patched(0x200, {
-        {0x00, "4D5A"},
-        {0x3C, "40000000"},
-        {0x40, "50450000 4C01 0000 00000000 00000000 00000000 E000 0221"}, // signature, file header
-        {0x58, "0B01"},                     // optional header magic
-        {0x90, "00100000 00020000"},        // SizeOfImage, SizeOfHeaders
-        {0xB4, "10000000"},                 // NumberOfRvaAndSizes
-        {0xC8, "40010000 FFFFFFFF"},        // resource directory RVA and size
-        {0x14E, "0010"},                    // its NumberOfIdEntries
-    });
+    return testhex::Patched(
+        0x200,
+        {
+            {0x00, "4D5A"},
+            {0x3C, "40000000"},
+            {0x40,
+             "50450000 4C01 0000 00000000 00000000 00000000 E000 0221"}, // signature, file header
+            {0x58, "0B01"},                                              // optional header magic
+            {0x90, "00100000 00020000"}, // SizeOfImage, SizeOfHeaders
+            {0xB4, "10000000"},          // NumberOfRvaAndSizes
+            {0xC8, "40010000 FFFFFFFF"}, // resource directory RVA and size
+            {0x14E, "0010"},             // its NumberOfIdEntries
+        });
 }
 
 } // namespace
