@@ -118,8 +118,8 @@ UnicodeString GetFormatSignature(std::u16string_view Text) {
         const size_t percent = rest.find(u'%');
         if (percent == UnicodeString::npos)
             break;
-        const bool literal = percent + 1 < rest.size() &&
-                             (rest[percent + 1] == u' ' || rest[percent + 1] == u'\'');
+        const bool literal =
+            percent + 1 < rest.size() && (rest[percent + 1] == u' ' || rest[percent + 1] == u'\'');
         if (literal) {
             rest[percent] = u'#';
             continue;
