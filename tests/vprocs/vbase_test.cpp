@@ -181,6 +181,11 @@ TEST(VBaseMemo, TextsOfAnyLengthAreRead) {
     }
     EXPECT_EQ(ExpectVBaseError([&] { m.CreateMemoFile(dir.Dir() + u"/u.mem"); }),
               "Memo file is already opened");
+    // A value that cannot be read is the empty text, where the wide form raises.
+    EXPECT_EQ(m.LoadMemoAsString(0), "");
+    EXPECT_EQ(m.LoadMemoAsString(m.Header().TotalBlockCount + 1), "");
+    EXPECT_NE(ExpectVBaseError([&] { m.LoadMemoAsWideString(0); }).find("Wrong memo block"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- field values
