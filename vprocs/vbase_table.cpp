@@ -18,21 +18,14 @@ using rtl::TBytes;
 namespace {
 
 void EncodeDescriptor(const TVField& f, uint8_t* p) {
-    std::memset(p, 0, kFieldDescSize);
-    const AnsiString& name = f.FieldName();
-    const size_t nameLen = std::min<size_t>(name.size(), kFieldNameCapacity);
-    p[0] = uint8_t(nameLen);
-    std::memcpy(p + 1, name.data(), nameLen);
-    const uint16_t size = uint16_t(f.Size());
-    std::memcpy(p + 31, &size, 2);
-    p[33] = f.DataType();
-    const AnsiString& desc = f.Description();
-    const size_t descLen = std::min<size_t>(desc.size(), kDescriptionCapacity);
-    p[34] = uint8_t(descLen);
-    std::memcpy(p + 35, desc.data(), descLen);
-    const uint32_t locale = f.Locale();
-    std::memcpy(p + 99, &locale, 4);
-    p[103] = f.MemoryIndex() ? 1 : 0;
+    TVFieldDescriptor d;
+    d.Name = f.FieldName();
+    d.Size = uint16_t(f.Size());
+    d.DataType = f.DataType();
+    d.Description = f.Description();
+    d.Locale = f.Locale();
+    d.MemoryIndex = f.MemoryIndex() ? 1 : 0;
+    EncodeFieldDescriptor(d, p);
 }
 
 bool IsMemoType(TVDataType t) {
@@ -159,28 +152,20 @@ void TVTable::ReadStructure() {
     if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size))
         Fail(SVStructureRead);
     fields_.Clear();
-    rtl::TByteCursor c(raw, [](const char*) { Fail(SVStructureRead); });
     int64_t dataSize = 0;
     for (int i = 0; i < header_.FieldCount; ++i) {
-        const uint8_t nameLen = std::min<uint8_t>(c.U8(), kFieldNameCapacity);
-        const uint8_t* name = c.Bytes(kFieldNameCapacity);
-        const uint16_t fieldSize = c.U16();
-        const uint8_t type = c.U8();
-        const uint8_t descLen = std::min<uint8_t>(c.U8(), kDescriptionCapacity);
-        const uint8_t* desc = c.Bytes(kDescriptionCapacity);
-        const uint32_t locale = c.U32();
-        const uint8_t memIndex = c.U8();
-        c.Skip(5);
-        if (type > kLastDataType)
+        const TVFieldDescriptor d =
+            DecodeFieldDescriptor(raw.data() + size_t(i) * kFieldDescSize, kFieldDescSize);
+        if (d.DataType > kLastDataType)
             Fail(SVStructureRead);
         auto f = std::make_unique<TVField>();
-        f->SetFieldName(AnsiString(reinterpret_cast<const char*>(name), nameLen));
-        f->SetOldFieldName(f->FieldName());
-        f->SetDescription(AnsiString(reinterpret_cast<const char*>(desc), descLen));
-        f->SetDataType(TVDataType(type));
-        f->SetSize(fieldSize);
-        f->SetLocale(locale);
-        f->SetMemoryIndex(header_.Version >= 4 && memIndex != 0);
+        f->SetFieldName(d.Name);
+        f->SetOldFieldName(d.Name);
+        f->SetDescription(d.Description);
+        f->SetDataType(TVDataType(d.DataType));
+        f->SetSize(d.Size);
+        f->SetLocale(d.Locale);
+        f->SetMemoryIndex(header_.Version >= 4 && d.MemoryIndex != 0);
         f->SetInternal(true);
         dataSize += f->DataSize();
         fields_.Add(f.release());
@@ -1255,52 +1240,41 @@ void TVTable::Repair() {
 // ---------------------------------------------------------------- lock counters
 
 void TVTable::LockTable(TVLockTypes LocTypes) {
+    ChangeLockCounters(LocTypes, +1);
+}
+
+void TVTable::UnlockTable(TVLockTypes LocTypes) {
+    ChangeLockCounters(LocTypes, -1);
+}
+
+// The counters are read from the file and written back under the process-wide section, so
+// that two table objects of one process do not lose a change.
+void TVTable::ChangeLockCounters(TVLockTypes types, int delta) {
     CheckOpen();
     std::lock_guard<std::mutex> lock(LockCounterSection());
     auto gate = BuildGate();
     if (header_.Version < 5)
         return; // such files keep no counters
-    uint8_t raw[4];
-    if (!handle_->ReadAt(131, raw, 4))
+    uint8_t raw[kLockCountersSize];
+    if (!handle_->ReadAt(kReadLocksOffset, raw, sizeof raw))
         Fail(SVHeaderRead);
-    uint16_t readLocks, writeLocks;
-    std::memcpy(&readLocks, raw, 2);
-    std::memcpy(&writeLocks, raw + 2, 2);
-    if (LocTypes.Contains(ltWrite))
-        ++writeLocks;
-    if (LocTypes.Contains(ltRead))
-        ++readLocks;
-    std::memcpy(raw, &readLocks, 2);
-    std::memcpy(raw + 2, &writeLocks, 2);
-    if (readOnly_ || !handle_->WriteAt(131, raw, 4))
-        Fail(SVHeaderWrite);
-    header_.ReadLocks = readLocks;
-    header_.WriteLocks = writeLocks;
-}
-
-void TVTable::UnlockTable(TVLockTypes LocTypes) {
-    CheckOpen();
-    std::lock_guard<std::mutex> lock(LockCounterSection());
-    auto gate = BuildGate();
-    if (header_.Version < 5)
-        return;
-    uint8_t raw[4];
-    if (!handle_->ReadAt(131, raw, 4))
-        Fail(SVHeaderRead);
-    uint16_t readLocks, writeLocks;
-    std::memcpy(&readLocks, raw, 2);
-    std::memcpy(&writeLocks, raw + 2, 2);
+    uint16_t counters[2]; // ReadLocks, WriteLocks
+    std::memcpy(counters, raw, sizeof raw);
+    static_assert(kWriteLocksOffset == kReadLocksOffset + 2);
     // A counter at zero stays there rather than wrapping round.
-    if (LocTypes.Contains(ltWrite) && writeLocks > 0)
-        --writeLocks;
-    if (LocTypes.Contains(ltRead) && readLocks > 0)
-        --readLocks;
-    std::memcpy(raw, &readLocks, 2);
-    std::memcpy(raw + 2, &writeLocks, 2);
-    if (readOnly_ || !handle_->WriteAt(131, raw, 4))
+    auto change = [delta](uint16_t& counter) {
+        if (delta > 0 || counter > 0)
+            counter = uint16_t(counter + delta);
+    };
+    if (types.Contains(ltRead))
+        change(counters[0]);
+    if (types.Contains(ltWrite))
+        change(counters[1]);
+    std::memcpy(raw, counters, sizeof raw);
+    if (readOnly_ || !handle_->WriteAt(kReadLocksOffset, raw, sizeof raw))
         Fail(SVHeaderWrite);
-    header_.ReadLocks = readLocks;
-    header_.WriteLocks = writeLocks;
+    header_.ReadLocks = counters[0];
+    header_.WriteLocks = counters[1];
 }
 
 // ---------------------------------------------------------------- memory index control
