@@ -700,6 +700,18 @@ class TVTable : public rtl::TObject {
     void CheckOpen() const;
     void CheckLiveRecord() const;
     void ChangeLockCounters(TVLockTypes types, int delta);
+    // The steps of Repair.
+    struct TMemoCheck {
+        std::vector<bool> used;                  // memo blocks that hold a value
+        std::vector<std::pair<int, int>> cuts;   // slot, field index: chain cut, to be rewritten
+        std::vector<std::pair<int, int>> resets; // slot, field index: to get its default
+        bool infoCut = false;
+        bool stopped = false; // the progress handler asked to stop
+    };
+    std::vector<int> RepairChains();
+    TMemoCheck CheckMemoChains(const std::vector<int>& records);
+    void RepairMemos(TMemoCheck& check);
+    void ResetMemoToDefault(int slot, TVField* f);
     void StartMemoryIndex();
     void StopMemoryIndex();
     void DetachFinishedBuild();

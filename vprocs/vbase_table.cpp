@@ -1084,21 +1084,42 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
 
 // ---------------------------------------------------------------- repair
 
+// Repair runs in three steps: the slot chains, the memo chains of every value, and the memo
+// file's free blocks with the values whose chains had to be cut.
 void TVTable::Repair() {
     CheckOpen();
     if (state_ != vtsBrowsing)
         Cancel();
     StopMemoryIndex();
+    const std::vector<int> records = RepairChains();
+    TMemoCheck check = CheckMemoChains(records);
+    RepairMemos(check);
+    WriteHeader();
+    LoadInfo();
+    recNo_ = -1;
+    state_ = vtsBrowsing;
+    if (header_.RecCount > 0) {
+        MoveTo(header_.FirstRec);
+        bof_ = eof_ = false;
+    } else {
+        MoveTo(0);
+        bof_ = eof_ = true;
+    }
+    if (useMemoryIndex_)
+        StartMemoryIndex();
+}
+
+// Rebuilds both slot chains from the slots' attributes: the record order is the old chain as
+// far as it runs through live, unvisited slots, then the other live slots by number; free
+// slots likewise along the old free chain. Returns the records in their new order.
+std::vector<int> TVTable::RepairChains() {
     const int total = header_.TotalRecCount;
-    // Classify every slot by its attribute.
     std::vector<TVRecHeader> slots(size_t(total) + 1);
     std::vector<bool> live(size_t(total) + 1, false);
     for (int s = 1; s <= total; ++s) {
         slots[size_t(s)] = ReadSlotHeader(s);
         live[size_t(s)] = slots[size_t(s)].Attribute == 0;
     }
-    // Record order: the old chain as far as it runs through live, unvisited slots, then the
-    // other live slots by number. Free slots likewise along the old free chain.
     auto order = [&](int start, bool wantLive) {
         std::vector<int> out;
         std::vector<bool> seen(size_t(total) + 1, false);
@@ -1131,54 +1152,60 @@ void TVTable::Repair() {
     header_.LastEmpty = frees.empty() ? 0 : frees.back();
     header_.RecCount = int(records.size());
     WriteHeader();
+    return records;
+}
 
-    // Memo chains: check each record's chains and note their blocks. A chain whose first
-    // block is bad or already taken gets the field's default; a chain that had to be cut is
-    // rewritten with what could be read, so that its sizes match it again.
+// Checks the info text's chain and every memo chain of the defaults and the records, cutting
+// chains where they loop or run on, and notes the blocks in use. A chain whose first block is
+// bad or already taken is to get the field's default; one that had to be cut is to be
+// rewritten with what could be read, so that its sizes match it again.
+TVTable::TMemoCheck TVTable::CheckMemoChains(const std::vector<int>& records) {
     const int blocks = memoFile_->Header().TotalBlockCount;
-    std::vector<bool> used(size_t(blocks) + 1, false);
+    TMemoCheck check;
+    check.used.assign(size_t(blocks) + 1, false);
     auto checkStart = [&](int block) {
-        return block >= 1 && block <= blocks && !used[size_t(block)];
+        return block >= 1 && block <= blocks && !check.used[size_t(block)];
     };
-    bool infoCut = false;
     if (header_.InfoBlock != 0) {
         if (checkStart(header_.InfoBlock))
-            infoCut = memoFile_->CheckChain(header_.InfoBlock, used, true);
+            check.infoCut = memoFile_->CheckChain(header_.InfoBlock, check.used, true);
         else
             header_.InfoBlock = 0;
     }
-    std::vector<std::pair<int, int>> resets, cuts; // slot, field index
-    bool stop = false;
-    const int fieldCount = fields_.Count();
     auto checkRecord = [&](int slot) {
         ReadSlot(slot, recBuffer_.data());
         recNo_ = slot;
-        for (int i = 0; i < fieldCount; ++i) {
-            TVField* f = fields_[i];
-            if (!IsMemoType(f->DataType()))
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const TVField* f = fields_[i];
+            if (!IsMemoType(f->DataType()) || f->BlockNumber() == 0)
                 continue;
             const int block = f->BlockNumber();
-            if (block == 0)
-                continue;
             if (!checkStart(block))
-                resets.emplace_back(slot, i);
-            else if (memoFile_->CheckChain(block, used, true))
-                cuts.emplace_back(slot, i);
+                check.resets.emplace_back(slot, i);
+            else if (memoFile_->CheckChain(block, check.used, true))
+                check.cuts.emplace_back(slot, i);
         }
     };
     checkRecord(0);
-    for (size_t i = 0; i < records.size() && !stop; ++i) {
+    for (size_t i = 0; i < records.size() && !check.stopped; ++i) {
         checkRecord(records[i]);
-        DoProgress(int(i + 1), int(records.size()), stop);
+        DoProgress(int(i + 1), int(records.size()), check.stopped);
     }
+    return check;
+}
+
+// Frees every block no value uses, rewrites the values whose chains were cut and gives the
+// values without a usable chain their field's default.
+void TVTable::RepairMemos(TMemoCheck& check) {
     // A repair stopped during the record pass keeps the memo file's free chain as it was,
     // rather than dropping it with blocks of records that were never looked at.
-    if (!stop) {
+    if (!check.stopped) {
+        const int blocks = memoFile_->Header().TotalBlockCount;
         memoFile_->ClearFreeChain();
-        for (int b = 1; b <= blocks && !stop; ++b) {
-            if (!used[size_t(b)])
+        for (int b = 1; b <= blocks && !check.stopped; ++b) {
+            if (!check.used[size_t(b)])
                 memoFile_->FreeBlock(b);
-            DoProgress(b, blocks, stop);
+            DoProgress(b, blocks, check.stopped);
         }
         memoFile_->WriteHeader();
     }
@@ -1192,49 +1219,38 @@ void TVTable::Repair() {
             return false;
         }
     };
-    if (infoCut && !rewrite(header_.InfoBlock))
+    if (check.infoCut && !rewrite(header_.InfoBlock))
         header_.InfoBlock = 0;
-    for (auto [slot, index] : cuts) {
+    for (auto [slot, index] : check.cuts) {
         ReadSlot(slot, recBuffer_.data());
         if (!rewrite(fields_[index]->BlockNumber()))
-            resets.emplace_back(slot, index);
+            check.resets.emplace_back(slot, index);
     }
-    for (auto [slot, index] : resets) {
-        ReadSlot(slot, recBuffer_.data());
-        recNo_ = slot;
-        TVField* f = fields_[index];
-        f->SetBlockNumber(0);
-        const TVariant def = f->DefValue();
-        TBytes value;
-        if (f->DataType() == dtWideMemo) {
-            const UnicodeString w = VariantToWide(def, f->Locale());
-            if (!w.empty()) {
-                value.resize((w.size() + 1) * 2, 0);
-                std::memcpy(value.data(), w.data(), w.size() * 2);
-            }
-        } else if (f->DataType() == dtMemo) {
-            const AnsiString a = VariantToAnsi(def, f->Locale());
-            if (!a.empty())
-                value.assign(a.begin(), a.end()), value.push_back(0);
+    for (auto [slot, index] : check.resets)
+        ResetMemoToDefault(slot, fields_[index]);
+}
+
+void TVTable::ResetMemoToDefault(int slot, TVField* f) {
+    ReadSlot(slot, recBuffer_.data());
+    recNo_ = slot;
+    f->SetBlockNumber(0);
+    const TVariant def = f->DefValue();
+    TBytes value;
+    if (f->DataType() == dtWideMemo) {
+        const UnicodeString w = VariantToWide(def, f->Locale());
+        if (!w.empty()) {
+            value.resize((w.size() + 1) * 2, 0);
+            std::memcpy(value.data(), w.data(), w.size() * 2);
         }
-        if (!value.empty())
-            f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
-        if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
-            Fail(SVRecordWrite);
+    } else if (f->DataType() == dtMemo) {
+        const AnsiString a = VariantToAnsi(def, f->Locale());
+        if (!a.empty())
+            value.assign(a.begin(), a.end()), value.push_back(0);
     }
-    WriteHeader();
-    LoadInfo();
-    recNo_ = -1;
-    state_ = vtsBrowsing;
-    if (header_.RecCount > 0) {
-        MoveTo(header_.FirstRec);
-        bof_ = eof_ = false;
-    } else {
-        MoveTo(0);
-        bof_ = eof_ = true;
-    }
-    if (useMemoryIndex_)
-        StartMemoryIndex();
+    if (!value.empty())
+        f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
+    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
+        Fail(SVRecordWrite);
 }
 
 // ---------------------------------------------------------------- lock counters
