@@ -57,18 +57,6 @@ bool IsStringType(TValueType t) {
            t == vcl::vaUTF8String;
 }
 
-// Keeps the reader's nesting count right when processing raises.
-class TNesting {
-  public:
-    explicit TNesting(vcl::TFormReader& r) : r_(r) { r_.EnterNesting(); }
-    ~TNesting() { r_.LeaveNesting(); }
-    TNesting(const TNesting&) = delete;
-    TNesting& operator=(const TNesting&) = delete;
-
-  private:
-    vcl::TFormReader& r_;
-};
-
 struct TCharsetIdent {
     int Charset;
     const char16_t* Ident;
@@ -97,9 +85,9 @@ TLocFormStreamType GetFormStreamType(rtl::TStream& Stream) {
     Stream.SetPosition(0);
     int64_t n = Stream.Read(head, 3);
     Stream.SetPosition(0);
-    if (n == 3 && head[0] == 0xFF && head[1] == 0x0A && head[2] == 0x00)
+    if (vcl::StartsWithResourceHeader(head, size_t(n)))
         return fstResForm;
-    if (n == 3 && head[0] == 'T' && head[1] == 'P' && head[2] == 'F')
+    if (vcl::StartsLikeBinaryForm(head, size_t(n)))
         return fstBinForm;
     return fstTextForm;
 }
@@ -348,7 +336,7 @@ void TLocFormProcessor::ProcessObjectHeader(UnicodeString& ObjTypeName, UnicodeS
 
 void TLocFormProcessor::ProcessObjectContent(const UnicodeString& ObjName,
                                              const UnicodeString& ObjTypeName) {
-    TNesting nesting(*FReader);
+    vcl::TFormNestingGuard nesting(*FReader);
     const UnicodeString storeName =
         FObjInherited ? vprocs::ConcNames(FInlineObjName, ObjName) : ObjName;
     const bool isForm = ObjName.empty();
@@ -487,7 +475,7 @@ void TLocFormProcessor::ProcessValue(const UnicodeString& ObjName, const Unicode
     FLastValueType = type;
     switch (type) {
     case vcl::vaList: {
-        TNesting nesting(*FReader);
+        vcl::TFormNestingGuard nesting(*FReader);
         const bool outer = FListItemIndex == -1;
         if (outer) {
             FListItemIndex = 0;
@@ -656,7 +644,7 @@ void TLocFormProcessor::WriteStringValue(const UnicodeString& Text, bool Wide) {
 
 void TLocFormProcessor::ProcessCollection(const UnicodeString& ObjName,
                                           const UnicodeString& PropName) {
-    TNesting nesting(*FReader);
+    vcl::TFormNestingGuard nesting(*FReader);
     int64_t index = 0;
     while (!FReader->EndOfList()) {
         TValueType t = FReader->NextValue();

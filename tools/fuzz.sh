@@ -38,7 +38,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DVP_BENCH=OFF -DVP_SANITIZE
       -DCMAKE_C_FLAGS="$LIBFLAGS" -DCMAKE_CXX_FLAGS="$LIBFLAGS" "${CCACHE[@]}" >/dev/null
 cmake --build "$BUILD" -j "$PARALLEL" --target idiomatix vprocs vplatform
 
-LIBS=(-L"$BUILD/lib" -lidiomatix -lvprocs -lvplatform -Wl,-rpath,"$PWD/$BUILD/lib")
+LIBS=(-L"$BUILD/lib" -lidiomatix -lvprocs -lvplatform_vcl -lvplatform_win -lvplatform_rtl -Wl,-rpath,"$PWD/$BUILD/lib")
 mkdir -p "$BUILD/fuzz"
 build_one() { # SOURCE OUTPUT EXTRA-FLAGS...
   local src=$1 out=$2; shift 2

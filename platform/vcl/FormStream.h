@@ -9,6 +9,7 @@
 // - TFormObject / TFormValue hold a whole form as a tree. Every value keeps its value type and
 //   its exact payload (the width of an integer, the bytes of a float, the bytes of an 8-bit
 //   string), so reading a stream and writing the tree back gives the same bytes.
+// The binary codec lives in FormStream.cpp, the text form in FormStreamText.cpp.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,8 @@ enum TFilerFlag : uint8_t { ffInherited = 0, ffChildPos = 1, ffInline = 2 };
 using TFilerFlags = rtl::TSet<TFilerFlag>;
 
 inline constexpr char FormSignature[4] = {'T', 'P', 'F', '0'};
+// Telling a binary form from a text form needs only the first three bytes of the signature.
+inline constexpr size_t FormSignaturePrefixSize = 3;
 inline constexpr uint8_t ObjectPrefixMask = 0xF0;
 // Objects, lists and collections together may not nest deeper than this.
 inline constexpr int MaxFormNesting = 128;
@@ -256,6 +259,28 @@ class TFormReader {
     rtl::TByteCursor cursor_;
     int depth_ = 0;
 };
+
+// Keeps a reader's nesting count right when a read raises.
+class TFormNestingGuard {
+  public:
+    explicit TFormNestingGuard(TFormReader& r) : r_(r) { r_.EnterNesting(); }
+    ~TFormNestingGuard() { r_.LeaveNesting(); }
+    TFormNestingGuard(const TFormNestingGuard&) = delete;
+    TFormNestingGuard& operator=(const TFormNestingGuard&) = delete;
+
+  private:
+    TFormReader& r_;
+};
+
+// Raises EFormStreamError when a writer has gone deeper than MaxFormNesting.
+void CheckFormNesting(int depth);
+// The cursor hook of every form reader: a form that ends inside WHAT.
+[[noreturn]] void RaiseFormTruncated(const char* what);
+
+// What the first bytes of a stream begin with: the 16-bit resource header, or the binary
+// form's signature ("TPF" is enough to tell it from a text form).
+bool StartsWithResourceHeader(const uint8_t* head, size_t size);
+bool StartsLikeBinaryForm(const uint8_t* head, size_t size);
 
 // Writes a binary form stream item by item into a stream.
 class TFormWriter {
