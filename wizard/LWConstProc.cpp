@@ -70,9 +70,9 @@ void TConstantsProcessor::UpdateFile(const UnicodeString& FileName, TConstsType 
     const TStrConstList& consts = reader->ResourceUnit()->Consts();
     for (int i = 0; i < consts.Count(); ++i) {
         const TStrConst* c = consts.Items(i);
-        const idiomatix::TLocConstant* stored = Kind == cpPascal
-                                                    ? FLocStorage->FindConstant(unitName, c->ConstName)
-                                                    : FLocStorage->FindConstByID(c->StringID);
+        const idiomatix::TLocConstant* stored =
+            Kind == cpPascal ? FLocStorage->FindConstant(unitName, c->ConstName)
+                             : FLocStorage->FindConstByID(c->StringID);
         if (!stored)
             continue;
         const UnicodeString& value = stored->Values().Items(FLangIndex)->Value();

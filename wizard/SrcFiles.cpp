@@ -135,7 +135,8 @@ void SplitSourceText(const UnicodeString& Text, rtl::TStrings& Lines, TSourceFor
     for (size_t i = 0; i < Text.size(); ++i) {
         if (Text[i] != u'\r' && Text[i] != u'\n')
             continue;
-        const size_t width = Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n' ? 2 : 1;
+        const size_t width =
+            Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n' ? 2 : 1;
         if (!breakSeen) {
             Format.LineBreak = Text.substr(i, width);
             breakSeen = true;

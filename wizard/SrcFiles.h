@@ -12,7 +12,13 @@ namespace wizlet {
 
 using rtl::UnicodeString;
 
-enum TSourceEncoding : uint8_t { seUTF8 = 0, seUTF8BOM = 1, seUTF16LE = 2, seUTF16BE = 3, seAnsi = 4 };
+enum TSourceEncoding : uint8_t {
+    seUTF8 = 0,
+    seUTF8BOM = 1,
+    seUTF16LE = 2,
+    seUTF16BE = 3,
+    seAnsi = 4
+};
 
 struct TSourceFormat {
     TSourceEncoding Encoding = seUTF8;

@@ -474,7 +474,8 @@ void TSourceProcessor::MergeAgainst(const TStrConst* Constant, TStrConstList& La
                 Later.Erase(j);
                 continue;
             }
-            literal->ConstName = CreateConstName(literal->Value, literal->GetUnitName(), FMaxConstLen);
+            literal->ConstName =
+                CreateConstName(literal->Value, literal->GetUnitName(), FMaxConstLen);
         }
         ++j;
     }

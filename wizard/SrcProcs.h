@@ -301,7 +301,8 @@ class TPasProcessor : public TSourceProcessor {
                          const UnicodeString& UnitName2, TUsesOperation Operation);
     bool AddCompilerDirective(TStrings& Source, const UnicodeString& DirectiveName,
                               const UnicodeString& DirectiveValue);
-    bool DeleteCompilerDirectives(TStrings& Source, std::initializer_list<UnicodeString> Directives);
+    bool DeleteCompilerDirectives(TStrings& Source,
+                                  std::initializer_list<UnicodeString> Directives);
     // Inserts InitFuncCode as the first statement of the program's main block; false when the
     // main block is not found.
     bool AddInitBlock(TStrings& Source, const UnicodeString& InitFuncCode);

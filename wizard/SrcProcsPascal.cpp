@@ -15,27 +15,77 @@ using vprocs::TVToken;
 namespace {
 
 constexpr const char16_t* PascalKeywords[] = {
-    u"program",        u"unit",       u"library",   u"interface",      u"package",
-    u"implementation", u"const",      u"uses",      u"constructor",    u"destructor",
-    u"procedure",      u"function",   u"var",       u"type",           u"class",
-    u"record",         u"label",      u"try",       u"case",           u"begin",
-    u"end",            u"initialization", u"finalization", u"resourcestring"};
+    u"program", u"unit",  u"library",     u"interface",      u"package",      u"implementation",
+    u"const",   u"uses",  u"constructor", u"destructor",     u"procedure",    u"function",
+    u"var",     u"type",  u"class",       u"record",         u"label",        u"try",
+    u"case",    u"begin", u"end",         u"initialization", u"finalization", u"resourcestring"};
 
-constexpr const char16_t* PascalReservedWords[] = {
-    u"and",       u"array",          u"as",         u"asm",           u"begin",
-    u"case",      u"class",          u"const",      u"constructor",   u"destructor",
-    u"dispinterface", u"div",        u"do",         u"downto",        u"else",
-    u"end",       u"except",         u"exports",    u"file",          u"finalization",
-    u"finally",   u"for",            u"function",   u"goto",          u"if",
-    u"implementation", u"in",        u"inherited",  u"initialization", u"inline",
-    u"interface", u"is",             u"label",      u"library",       u"mod",
-    u"nil",       u"not",            u"object",     u"of",            u"operator",
-    u"or",        u"out",            u"packed",     u"procedure",     u"program",
-    u"property",  u"raise",          u"record",     u"repeat",        u"resourcestring",
-    u"set",       u"shl",            u"shr",        u"string",        u"then",
-    u"threadvar", u"to",             u"try",        u"type",          u"unit",
-    u"until",     u"uses",           u"var",        u"while",         u"with",
-    u"xor"};
+constexpr const char16_t* PascalReservedWords[] = {u"and",
+                                                   u"array",
+                                                   u"as",
+                                                   u"asm",
+                                                   u"begin",
+                                                   u"case",
+                                                   u"class",
+                                                   u"const",
+                                                   u"constructor",
+                                                   u"destructor",
+                                                   u"dispinterface",
+                                                   u"div",
+                                                   u"do",
+                                                   u"downto",
+                                                   u"else",
+                                                   u"end",
+                                                   u"except",
+                                                   u"exports",
+                                                   u"file",
+                                                   u"finalization",
+                                                   u"finally",
+                                                   u"for",
+                                                   u"function",
+                                                   u"goto",
+                                                   u"if",
+                                                   u"implementation",
+                                                   u"in",
+                                                   u"inherited",
+                                                   u"initialization",
+                                                   u"inline",
+                                                   u"interface",
+                                                   u"is",
+                                                   u"label",
+                                                   u"library",
+                                                   u"mod",
+                                                   u"nil",
+                                                   u"not",
+                                                   u"object",
+                                                   u"of",
+                                                   u"operator",
+                                                   u"or",
+                                                   u"out",
+                                                   u"packed",
+                                                   u"procedure",
+                                                   u"program",
+                                                   u"property",
+                                                   u"raise",
+                                                   u"record",
+                                                   u"repeat",
+                                                   u"resourcestring",
+                                                   u"set",
+                                                   u"shl",
+                                                   u"shr",
+                                                   u"string",
+                                                   u"then",
+                                                   u"threadvar",
+                                                   u"to",
+                                                   u"try",
+                                                   u"type",
+                                                   u"unit",
+                                                   u"until",
+                                                   u"uses",
+                                                   u"var",
+                                                   u"while",
+                                                   u"with",
+                                                   u"xor"};
 
 constexpr const char16_t* ResourceSkeleton[] = {
     u"", u"", u"interface", u"", u"resourcestring", u"", u"implementation", u"", u"end."};
@@ -65,10 +115,11 @@ bool IsRoutineKeyword(const TVToken& t) {
 
 // The words a resourcestring value may name for a control character.
 bool NamedCharacters(const UnicodeString& word, UnicodeString& text) {
-    static const std::pair<const char16_t*, const char16_t*> names[] = {
-        {u"cr", u"\r"},   {u"lf", u"\n"},
-        {u"crlf", u"\r\n"}, {u"tab", u"\t"},
-        {u"slinebreak", u"\r\n"}};
+    static const std::pair<const char16_t*, const char16_t*> names[] = {{u"cr", u"\r"},
+                                                                        {u"lf", u"\n"},
+                                                                        {u"crlf", u"\r\n"},
+                                                                        {u"tab", u"\t"},
+                                                                        {u"slinebreak", u"\r\n"}};
     for (const auto& [name, value] : names)
         if (word == name) {
             text = value;
@@ -111,7 +162,8 @@ void InsertText(TStrings& Source, TTextPos At, const UnicodeString& Text) {
 // The column after the blanks that follow Column on the line.
 int SkipBlanks(const TStrings& Source, int Line, int Column) {
     const UnicodeString s = Source.Get(Line);
-    while (Column <= int(s.size()) && (s[size_t(Column - 1)] == u' ' || s[size_t(Column - 1)] == u'\t'))
+    while (Column <= int(s.size()) &&
+           (s[size_t(Column - 1)] == u' ' || s[size_t(Column - 1)] == u'\t'))
         ++Column;
     return Column;
 }
@@ -370,8 +422,8 @@ void TPasProcessor::UpdateResourceUnit(const UnicodeString& OnlyForUnitName) {
         FRSSectionExists = true;
     }
     for (TStrConst* literal : literals)
-        lines.Insert(++FLastConstLine,
-                     u"  " + literal->ConstName + u" = " + QuotedPascalValue(literal->Value) + u";");
+        lines.Insert(++FLastConstLine, u"  " + literal->ConstName + u" = " +
+                                           QuotedPascalValue(literal->Value) + u";");
     SaveSourceFile(FResourceFileName, lines, format);
     for (TStrConst* literal : literals)
         literal->SetWritten(true);
@@ -454,8 +506,8 @@ bool TPasProcessor::ModifyUsesBlock(TStrings& Source, const UnicodeString& UnitN
     case uoDelete: {
         if (!found)
             return false;
-        const bool onlyEntry = !entry.AfterComma && entry.Separator < t.size() &&
-                               Is(t[entry.Separator], u";");
+        const bool onlyEntry =
+            !entry.AfterComma && entry.Separator < t.size() && Is(t[entry.Separator], u";");
         TTextPos from, to;
         if (onlyEntry) {
             from = StartOf(t[entry.Uses]);
@@ -661,7 +713,8 @@ bool TPasProcessor::AddInitBlock(TStrings& Source, const UnicodeString& InitFunc
         const UnicodeString line = Source.Get(begin.Line);
         Source.Put(begin.Line, rtl::Copy(line, 1, begin.EndPos - 1));
         Source.Insert(begin.Line + 1, call);
-        Source.Insert(begin.Line + 2, u"  " + rtl::TrimLeft(rtl::Copy(line, begin.EndPos, INT32_MAX)));
+        Source.Insert(begin.Line + 2,
+                      u"  " + rtl::TrimLeft(rtl::Copy(line, begin.EndPos, INT32_MAX)));
         return true;
     }
     Source.Insert(begin.Line + 1, call);

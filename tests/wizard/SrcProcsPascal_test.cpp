@@ -11,7 +11,6 @@ using srctest::Text;
 
 namespace {
 
-
 void Fill(rtl::TStrings& list, const std::vector<UnicodeString>& lines) {
     list.Clear();
     for (const UnicodeString& line : lines)
@@ -25,20 +24,19 @@ std::vector<UnicodeString> LinesOf(const rtl::TStrings& list) {
     return lines;
 }
 
-const std::string ConstUnit = Text({
-    "unit PrjConst;",              // 0
-    "interface",                   // 1
-    "const",                       // 2
-    "  Bang = '!';",               // 3
-    "  Typed: Integer = 3;",       // 4
-    "resourcestring",              // 5
-    "  // the greeting",           // 6
-    "  SA = 'A' + sLineBreak +",   // 7
-    "    'B';",                    // 8
-    "  SB = SA + Bang deprecated;", // 9
-    "  SC = #9'x';",               // 10
-    "implementation",              // 11
-    "end."});
+const std::string ConstUnit = Text({"unit PrjConst;",               // 0
+                                    "interface",                    // 1
+                                    "const",                        // 2
+                                    "  Bang = '!';",                // 3
+                                    "  Typed: Integer = 3;",        // 4
+                                    "resourcestring",               // 5
+                                    "  // the greeting",            // 6
+                                    "  SA = 'A' + sLineBreak +",    // 7
+                                    "    'B';",                     // 8
+                                    "  SB = SA + Bang deprecated;", // 9
+                                    "  SC = #9'x';",                // 10
+                                    "implementation",               // 11
+                                    "end."});
 
 } // namespace
 
@@ -70,8 +68,7 @@ TEST(SrcProcsPascal, AnUndeclaredNameOrABrokenDeclarationIsAFormatError) {
         {Text({"unit C;", "interface", "resourcestring", "  SA = 'a';", "  SB = SA + SNone;",
                "implementation", "end."}),
          "Wrong format of the constats unit\r\nFile: \"SB %s\"\r\nLine: 5"},
-        {Text({"unit C;", "interface", "resourcestring", "  SA : 'a';", "implementation",
-               "end."}),
+        {Text({"unit C;", "interface", "resourcestring", "  SA : 'a';", "implementation", "end."}),
          "Wrong format of the constats unit\r\nFile: \"%s\"\r\nLine: 4"},
     };
     for (const auto& [text, message] : cases) {
@@ -89,8 +86,8 @@ TEST(SrcProcsPascal, AnUndeclaredNameOrABrokenDeclarationIsAFormatError) {
 
 TEST(SrcProcsPascal, ASectionIsAddedBeforeImplementationWhenTheUnitHasNone) {
     srctest::TProject project;
-    project.Write("PrjConst.pas", Text({"unit PrjConst;", "interface", "uses", "  SysUtils;",
-                                        "", "implementation", "end."}));
+    project.Write("PrjConst.pas", Text({"unit PrjConst;", "interface", "uses", "  SysUtils;", "",
+                                        "implementation", "end."}));
     project.AddUnit("U.pas", Text({"unit U;", "interface", "implementation", "begin",
                                    "  WriteLn('Fresh');", "end."}));
     TPasProcessor p;
@@ -117,39 +114,69 @@ struct TUsesCase {
 } // namespace
 
 TEST(SrcProcsPascal, UsesClauseEdits) {
-    const std::vector<UnicodeString> unit = {u"unit U;", u"interface", u"uses Windows, SysUtils;",
-                                             u"implementation", u"uses PrjConst;", u"end."};
-    const std::vector<UnicodeString> program = {u"program P;", u"uses", u"  Forms,",
-                                                u"  Main in 'Main.pas';", u"begin", u"end."};
+    const std::vector<UnicodeString> unit = {
+        u"unit U;",        u"interface",      u"uses Windows, SysUtils;",
+        u"implementation", u"uses PrjConst;", u"end."};
+    const std::vector<UnicodeString> program = {
+        u"program P;", u"uses", u"  Forms,", u"  Main in 'Main.pas';", u"begin", u"end."};
     const std::vector<TUsesCase> cases = {
-        {"add to a unit", {u"unit U;", u"interface", u"uses Windows, SysUtils;",
-                           u"implementation", u"end."},
-         u"PrjConst", u"", uoAdd, true,
+        {"add to a unit",
+         {u"unit U;", u"interface", u"uses Windows, SysUtils;", u"implementation", u"end."},
+         u"PrjConst",
+         u"",
+         uoAdd,
+         true,
          {u"unit U;", u"interface", u"uses Windows, SysUtils, PrjConst;", u"implementation",
           u"end."}},
-        {"add to a program", program, u"PrjConst", u"", uoAdd, true,
+        {"add to a program",
+         program,
+         u"PrjConst",
+         u"",
+         uoAdd,
+         true,
          {u"program P;", u"uses", u"  Forms, PrjConst,", u"  Main in 'Main.pas';", u"begin",
           u"end."}},
         {"already in the implementation part", unit, u"prjconst", u"", uoAdd, false, unit},
-        {"no uses clause", {u"unit U;", u"interface", u"", u"procedure X;", u"implementation",
-                            u"end."},
-         u"PrjConst", u"", uoAdd, true,
-         {u"unit U;", u"interface", u"", u"uses PrjConst;", u"", u"procedure X;",
-          u"implementation", u"end."}},
+        {"no uses clause",
+         {u"unit U;", u"interface", u"", u"procedure X;", u"implementation", u"end."},
+         u"PrjConst",
+         u"",
+         uoAdd,
+         true,
+         {u"unit U;", u"interface", u"", u"uses PrjConst;", u"", u"procedure X;", u"implementation",
+          u"end."}},
         {"no place to add", {u"X := 1;"}, u"PrjConst", u"", uoAdd, false, {u"X := 1;"}},
-        {"delete the middle entry", {u"uses A, B, C;"}, u"B", u"", uoDelete, true,
-         {u"uses A, C;"}},
-        {"delete the first entry", {u"uses A, B, C;"}, u"A", u"", uoDelete, true,
-         {u"uses B, C;"}},
-        {"delete an entry with its file", program, u"Main", u"", uoDelete, true,
+        {"delete the middle entry", {u"uses A, B, C;"}, u"B", u"", uoDelete, true, {u"uses A, C;"}},
+        {"delete the first entry", {u"uses A, B, C;"}, u"A", u"", uoDelete, true, {u"uses B, C;"}},
+        {"delete an entry with its file",
+         program,
+         u"Main",
+         u"",
+         uoDelete,
+         true,
          {u"program P;", u"uses", u"  Forms;", u"begin", u"end."}},
-        {"delete the only entry", {u"program P;", u"uses Forms;", u"begin", u"end."}, u"Forms",
-         u"", uoDelete, true, {u"program P;", u"", u"begin", u"end."}},
+        {"delete the only entry",
+         {u"program P;", u"uses Forms;", u"begin", u"end."},
+         u"Forms",
+         u"",
+         uoDelete,
+         true,
+         {u"program P;", u"", u"begin", u"end."}},
         {"delete what is missing", {u"uses A;"}, u"B", u"", uoDelete, false, {u"uses A;"}},
-        {"substitute the entry only", {u"uses Unit10, Unit1 in 'Unit1.pas';"}, u"unit1",
-         u"Unit2", uoSubstitute, true, {u"uses Unit10, Unit2 in 'Unit1.pas';"}},
-        {"substitute a dotted name", {u"uses System.SysUtils, Vcl.Forms;"}, u"Vcl.Forms",
-         u"Forms", uoSubstitute, true, {u"uses System.SysUtils, Forms;"}},
+        {"substitute the entry only",
+         {u"uses Unit10, Unit1 in 'Unit1.pas';"},
+         u"unit1",
+         u"Unit2",
+         uoSubstitute,
+         true,
+         {u"uses Unit10, Unit2 in 'Unit1.pas';"}},
+        {"substitute a dotted name",
+         {u"uses System.SysUtils, Vcl.Forms;"},
+         u"Vcl.Forms",
+         u"Forms",
+         uoSubstitute,
+         true,
+         {u"uses System.SysUtils, Forms;"}},
     };
     for (const TUsesCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -165,14 +192,13 @@ TEST(SrcProcsPascal, UsesClauseEdits) {
 
 TEST(SrcProcsPascal, DirectiveGoesAfterTheLastUsesClauseOnce) {
     rtl::TStringList source;
-    Fill(source, {u"program Project;", u"uses", u"  Forms,", u"  Main;", u"{$R *.res}",
-                  u"begin", u"end."});
+    Fill(source,
+         {u"program Project;", u"uses", u"  Forms,", u"  Main;", u"{$R *.res}", u"begin", u"end."});
     TPasProcessor p;
     EXPECT_TRUE(p.AddCompilerDirective(source, u"R", u"Project.VIR"));
-    EXPECT_EQ(LinesOf(source),
-              (std::vector<UnicodeString>{u"program Project;", u"uses", u"  Forms,", u"  Main;",
-                                          u"", u"{$R Project.VIR}", u"{$R *.res}", u"begin",
-                                          u"end."}));
+    EXPECT_EQ(LinesOf(source), (std::vector<UnicodeString>{
+                                   u"program Project;", u"uses", u"  Forms,", u"  Main;", u"",
+                                   u"{$R Project.VIR}", u"{$R *.res}", u"begin", u"end."}));
     EXPECT_FALSE(p.AddCompilerDirective(source, u"r", u"project.vir"));
     rtl::TStringList quoted;
     Fill(quoted, {u"{$R 'Project.VIR'}"});
@@ -207,18 +233,43 @@ TEST(SrcProcsPascal, InitCallGoesFirstIntoTheMainBlock) {
           u"  end;", u"end;", u"begin", u"  X(1);", u"end."},
          8},
         {"try, record, class, forward and external headers",
-         {u"program P;", u"type", u"  TR = record", u"    case Integer of",
-          u"      0: (A: Integer);", u"  end;", u"  TC = class(TObject)", u"    procedure M;",
-          u"    class function F: Integer;", u"  end;", u"  EX = class(Exception);",
-          u"  TP = procedure(A: Integer) of object;", u"procedure Fwd; forward;",
-          u"function Ext: Integer; stdcall; external 'k.dll';", u"procedure TC.M;",
-          u"var Inner: procedure;", u"  procedure Nested;", u"  begin", u"  end;", u"begin",
-          u"  try", u"  finally", u"  end;", u"end;", u"class function TC.F: Integer;",
-          u"begin", u"  Result := 0;", u"end;", u"procedure Fwd;", u"begin", u"end;",
-          u"begin", u"end."},
+         {u"program P;",
+          u"type",
+          u"  TR = record",
+          u"    case Integer of",
+          u"      0: (A: Integer);",
+          u"  end;",
+          u"  TC = class(TObject)",
+          u"    procedure M;",
+          u"    class function F: Integer;",
+          u"  end;",
+          u"  EX = class(Exception);",
+          u"  TP = procedure(A: Integer) of object;",
+          u"procedure Fwd; forward;",
+          u"function Ext: Integer; stdcall; external 'k.dll';",
+          u"procedure TC.M;",
+          u"var Inner: procedure;",
+          u"  procedure Nested;",
+          u"  begin",
+          u"  end;",
+          u"begin",
+          u"  try",
+          u"  finally",
+          u"  end;",
+          u"end;",
+          u"class function TC.F: Integer;",
+          u"begin",
+          u"  Result := 0;",
+          u"end;",
+          u"procedure Fwd;",
+          u"begin",
+          u"end;",
+          u"begin",
+          u"end."},
          32},
-        {"no main block", {u"unit U;", u"interface", u"procedure X;", u"implementation",
-                           u"procedure X;", u"begin", u"end;", u"end."},
+        {"no main block",
+         {u"unit U;", u"interface", u"procedure X;", u"implementation", u"procedure X;", u"begin",
+          u"end;", u"end."},
          -1},
     };
     for (const TInitCase& c : cases) {
@@ -239,7 +290,6 @@ TEST(SrcProcsPascal, CodeOnTheLineOfBeginMovesBelowTheInitCall) {
     Fill(source, {u"program P;", u"begin Run;", u"end."});
     TPasProcessor p;
     EXPECT_TRUE(p.AddInitBlock(source, u"Init;"));
-    EXPECT_EQ(LinesOf(source),
-              (std::vector<UnicodeString>{u"program P;", u"begin", u"  Init;", u"  Run;",
-                                          u"end."}));
+    EXPECT_EQ(LinesOf(source), (std::vector<UnicodeString>{u"program P;", u"begin", u"  Init;",
+                                                           u"  Run;", u"end."}));
 }

@@ -93,7 +93,6 @@ TEST(SrcUnits, ConstantByNameSearchesTheUnitsInOrderWithoutCase) {
     EXPECT_EQ(list.ConstantByName(u"SNone"), nullptr);
 }
 
-
 // ---- Naming
 
 namespace {
@@ -123,8 +122,8 @@ TEST(SrcProcsNaming, ProposedNamesAreValidCapitalisedIdentifiers) {
         {"signs add nothing", u"a\u00D7b", u"SAb"},
         {"cyrillic", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440", u"SPrivetMir",
          u"S", 20, tlmCyrillic},
-        {"cyrillic word start upper-cases the whole text", u"\u0436\u0443\u043A",
-         u"SZHuk", u"S", 20, tlmCyrillic},
+        {"cyrillic word start upper-cases the whole text", u"\u0436\u0443\u043A", u"SZHuk", u"S",
+         20, tlmCyrillic},
         {"cyrillic in the western table", u"\u043C\u0438\u0440 x", u"SX"},
         {"only the prefix", u"!?", u"S0"},
         {"grave accent is no name character", u"a`b", u"SAB"},
@@ -171,30 +170,39 @@ TEST(SrcProcsFinding, CandidatesUnderTheExclusionRules) {
         {"plain assignment", false, InRoutine({"Caption := 'Hello world!';"}), {"Hello world!"}},
         {"no letter", false, InRoutine({"X := '---';", "Y := '12';"}), {}},
         {"codes and quotes", false, InRoutine({"X := 'It''s'#13#10'ok';"}), {"It's\r\nok"}},
-        {"application title", false,
-         InRoutine({"Application.Title := 'My App';", "application . TITLE:='Other';"}), {}},
-        {"field by name", false, InRoutine({"T.FieldByName('Name').AsString := 'Bob';"}),
-         {"Bob"}},
-        {"rule with a star", false,
+        {"application title",
+         false,
+         InRoutine({"Application.Title := 'My App';", "application . TITLE:='Other';"}),
+         {}},
+        {"field by name", false, InRoutine({"T.FieldByName('Name').AsString := 'Bob';"}), {"Bob"}},
+        {"rule with a star",
+         false,
          InRoutine({"ShowDialog(Self, 'one');", "A := 1; B := 2; C := 3;", "Show('two');"}),
          {"two"},
          {u"  Dialog*  "}},
-        {"rule at the end only", false, InRoutine({"Show('one');", "Show(X, 'two');"}), {"one"},
+        {"rule at the end only",
+         false,
+         InRoutine({"Show('one');", "Show(X, 'two');"}),
+         {"one"},
          {u"X,"}},
-        {"localize off and on", false,
+        {"localize off and on",
+         false,
          InRoutine({"A := 'first';", "// LOCALIZE OFF", "B := 'skipped';", "// LOCALIZE ON",
                     "C := 'last';"}),
          {"first", "last"}},
-        {"const and resourcestring sections", false,
+        {"const and resourcestring sections",
+         false,
          Text({"unit U;", "interface", "const", "  A = 'untyped';", "  B: string = 'typed';",
                "  C: array[0..1] of string = ('one', 'two');", "resourcestring",
                "  R = 'declared';", "implementation", "end."}),
          {"typed", "one", "two"}},
-        {"uses in", false,
-         Text({"program P;", "uses", "  Forms, Main in 'Main.pas';", "begin",
-               "  WriteLn('go');", "end."}),
+        {"uses in",
+         false,
+         Text({"program P;", "uses", "  Forms, Main in 'Main.pas';", "begin", "  WriteLn('go');",
+               "end."}),
          {"go"}},
-        {"c++ file level and body", true,
+        {"c++ file level and body",
+         true,
          Text({"#include \"x.h\"", "const char* Top = \"file level\";", "void f() {",
                "  g(\"in body\", L\"wide\");", "  // LOCALIZE OFF", "  g(\"marks do not count\");",
                "  g(\"---\");", "}"}),
@@ -282,20 +290,19 @@ TEST(SrcProcsReplacing, BatchRunWritesTheResourceUnitAndRewritesTheSources) {
     project.Attach(p, "PrjConst.pas");
     p.ProcessAllUnits();
 
-    EXPECT_EQ(project.Read("Unit1.pas"),
-              Text({"unit Unit1;", "", "interface", "", "uses", "  SysUtils, PrjConst;", "",
-                    "procedure Greet;", "", "implementation", "", "procedure Greet;", "begin",
-                    "  WriteLn(SHelloWorld);", "  WriteLn(SHelloWorld, SItSOk);", "end;", "",
-                    "end."}));
+    EXPECT_EQ(
+        project.Read("Unit1.pas"),
+        Text({"unit Unit1;", "", "interface", "", "uses", "  SysUtils, PrjConst;", "",
+              "procedure Greet;", "", "implementation", "", "procedure Greet;", "begin",
+              "  WriteLn(SHelloWorld);", "  WriteLn(SHelloWorld, SItSOk);", "end;", "", "end."}));
     EXPECT_EQ(project.Read("PrjConst.pas"),
               Text({"unit PrjConst;", "", "interface", "", "resourcestring",
                     "  SHelloWorld = 'Hello world!';", "  SItSOk = 'It''s'#13#10'ok';", "",
                     "implementation", "", "end."}));
 
     // A second run finds the declared texts and adds nothing.
-    project.Write("Unit2.pas", Text({"unit Unit2;", "interface", "implementation",
-                                     "initialization", "  WriteLn('Hello world!', 'New');",
-                                     "end."}));
+    project.Write("Unit2.pas", Text({"unit Unit2;", "interface", "implementation", "initialization",
+                                     "  WriteLn('Hello world!', 'New');", "end."}));
     TUnitList second(u"");
     auto* unit2 = new TUnitRec;
     unit2->SetFileName(project.Path("Unit2.pas"));
@@ -335,8 +342,8 @@ TEST(SrcProcsReplacing, StepByStepRunLeavesAUnitWithoutChoiceAlone) {
 
     EXPECT_EQ(project.Read("Unit1.pas"), GreetUnit);
     EXPECT_EQ(project.Read("PrjConst.pas"),
-              Text({"unit PrjConst;", "", "interface", "", "resourcestring", "  SBye = 'Bye';",
-                    "", "implementation", "", "end."}));
+              Text({"unit PrjConst;", "", "interface", "", "resourcestring", "  SBye = 'Bye';", "",
+                    "implementation", "", "end."}));
 }
 
 TEST(SrcProcsReplacing, ARenamedDuplicateIsStillDeclared) {
