@@ -78,6 +78,22 @@ inline constexpr int kFieldNameCapacity = 30;
 inline constexpr int kTitleCapacity = 64;
 inline constexpr int kDescriptionCapacity = 64;
 inline constexpr int kDefaultMemoBlockSize = 256;
+// Offsets of the fields that are read or written on their own, and of the last field of each
+// record (whose end is the record's size).
+inline constexpr int kReadLocksOffset = 131;
+inline constexpr int kWriteLocksOffset = 133;
+inline constexpr int kLockCountersSize = 4; // both counters, read and written together
+static_assert(kWriteLocksOffset + 2 == kTableHeaderSize);
+static_assert(kReadLocksOffset + kLockCountersSize == kTableHeaderSize);
+inline constexpr int kFieldDescReservedOffset = 104;
+static_assert(kFieldDescReservedOffset + 5 == kFieldDescSize);
+inline constexpr int kRecPriorOffset = 10;
+inline constexpr int kRecNextOffset = 14;
+static_assert(kRecNextOffset + 4 == kRecHeaderSize);
+inline constexpr int kMemoReservedOffset = 28;
+static_assert(kMemoReservedOffset + 33 == kMemoHeaderSize);
+inline constexpr int kBlockNextOffset = 10;
+static_assert(kBlockNextOffset + 4 == kMemoBlockHeaderSize);
 
 // Table header as in the file (parsed and written field by field, never as raw memory).
 struct TVTableHeader {
@@ -98,6 +114,16 @@ struct TVTableHeader {
     int32_t LastID = 0;
     uint16_t ReadLocks = 0;
     uint16_t WriteLocks = 0;
+};
+
+// A field descriptor as in the file.
+struct TVFieldDescriptor {
+    AnsiString Name;
+    uint16_t Size = 0;
+    uint8_t DataType = dtUnknown;
+    AnsiString Description;
+    uint32_t Locale = 0;
+    uint8_t MemoryIndex = 0;
 };
 
 // The 18-byte header of a record slot.
@@ -126,10 +152,12 @@ struct TVMemoBlockHeader {
     int32_t Next = 0;
 };
 
-// Encoders and decoders of the fixed records (decoders read through a bounds-checked cursor
-// and raise EVBaseError).
+// Encoders and decoders of the fixed records, each driven by its record's one layout table
+// (decoders read through a bounds-checked cursor and raise EVBaseError).
 rtl::TBytes EncodeTableHeader(const TVTableHeader& h);
 TVTableHeader DecodeTableHeader(const uint8_t* data, size_t size);
+void EncodeFieldDescriptor(const TVFieldDescriptor& d, uint8_t* out);
+TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size);
 void EncodeRecHeader(const TVRecHeader& h, uint8_t* out);
 TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size);
 rtl::TBytes EncodeMemoHeader(const TVMemoFileHeader& h);
@@ -184,11 +212,13 @@ double VariantToFloat(const TVariant& v, uint32_t locale);
 UnicodeString DateTimeToStr(double value);
 double StrToDateTime(std::u16string_view s);
 
-// Compares two values of a column type: negative, zero or positive. Texts follow the
-// locale's collation; MaxLength above 0 limits the characters compared.
+// Compares a record's value (Value1) with a value searched for (Value2) in a column type:
+// negative, zero or positive. Texts follow the locale's collation; MaxLength above 0 limits
+// the characters compared; vloIgnoreAmpersand prepares the record's value only.
 int CompareValues(TVDataType dataType, uint32_t locale, const TVariant& value1,
                   TVLocateOptions options, int maxLength, const TVariant& value2);
-// The UTF-16 form of the text comparison above (the index compares its keys with it).
+// The UTF-16 form of the text comparison above; as there, A is the record's value (the side
+// the ampersand rule applies to) and B the value searched for.
 int CompareWideTexts(std::u16string_view a, std::u16string_view b, uint32_t locale,
                      TVLocateOptions options, int maxLength);
 
@@ -429,13 +459,15 @@ class TVMemoryIndexField : public rtl::TObject {
     struct TKey {
         UnicodeString text;
         int64_t number = 0;
+        bool fromRecord = false; // a record's value (stored or to be stored), not a searched one
     };
     size_t Units() const { return size_t(itemSize_ / 2); }
     TKey MakeKey(const TVariant& value, bool forStorage) const;
     std::u16string_view TextAt(uint32_t item) const;
     int64_t NumberAt(uint32_t item) const;
     int SlotOf(uint32_t item) const;
-    int CompareTexts(std::u16string_view a, std::u16string_view b, TVLocateOptions options) const;
+    int CompareTexts(std::u16string_view a, bool aIsRecord, std::u16string_view b, bool bIsRecord,
+                     TVLocateOptions options) const;
     int CompareKeyItem(const TKey& key, uint32_t item, TVLocateOptions options) const;
     int CompareItems(uint32_t a, uint32_t b, TVLocateOptions options) const;
     uint32_t NewItem(const TKey& key, int bookmark);
@@ -659,13 +691,27 @@ class TVTable : public rtl::TObject {
     void WriteDefaultsRecord();
     void LoadDefaults();
     TVRecHeader CurrentHeader() const;
-    // One step along the record chain (Next or Prior), refusing a chain that goes round.
+    // One step along the record chain (Next or Prior), refusing a walk that goes round.
     void StepAlongChain(bool forward);
+    bool ChainIsEmpty() const { return header_.RecCount == 0 || header_.FirstRec == 0; }
     void SetCurrentHeader(const TVRecHeader& h);
     void MoveTo(int slot);
     void ReloadCurrent();
     void CheckOpen() const;
     void CheckLiveRecord() const;
+    void ChangeLockCounters(TVLockTypes types, int delta);
+    // The steps of Repair.
+    struct TMemoCheck {
+        std::vector<bool> used;                  // memo blocks that hold a value
+        std::vector<std::pair<int, int>> cuts;   // slot, field index: chain cut, to be rewritten
+        std::vector<std::pair<int, int>> resets; // slot, field index: to get its default
+        bool infoCut = false;
+        bool stopped = false; // the progress handler asked to stop
+    };
+    std::vector<int> RepairChains();
+    TMemoCheck CheckMemoChains(const std::vector<int>& records);
+    void RepairMemos(TMemoCheck& check);
+    void ResetMemoToDefault(int slot, TVField* f);
     void StartMemoryIndex();
     void StopMemoryIndex();
     void DetachFinishedBuild();
@@ -687,6 +733,7 @@ class TVTable : public rtl::TObject {
     std::unique_ptr<TVMemoryIndex> memoryIndex_;
     TVFieldList fields_{this};
     int recNo_ = 0;
+    int walkSteps_ = 0; // steps of the current walk along the chain, since the last jump
     UnicodeString infoText_;
     TVTableHeader header_;
     int headerSize_ = kTableHeaderSize;
