@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char16_t* kCRLF = u"\r\n";
 
-[[noreturn]] void RaiseInvalidFormat(const char* = nullptr) {
-    throw ELangFileError(ErrInvalidFileFormat);
+[[noreturn]] void RaiseInvalidFormat(const rtl::TReadFault& fault) {
+    throw ELangFileError(ErrInvalidFileFormat, fault);
 }
 
 // ---- 8-bit names in the system's ANSI code page
@@ -82,64 +82,28 @@ class TLFReader {
     TLFReader(const uint8_t* p, size_t n) : c_(p, n, RaiseInvalidFormat) {}
 
     TByteCursor& C() { return c_; }
-    uint16_t U16() { return c_.U16(); }
-    uint32_t U32() { return c_.U32(); }
-    int32_t I32() { return c_.I32(); }
-    double F64() { return c_.F64(); }
+    uint16_t U16(const char* what = "word") { return c_.U16(what); }
+    uint32_t U32(const char* what = "dword") { return c_.U32(what); }
+    int32_t I32(const char* what = "dword") { return c_.I32(what); }
 
-    uint32_t Length(uint16_t v) {
-        if (v <= 5)
-            return c_.U16();
-        const uint32_t b1 = c_.U8();
-        if (!(b1 & 0x80))
-            return b1;
-        const uint32_t b2 = c_.U8();
-        if (!(b2 & 0x80))
-            return (b1 & 0x7F) + (b2 << 7);
-        const uint32_t w = c_.U16();
-        return (b1 & 0x7F) + ((b2 & 0x7F) << 7) + (w << 14);
-    }
     UnicodeString Ansi(uint16_t v) {
-        const uint32_t n = Length(v);
-        return WideFromAnsi(c_.Bytes(n), n);
+        const AnsiString bytes = ReadMyAnsiStr(c_, v);
+        return WideFromAnsi(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-    UnicodeString Wide(uint16_t v) { return c_.Utf16(Length(v)); }
+    UnicodeString Wide(uint16_t v) { return ReadMyWideStr(c_, v); }
+    std::optional<UnicodeString> Value(TLocValueType t, uint16_t v) {
+        return ReadValueRecord(c_, t, v);
+    }
     // A count of records of at least MinSize bytes each.
-    int Count(size_t minSize) {
-        const uint16_t n = c_.U16();
-        c_.RequireCount(n, minSize);
+    int Count(size_t minSize, const char* what = "count") {
+        const uint16_t n = c_.U16(what);
+        c_.RequireCount(n, minSize, what);
         return n;
     }
 
   private:
     TByteCursor c_;
 };
-
-// The text a value of type T takes from the file; nothing for types that store no bytes.
-std::optional<UnicodeString> ReadValueText(TLFReader& r, TLocValueType t, uint16_t v) {
-    const bool numbers = v > 3;
-    switch (t) {
-    case ptString:
-    case ptStringList:
-        return r.Wide(v);
-    case ptFloat:
-        if (!numbers)
-            return std::nullopt;
-        return rtl::FloatToStr(r.F64());
-    case ptInteger:
-        if (!numbers)
-            return std::nullopt;
-        return rtl::IntToStr(r.I32());
-    default:
-        return std::nullopt;
-    }
-}
-
-bool IsSavedType(TLocValueType t, uint16_t v) {
-    if (t == ptString || t == ptStringList)
-        return true;
-    return v > 3 && (t == ptFloat || t == ptInteger);
-}
 
 // ---- compression
 
@@ -156,8 +120,8 @@ TBytes Decompress(const uint8_t* p, size_t n, bool prefix) {
             vprocs::LZVDecompressFullStreamPrefix(src, dest);
         else
             vprocs::LZVDecompressFullStream(src, dest);
-    } catch (const vprocs::EVCompressError&) {
-        RaiseInvalidFormat();
+    } catch (const vprocs::EVCompressError& e) {
+        throw ELangFileError(ErrInvalidFileFormat, e.Offset(), e.What().c_str());
     }
     return dest.TakeBytes();
 }
@@ -191,11 +155,11 @@ namespace {
 TLFHeader ReadHeader(TLFReader& r) {
     TLFHeader h;
     TByteCursor& c = r.C();
-    if (c.Remaining() < 4 || std::memcmp(c.Bytes(2), LF_SIGNATURE, 2) != 0)
-        RaiseInvalidFormat();
-    const uint16_t v = r.U16();
+    c.Require(4, "signature");
+    c.Expect(LF_SIGNATURE, sizeof LF_SIGNATURE, "signature");
+    const uint16_t v = r.U16("format version");
     if (v == 0)
-        RaiseInvalidFormat();
+        c.RejectAt(sizeof LF_SIGNATURE, "format version");
     if (v > LF_FORMATVERSION)
         throw ELangFileError(ErrNewerFileFormat);
     h.FormatVersion = v;
@@ -435,8 +399,8 @@ class TBodyLoader {
   private:
     TRecordTail Tail() {
         TRecordTail t;
-        t.Version = r_.I32();
-        t.Modified = r_.F64();
+        t.Version = r_.I32("value version");
+        t.Modified = r_.C().F64("modified");
         return t;
     }
     uint16_t Attr() { return v_ > 1 ? r_.U16() : 0; }
@@ -525,7 +489,7 @@ class TBodyLoader {
 
     void LoadUnits() {
         int maxRead = file_.ConstMaxID();
-        const int units = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2);
+        const int units = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2, "unit count");
         for (int u = 0; u < units; ++u) {
             const UnicodeString unitName = r_.Ansi(v_);
             const uint16_t unitAttrs = Attr();
@@ -534,7 +498,8 @@ class TBodyLoader {
                 unit = s_.Units().Add(unitName);
                 unit->SetAttributes(unitAttrs);
             }
-            const int n = r_.Count(2 * MinStrSize(v_) + AttrSize(v_) + 2 + 4 + 4 + 8);
+            const int n =
+                r_.Count(2 * MinStrSize(v_) + AttrSize(v_) + 2 + 4 + 4 + 8, "constant count");
             for (int i = 0; i < n; ++i) {
                 const UnicodeString name = r_.Ansi(v_);
                 const uint16_t attrs = Attr();
@@ -571,16 +536,16 @@ class TBodyLoader {
 
     void LoadProperties(TLocComponent* owner, const UnicodeString& formName,
                         const UnicodeString& compName, int& maxRead) {
-        const int n = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4 + 4 + 4 + 8);
+        const int n = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4 + 4 + 4 + 8, "property count");
         for (int i = 0; i < n; ++i) {
             const UnicodeString name = r_.Ansi(v_);
             const uint16_t attrs = Attr();
             int id = r_.I32();
-            const uint32_t typeWord = r_.U32();
+            const uint32_t typeWord = r_.U32("value type");
             if ((typeWord & 0xFF) > ptBigInt)
-                RaiseInvalidFormat();
+                r_.C().RejectAt(r_.C().Pos() - 4, "value type");
             const auto type = TLocValueType(typeWord & 0xFF);
-            const std::optional<UnicodeString> text = ReadValueText(r_, type, v_);
+            const std::optional<UnicodeString> text = r_.Value(type, v_);
             TRecordTail tail = Tail();
             maxRead = std::max(maxRead, id);
             TLocProperty* target = nullptr;
@@ -600,7 +565,7 @@ class TBodyLoader {
 
     void LoadForms() {
         int maxRead = file_.PropertyMaxID();
-        const int forms = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4);
+        const int forms = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4, "form count");
         for (int f = 0; f < forms; ++f) {
             const UnicodeString formName = r_.Ansi(v_);
             const uint16_t formAttrs = Attr();
@@ -610,7 +575,7 @@ class TBodyLoader {
                 form->SetAttributes(formAttrs);
             }
             LoadProperties(form, formName, UnicodeString(), maxRead);
-            const int comps = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2);
+            const int comps = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2, "component count");
             for (int c = 0; c < comps; ++c) {
                 const UnicodeString compName = r_.Ansi(v_);
                 const uint16_t compAttrs = Attr();
@@ -635,7 +600,7 @@ class TBodyLoader {
 
     void LoadGroups() {
         int maxRead = file_.ExtItemMaxID();
-        const int groups = r_.Count(MinStrSize(v_) + 2 + 2);
+        const int groups = r_.Count(MinStrSize(v_) + 2 + 2, "group count");
         for (int g = 0; g < groups; ++g) {
             const UnicodeString groupName = r_.Ansi(v_);
             const uint16_t groupAttrs = r_.U16();
@@ -644,7 +609,7 @@ class TBodyLoader {
                 group = s_.ExtGroups().Add(groupName);
                 group->SetAttributes(groupAttrs);
             }
-            const int n = r_.Count(2 * MinStrSize(v_) + 2 + 4 + 4 + 8);
+            const int n = r_.Count(2 * MinStrSize(v_) + 2 + 4 + 4 + 8, "item count");
             for (int i = 0; i < n; ++i) {
                 const UnicodeString name = r_.Ansi(v_);
                 const uint16_t attrs = r_.U16();
@@ -805,22 +770,18 @@ class TBodyWriter {
         const TLocPropertyList& list = owner->Properties();
         int saved = 0;
         for (int i = 0; i < list.Count(); ++i)
-            saved += IsSavedType(list.Items(i)->PropertyType(), v_);
+            saved += IsValueRecordStored(list.Items(i)->PropertyType(), v_);
         WriteCount(m_, saved, what.c_str());
         for (int i = 0; i < list.Count(); ++i) {
             const TLocProperty* p = list.Items(i);
             const TLocValueType type = p->PropertyType();
-            if (!IsSavedType(type, v_))
+            if (!IsValueRecordStored(type, v_))
                 continue;
             WriteAnsiStr(m_, p->Name(), v_);
             m_.WriteU16(Attr(p));
             m_.WriteI32(p->ID());
             m_.WriteU32(uint32_t(type) & 0x7F);
-            const TLocValue* value = p->Values().Items(index_);
-            if (type == ptString || type == ptStringList)
-                WriteWideStr(m_, value->Value(), v_);
-            else
-                value->SaveValueToStream(m_, v_);
+            WriteValueRecord(m_, type, *p->Values().Items(index_), v_);
             Tail(p);
         }
     }
@@ -1081,11 +1042,11 @@ bool TLangFile::IsValidDll(TResProcessor& AResProcessor, uint16_t& DVersion) {
     if (!item)
         return false;
     const TBytes& b = const_cast<TResRCDataItem*>(item)->Data().Bytes();
-    if (b.size() < 4 || std::memcmp(b.data(), LL_SIGNATURE, 4) != 0)
+    TLFReader r(b);
+    if (!r.C().Match(LL_SIGNATURE, sizeof LL_SIGNATURE))
         return false;
     try {
-        TLFReader r(b);
-        r.C().Skip(4 + 4 + 2);
+        r.C().Skip(4 + 2);
         r.Ansi(5);
         r.Wide(5);
         // Blocks that end after the names carry no DVersion.

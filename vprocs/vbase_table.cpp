@@ -158,7 +158,7 @@ void TVTable::ReadStructure() {
     if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size))
         Fail(SVStructureRead);
     fields_.Clear();
-    rtl::TByteCursor c(raw, [](const char*) { Fail(SVStructureRead); });
+    rtl::TByteCursor c(raw, [](const rtl::TReadFault&) { Fail(SVStructureRead); });
     int64_t dataSize = 0;
     for (int i = 0; i < header_.FieldCount; ++i) {
         const uint8_t nameLen = std::min<uint8_t>(c.U8(), kFieldNameCapacity);
