@@ -284,7 +284,7 @@ UnicodeString LocaleEngName(uint32_t lcid) {
         if (entry.Lcid == lcid)
             return entry.Name;
     const UnicodeString name = LocaleInfo(lcid, win::LOCALE_SENGLANGUAGE);
-    if (IsPrimaryLangID(lcid) || name.empty())
+    if (IsPrimaryLangID(lcid))
         return name;
     const size_t paren = name.find(u" (");
     return rtl::Trim(paren == UnicodeString::npos ? name : name.substr(0, paren)) + u" (" +

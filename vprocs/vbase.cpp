@@ -465,33 +465,8 @@ const UCollator* CollatorFor(uint32_t locale, bool ignoreCase) {
     return c;
 }
 
-namespace {
-// Removes single "&" and turns "&&" into "&"; an "&" in the last place stays.
-std::u16string_view StripAmpersands(std::u16string_view s, UnicodeString& scratch) {
-    if (s.find(u'&') == std::u16string_view::npos)
-        return s;
-    scratch.clear();
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size()) {
-            if (s[i + 1] == u'&') {
-                scratch.push_back(u'&');
-                ++i;
-            }
-            continue;
-        }
-        scratch.push_back(s[i]);
-    }
-    return scratch;
-}
-} // namespace
-
 int CompareWideWith(std::u16string_view a, std::u16string_view b, const UCollator* collator,
                     TVLocateOptions options, int maxLength) {
-    UnicodeString sa, sb;
-    if (options.Contains(vloIgnoreAmpersand)) {
-        a = StripAmpersands(a, sa);
-        b = StripAmpersands(b, sb);
-    }
     size_t la = a.size(), lb = b.size();
     if (maxLength > 0) {
         la = std::min(la, size_t(maxLength));
@@ -513,6 +488,9 @@ int CompareWideWith(std::u16string_view a, std::u16string_view b, const UCollato
 
 int CompareWideTexts(std::u16string_view a, std::u16string_view b, uint32_t locale,
                      TVLocateOptions options, int maxLength) {
+    UnicodeString stripped;
+    if (options.Contains(vloIgnoreAmpersand))
+        a = stripped = StripAmpersands(a);
     return CompareWideWith(a, b, CollatorFor(locale, options.Contains(vloCaseInsensitive)), options,
                            maxLength);
 }
@@ -530,24 +508,8 @@ int CompareValues(TVDataType dataType, uint32_t locale, const TVariant& value1,
     case dtMemo: {
         // ANSI texts are prepared as bytes, then compared in the locale's collation.
         AnsiString a = VariantToAnsi(value1, locale), b = VariantToAnsi(value2, locale);
-        auto strip = [](AnsiString& s) {
-            AnsiString r;
-            for (size_t i = 0; i < s.size(); ++i) {
-                if (s[i] == '&' && i + 1 < s.size()) {
-                    if (s[i + 1] == '&') {
-                        r.push_back('&');
-                        ++i;
-                    }
-                    continue;
-                }
-                r.push_back(s[i]);
-            }
-            s.swap(r);
-        };
-        if (options.Contains(vloIgnoreAmpersand)) {
-            strip(a);
-            strip(b);
-        }
+        if (options.Contains(vloIgnoreAmpersand))
+            a = StripAmpersands(std::string_view(a));
         size_t la = a.size(), lb = b.size();
         if (maxLength > 0) {
             la = std::min(la, size_t(maxLength));
@@ -1025,10 +987,15 @@ void TVMemoFile::SaveMemoAsWideString(int BlockNum, const UnicodeString& s) {
     SaveMemo(BlockNum, s.data(), int(s.size() * 2));
 }
 
-// Any length is read: the chain's length is bounded by the file, and a damaged chain raises.
+// Any length is read (the chain's length is bounded by the file); a value that cannot be read
+// gives the empty text.
 AnsiString TVMemoFile::LoadMemoAsString(int BlockNum) {
-    const TBytes b = LoadMemo(BlockNum);
-    return AnsiFromBytes(b.data(), b.size());
+    try {
+        const TBytes b = LoadMemo(BlockNum);
+        return AnsiFromBytes(b.data(), b.size());
+    } catch (const rtl::Exception&) {
+        return AnsiString();
+    }
 }
 
 UnicodeString TVMemoFile::LoadMemoAsWideString(int BlockNum) {

@@ -184,11 +184,13 @@ double VariantToFloat(const TVariant& v, uint32_t locale);
 UnicodeString DateTimeToStr(double value);
 double StrToDateTime(std::u16string_view s);
 
-// Compares two values of a column type: negative, zero or positive. Texts follow the
-// locale's collation; MaxLength above 0 limits the characters compared.
+// Compares a record's value (Value1) with a value searched for (Value2) in a column type:
+// negative, zero or positive. Texts follow the locale's collation; MaxLength above 0 limits
+// the characters compared; vloIgnoreAmpersand prepares the record's value only.
 int CompareValues(TVDataType dataType, uint32_t locale, const TVariant& value1,
                   TVLocateOptions options, int maxLength, const TVariant& value2);
-// The UTF-16 form of the text comparison above (the index compares its keys with it).
+// The UTF-16 form of the text comparison above; as there, A is the record's value (the side
+// the ampersand rule applies to) and B the value searched for.
 int CompareWideTexts(std::u16string_view a, std::u16string_view b, uint32_t locale,
                      TVLocateOptions options, int maxLength);
 
@@ -429,13 +431,15 @@ class TVMemoryIndexField : public rtl::TObject {
     struct TKey {
         UnicodeString text;
         int64_t number = 0;
+        bool fromRecord = false; // a record's value (stored or to be stored), not a searched one
     };
     size_t Units() const { return size_t(itemSize_ / 2); }
     TKey MakeKey(const TVariant& value, bool forStorage) const;
     std::u16string_view TextAt(uint32_t item) const;
     int64_t NumberAt(uint32_t item) const;
     int SlotOf(uint32_t item) const;
-    int CompareTexts(std::u16string_view a, std::u16string_view b, TVLocateOptions options) const;
+    int CompareTexts(std::u16string_view a, bool aIsRecord, std::u16string_view b, bool bIsRecord,
+                     TVLocateOptions options) const;
     int CompareKeyItem(const TKey& key, uint32_t item, TVLocateOptions options) const;
     int CompareItems(uint32_t a, uint32_t b, TVLocateOptions options) const;
     uint32_t NewItem(const TKey& key, int bookmark);
@@ -659,8 +663,9 @@ class TVTable : public rtl::TObject {
     void WriteDefaultsRecord();
     void LoadDefaults();
     TVRecHeader CurrentHeader() const;
-    // One step along the record chain (Next or Prior), refusing a chain that goes round.
+    // One step along the record chain (Next or Prior), refusing a walk that goes round.
     void StepAlongChain(bool forward);
+    bool ChainIsEmpty() const { return header_.RecCount == 0 || header_.FirstRec == 0; }
     void SetCurrentHeader(const TVRecHeader& h);
     void MoveTo(int slot);
     void ReloadCurrent();
@@ -687,6 +692,7 @@ class TVTable : public rtl::TObject {
     std::unique_ptr<TVMemoryIndex> memoryIndex_;
     TVFieldList fields_{this};
     int recNo_ = 0;
+    int walkSteps_ = 0; // steps of the current walk along the chain, since the last jump
     UnicodeString infoText_;
     TVTableHeader header_;
     int headerSize_ = kTableHeaderSize;

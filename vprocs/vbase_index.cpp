@@ -63,6 +63,7 @@ TVMemoryIndexField::TVMemoryIndexField(TVField* AField, TVMemoryIndex* AMemoryIn
 
 TVMemoryIndexField::TKey TVMemoryIndexField::MakeKey(const TVariant& value, bool forStorage) const {
     TKey k;
+    k.fromRecord = forStorage;
     if (dataType_ == dtInteger) {
         k.number = VariantToInt(value, locale_);
     } else {
@@ -96,11 +97,18 @@ int TVMemoryIndexField::SlotOf(uint32_t item) const {
     return v;
 }
 
-int TVMemoryIndexField::CompareTexts(std::u16string_view a, std::u16string_view b,
-                                     TVLocateOptions options) const {
+// A and B are record values when their flags say so; the ampersand rule applies to those.
+int TVMemoryIndexField::CompareTexts(std::u16string_view a, bool aIsRecord, std::u16string_view b,
+                                     bool bIsRecord, TVLocateOptions options) const {
+    UnicodeString strippedA, strippedB;
+    if (options.Contains(vloIgnoreAmpersand)) {
+        if (aIsRecord)
+            a = strippedA = StripAmpersands(a);
+        if (bIsRecord)
+            b = strippedB = StripAmpersands(b);
+    }
     const bool ci = options.Contains(vloCaseInsensitive);
-    const int r = CompareWideWith(a, b, ci ? collatorNoCase_ : collatorCase_, options, size_);
-    return r;
+    return CompareWideWith(a, b, ci ? collatorNoCase_ : collatorCase_, options, size_);
 }
 
 int TVMemoryIndexField::CompareKeyItem(const TKey& key, uint32_t item,
@@ -109,7 +117,7 @@ int TVMemoryIndexField::CompareKeyItem(const TKey& key, uint32_t item,
         const int64_t v = NumberAt(item);
         return key.number < v ? -1 : (key.number > v ? 1 : 0);
     }
-    return CompareTexts(key.text, TextAt(item), options);
+    return CompareTexts(key.text, key.fromRecord, TextAt(item), true, options);
 }
 
 int TVMemoryIndexField::CompareItems(uint32_t a, uint32_t b, TVLocateOptions options) const {
@@ -117,7 +125,7 @@ int TVMemoryIndexField::CompareItems(uint32_t a, uint32_t b, TVLocateOptions opt
         const int64_t x = NumberAt(a), y = NumberAt(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    return CompareTexts(TextAt(a), TextAt(b), options);
+    return CompareTexts(TextAt(a), true, TextAt(b), true, options);
 }
 
 int TVMemoryIndexField::CompareAt(const TVariant& value, int index, TVLocateOptions options) const {

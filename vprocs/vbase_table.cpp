@@ -125,9 +125,10 @@ void TVTable::ReadHeader() {
         h.RecCount <= h.TotalRecCount &&
         dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size() &&
         inRange(h.FirstRec) && inRange(h.LastRec) && inRange(h.FirstEmpty) &&
-        inRange(h.LastEmpty) && (h.FirstRec == 0) == (h.LastRec == 0) &&
-        (h.FirstEmpty == 0) == (h.LastEmpty == 0) && (h.RecCount == 0) == (h.FirstRec == 0) &&
-        h.InfoBlock >= 0;
+        inRange(h.LastEmpty) && h.InfoBlock >= 0;
+    // Numbers that are in range but disagree with each other (one chain end without the other,
+    // a record count the chain ends contradict) are left to Repair: the walks stop at the
+    // chain ends, and the writers never follow a link into a slot of the other kind.
     if (!ok)
         Fail(SVHeaderRead);
     if (active_ && (h.RecSize != header_.RecSize || h.FieldCount != header_.FieldCount))
@@ -407,8 +408,7 @@ void TVTable::Open() {
         ReadHeader();
         ReadStructure();
         recBuffer_.assign(header_.RecSize, 0);
-        bof_ = header_.FirstRec == 0;
-        eof_ = header_.LastRec == 0;
+        bof_ = eof_ = true;
         state_ = vtsBrowsing;
         prevPos_ = 0;
         recNo_ = 0;
@@ -612,19 +612,24 @@ void TVTable::MoveTo(int slot) {
         Fail(SVWrongRecordNumber);
     ReadSlot(slot, recBuffer_.data());
     recNo_ = slot;
+    walkSteps_ = 0;
 }
 
+// A header whose chain ends disagree with its count (it opens so that Repair can run) has no
+// record to move to rather than the defaults slot.
 void TVTable::First() {
-    if (header_.RecCount == 0)
+    if (ChainIsEmpty())
         return;
     MoveTo(header_.FirstRec);
+    walkSteps_ = 0;
     bof_ = eof_ = false;
 }
 
 void TVTable::Last() {
-    if (header_.RecCount == 0)
+    if (header_.RecCount == 0 || header_.LastRec == 0)
         return;
     MoveTo(header_.LastRec);
+    walkSteps_ = 0;
     bof_ = eof_ = false;
 }
 
@@ -644,15 +649,14 @@ void TVTable::StepAlongChain(bool forward) {
         (forward ? eof_ : bof_) = true;
         return;
     }
-    // A chain whose links agree both ways and never return to where a walk starts ends; a
-    // damaged one would have a walk to its end go round for ever.
-    const int from = recNo_;
-    if (to == from || to == (forward ? header_.FirstRec : header_.LastRec))
+    // No walk along an intact chain takes more steps than there are slots; one that does goes
+    // round. The links are not required to agree both ways: a stale Prior (as a repair may
+    // leave) does not break a forward walk.
+    const int steps = walkSteps_ + 1;
+    if (steps > header_.TotalRecCount)
         Fail(SVRecordChainBroken, {tableName_});
     MoveTo(to);
-    const TVRecHeader reached = CurrentHeader();
-    if ((forward ? reached.Prior : reached.Next) != from)
-        Fail(SVRecordChainBroken, {tableName_});
+    walkSteps_ = steps;
     bof_ = eof_ = false;
 }
 
@@ -675,6 +679,9 @@ void TVTable::SafeNext() {
     CheckOpen();
     ReadHeader();
     memoFile_->ReloadHeader();
+    // The writer may free and append records behind the reader, so that its walk meets more
+    // records than there are slots; the reader bounds its own walk.
+    walkSteps_ = 0;
     Next();
 }
 
@@ -952,17 +959,10 @@ bool TVTable::LocateByValue(const AnsiString& FieldName, const TVariant& Value,
                 return true;
             }
         }
-    } else if (header_.RecCount > 0) {
-        First();
-        for (int steps = 0;; ++steps) {
-            if (steps > header_.TotalRecCount)
-                Fail(SVRecordChainBroken, {tableName_});
+    } else if (!ChainIsEmpty()) {
+        for (First(); !eof_; Next())
             if (CurrentEquals(field, Value, Options))
                 return true;
-            Next();
-            if (eof_)
-                break;
-        }
     }
     MoveTo(saved);
     bof_ = savedBof;
@@ -992,17 +992,10 @@ void TVTable::GetValueLocations(const AnsiString& FieldName, const TVariant& Val
             if (CurrentHeader().Attribute == 0 && CurrentEquals(field, Value, Options))
                 add(slot);
         }
-    } else if (header_.RecCount > 0) {
-        First();
-        for (int steps = 0;; ++steps) {
-            if (steps > header_.TotalRecCount)
-                Fail(SVRecordChainBroken, {tableName_});
+    } else if (!ChainIsEmpty()) {
+        for (First(); !eof_; Next())
             if (CurrentEquals(field, Value, Options))
                 add(recNo_);
-            Next();
-            if (eof_)
-                break;
-        }
     }
     MoveTo(saved);
     bof_ = savedBof;
@@ -1040,17 +1033,10 @@ void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
     if (Flags.Contains(cfCopy))
         ATable.EmptyTable();
     ATable.SetTitle(Title());
-    if (header_.RecCount == 0)
+    if (ChainIsEmpty())
         return;
-    First();
-    for (int steps = 0;; ++steps) {
-        if (steps > header_.TotalRecCount)
-            Fail(SVRecordChainBroken, {tableName_});
+    for (First(); !eof_; Next())
         CopyRecordTo(ATable, true);
-        Next();
-        if (eof_)
-            break;
-    }
 }
 
 void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/UString.h"
+#include "platform/vcl/ComponentStream.h"
 
 namespace vcl {
 
@@ -39,6 +40,8 @@ bool TPropInfo::IsReadOnly() const {
         return !SetFloat;
     case tkClass:
         return !SetObj;
+    case tkMethod:
+        return !SetMethod;
     default:
         return true;
     }
@@ -80,10 +83,25 @@ const TPropInfo* TClassInfo::FindProp(std::u16string_view name) const {
     return nullptr;
 }
 
+const TMethodEntry* TClassInfo::FindMethod(std::u16string_view name) const {
+    for (const TClassInfo* c = this; c; c = c->parent_)
+        for (const TMethodEntry& m : c->methods_)
+            if (SameText(m.Name, name))
+                return &m;
+    return nullptr;
+}
+
 TComponent* TClassInfo::CreateComponent(TComponent* owner) const {
     if (!componentFactory_)
         throw EComponentError(Format(SCannotCreate, {name_}));
-    return componentFactory_(owner);
+    TComponent* made = componentFactory_(owner);
+    try {
+        made->AfterConstruction();
+    } catch (...) {
+        delete made; // leaves its owner again
+        throw;
+    }
+    return made;
 }
 
 std::unique_ptr<TCollectionItem> TClassInfo::CreateItem(TCollection* collection) const {
@@ -99,7 +117,7 @@ std::unique_ptr<rtl::TObject> TClassInfo::CreateObject() const {
 }
 
 TClassInfo::TClassInfo(const TClassInfo& other)
-    : name_(other.name_), parent_(other.parent_), props_(other.props_),
+    : name_(other.name_), parent_(other.parent_), props_(other.props_), methods_(other.methods_),
       componentFactory_(other.componentFactory_), itemFactory_(other.itemFactory_),
       objectFactory_(other.objectFactory_) {
     for (TPropInfo& p : props_)
@@ -295,6 +313,23 @@ void TComponent::DestroyComponents() {
     }
 }
 
+void TComponent::DefineProperties(TFiler& filer) {
+    auto half = [this](bool high) { return int16_t(uint32_t(designInfo_) >> (high ? 16 : 0)); };
+    auto setHalf = [this](bool high, const TFormValue& v) {
+        if (!v.IsInteger())
+            throw EPropertyError(SInvalidPropertyValue);
+        uint32_t bits = uint16_t(v.AsInteger());
+        uint32_t keep = uint32_t(designInfo_) & (high ? 0x0000FFFFu : 0xFFFF0000u);
+        designInfo_ = int32_t(keep | (high ? bits << 16 : bits));
+    };
+    filer.DefineProperty(
+        u"Left", [=](const TFormValue& v) { setHalf(false, v); },
+        [=] { return TFormValue::Integer(half(false)); }, half(false) != 0);
+    filer.DefineProperty(
+        u"Top", [=](const TFormValue& v) { setHalf(true, v); },
+        [=] { return TFormValue::Integer(half(true)); }, half(true) != 0);
+}
+
 void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* /*root*/) {
     for (size_t i = 0; i < components_.size(); ++i)
         if (!components_[i]->subComponent_)
@@ -477,6 +512,8 @@ const char16_t* KindName(TTypeKind kind) {
         return u"Int64";
     case tkUString:
         return u"UnicodeString";
+    case tkMethod:
+        return u"Method";
     default:
         return u"Unknown";
     }
@@ -676,6 +713,20 @@ rtl::TObject* GetObjectProp(rtl::TObject* instance, std::u16string_view path) {
 void SetObjectProp(rtl::TObject* instance, std::u16string_view path, rtl::TObject* value) {
     TPropLocation at = Locate(instance, path);
     SetObjectProp(at.Instance, at.Info, value);
+}
+
+UnicodeString GetMethodProp(rtl::TObject* instance, std::u16string_view path) {
+    TPropLocation at = Locate(instance, path);
+    CheckProp(at.Instance, at.Info, {tkMethod});
+    return at.Info->GetMethod(*at.Instance);
+}
+
+void SetMethodProp(rtl::TObject* instance, std::u16string_view path, const UnicodeString& handler,
+                   rtl::TObject* root) {
+    TPropLocation at = Locate(instance, path);
+    CheckProp(at.Instance, at.Info, {tkMethod});
+    CheckWritable(at.Info);
+    at.Info->SetMethod(*at.Instance, handler, root);
 }
 
 } // namespace vcl

@@ -16,6 +16,7 @@
 //
 // Properties are then read and assigned by name or by a path through sub-objects
 // ("Font.Name"), and walked in declaration order with the base classes' properties first.
+#include <any>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,7 @@ class TPersistent;
 class TComponent;
 class TCollection;
 class TCollectionItem;
+class TFiler;
 
 // Kinds of published properties. Object references, owned sub-objects, collections and
 // string lists are all tkClass; the object they hold tells them apart.
@@ -51,6 +53,7 @@ enum TTypeKind : uint8_t {
     tkFloat = 4,
     tkSet = 6,
     tkClass = 7,
+    tkMethod = 8,
     tkInt64 = 16,
     tkUString = 18,
 };
@@ -59,6 +62,21 @@ enum TTypeKind : uint8_t {
 enum TFloatType : uint8_t { ftSingle = 0, ftDouble = 1, ftExtended = 2, ftCurr = 4 };
 
 enum TOperation : uint8_t { opInsert = 0, opRemove = 1 };
+
+enum TComponentStateItem : uint8_t {
+    csLoading = 0,
+    csReading = 1,
+    csWriting = 2,
+    csDestroying = 3,
+    csDesigning = 4,
+    csAncestor = 5,
+    csUpdating = 6,
+    csFixups = 7,
+    csFreeNotification = 8,
+    csInline = 9,
+    csDesignInstance = 10
+};
+using TComponentState = rtl::TSet<TComponentStateItem>;
 
 inline constexpr const char16_t* SUnknownProperty = u"Property %s does not exist";
 inline constexpr const char16_t* SInvalidPropertyValue = u"Invalid property value";
@@ -96,6 +114,30 @@ struct TEnumInfo {
 // False, True: Boolean properties are enumerations of this type.
 extern const TEnumInfo BooleanInfo;
 
+// An event: a callable that also remembers the name of the handler it was bound to from a form
+// stream, so that the stream can be written back. Assigning a callable directly forgets the
+// name; a stream may name a handler that the root class does not have, which leaves the event
+// unassigned with its name kept.
+template <class Sig> class TEvent : public std::function<Sig> {
+  public:
+    TEvent() = default;
+    template <class F>
+    requires std::is_constructible_v<std::function<Sig>, F> TEvent& operator=(F&& f) {
+        std::function<Sig>::operator=(std::forward<F>(f));
+        handler_.clear();
+        return *this;
+    }
+    const UnicodeString& HandlerName() const { return handler_; }
+    void Bind(const UnicodeString& handlerName, std::function<Sig> handler) {
+        std::function<Sig>::operator=(std::move(handler));
+        handler_ = handlerName;
+    }
+
+  private:
+    UnicodeString handler_;
+};
+using TNotifyEvent = TEvent<void(rtl::TObject* sender)>;
+
 // The identifier of Value, empty when out of range.
 UnicodeString GetEnumName(const TEnumInfo& info, int64_t value);
 // The ordinal of an identifier (compared without ASCII case), -1 when it is none of them.
@@ -121,6 +163,10 @@ struct TPropInfo {
     std::function<void(rtl::TObject&, long double)> SetFloat;
     std::function<rtl::TObject*(rtl::TObject&)> GetObj;
     std::function<void(rtl::TObject&, rtl::TObject*)> SetObj;
+    // tkMethod: the name of the bound handler, and binding a handler of the root by name
+    // (empty: the event is cleared).
+    std::function<UnicodeString(rtl::TObject&)> GetMethod;
+    std::function<void(rtl::TObject&, const UnicodeString&, rtl::TObject* root)> SetMethod;
     // Whether the value goes to a form stream; always when empty.
     std::function<bool(rtl::TObject&)> Stored;
 
@@ -128,8 +174,16 @@ struct TPropInfo {
     bool IsStored(rtl::TObject& instance) const { return !Stored || Stored(instance); }
 };
 
-// A class: its name, its base class, its own published properties and how to make an
-// instance of it.
+// A published method of a class, which events of the components a form owns bind to by name.
+// Bind makes the handler for one instance: a std::function of the method's signature in a
+// std::any, empty when the instance is not of the class.
+struct TMethodEntry {
+    UnicodeString Name;
+    std::function<std::any(rtl::TObject& instance)> Bind;
+};
+
+// A class: its name, its base class, its own published properties and methods, and how to make
+// an instance of it.
 class TClassInfo {
   public:
     using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
@@ -153,6 +207,8 @@ class TClassInfo {
     std::vector<const TPropInfo*> Props() const;
     // The property of that name (ASCII case folded), the class's own before inherited ones.
     const TPropInfo* FindProp(std::u16string_view name) const;
+    // The published method of that name (ASCII case folded), the class's own before inherited.
+    const TMethodEntry* FindMethod(std::u16string_view name) const;
 
     bool IsComponentClass() const { return bool(componentFactory_); }
     bool IsItemClass() const { return bool(itemFactory_); }
@@ -167,6 +223,7 @@ class TClassInfo {
     UnicodeString name_;
     const TClassInfo* parent_;
     std::vector<TPropInfo> props_;
+    std::vector<TMethodEntry> methods_;
     TComponentFactory componentFactory_;
     TItemFactory itemFactory_;
     TObjectFactory objectFactory_;
@@ -191,6 +248,8 @@ class TPersistent : public rtl::TObject {
 
     // Copies Source into this object; the base raises EComponentError ("Cannot assign ...").
     virtual void Assign(const TPersistent& source);
+    // The class's own stream entries beside its published properties (ComponentStream.h).
+    virtual void DefineProperties(TFiler& /*filer*/) {}
 };
 
 // The class of any object that has one: persistent objects, string lists; nullptr otherwise.
@@ -246,6 +305,23 @@ class TComponent : public TPersistent {
     virtual TComponent* GetChildOwner() { return this; }
     virtual void SetParentComponent(TComponent* /*parent*/) {}
     virtual void Loaded() {}
+    // Components with a parent (controls, menu items, actions) are written among their
+    // parent's children, not their owner's.
+    virtual bool HasParent() const { return false; }
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    // Moves a child that a stream gives a child position to that place among the children.
+    virtual void SetChildOrder(TComponent* /*child*/, int /*order*/) {}
+    // Runs once a component made through its class (TClassInfo::CreateComponent) is complete:
+    // forms, frames and data modules read their form resources here.
+    virtual void AfterConstruction() {}
+
+    TComponentState ComponentState() const { return state_; }
+    void SetComponentState(TComponentState state) { state_ = state; }
+    // Where a component without a position of its own sits on its form: left in the low and
+    // top in the high 16 bits, streamed as the entries "Left" and "Top".
+    int32_t DesignInfo() const { return designInfo_; }
+    void SetDesignInfo(int32_t value) { designInfo_ = value; }
+    void DefineProperties(TFiler& filer) override;
 
   protected:
     // Called on the owner and its components when a component is inserted or removed, and
@@ -260,6 +336,8 @@ class TComponent : public TPersistent {
     int64_t tag_ = 0;
     TComponent* owner_ = nullptr;
     bool subComponent_ = false;
+    TComponentState state_;
+    int32_t designInfo_ = 0;
     std::vector<std::unique_ptr<TComponent>> components_;
     std::vector<TComponent*> freeNotifies_;
 };
@@ -405,6 +483,42 @@ template <class C> class TClassBuilder {
         }
         return *this;
     }
+    // An event property over a TEvent member.
+    template <class Sig> TClassBuilder& Event(std::u16string_view name, TEvent<Sig> C::*member) {
+        TPropInfo& p = Add(name, tkMethod);
+        p.GetMethod = [member](rtl::TObject& o) { return (Self(o).*member).HandlerName(); };
+        p.SetMethod = [member](rtl::TObject& o, const UnicodeString& handler, rtl::TObject* root) {
+            TEvent<Sig>& event = Self(o).*member;
+            if (handler.empty()) {
+                event = nullptr;
+                return;
+            }
+            std::function<Sig> bound;
+            if (const TClassInfo* cls = root ? ClassInfoOf(root) : nullptr)
+                if (const TMethodEntry* m = cls->FindMethod(handler)) {
+                    std::any made = m->Bind(*root);
+                    if (auto* f = std::any_cast<std::function<Sig>>(&made))
+                        bound = *f;
+                }
+            event.Bind(handler, std::move(bound));
+        };
+        return *this;
+    }
+    // A published method that events bind to by name.
+    template <class R, class... A>
+    TClassBuilder& Method(std::u16string_view name, R (C::*method)(A...)) {
+        TMethodEntry m;
+        m.Name = UnicodeString(name);
+        m.Bind = [method](rtl::TObject& o) -> std::any {
+            C* self = dynamic_cast<C*>(&o);
+            if (!self)
+                return {};
+            return std::function<R(A...)>(
+                [self, method](A... args) { return (self->*method)(std::forward<A>(args)...); });
+        };
+        info_.methods_.push_back(std::move(m));
+        return *this;
+    }
     // Decides whether the last property is written to form streams.
     template <class F> TClassBuilder& Stored(F stored) {
         Last().Stored = [stored](rtl::TObject& o) { return bool(std::invoke(stored, Self(o))); };
@@ -534,6 +648,11 @@ rtl::TObject* GetObjectProp(rtl::TObject* instance, const TPropInfo* prop);
 void SetObjectProp(rtl::TObject* instance, const TPropInfo* prop, rtl::TObject* value);
 rtl::TObject* GetObjectProp(rtl::TObject* instance, std::u16string_view path);
 void SetObjectProp(rtl::TObject* instance, std::u16string_view path, rtl::TObject* value);
+
+// The handler name of an event property; binding by name looks the handler up in Root's class.
+UnicodeString GetMethodProp(rtl::TObject* instance, std::u16string_view path);
+void SetMethodProp(rtl::TObject* instance, std::u16string_view path, const UnicodeString& handler,
+                   rtl::TObject* root);
 
 // Set texts of an element type.
 UnicodeString SetToString(const TEnumInfo& elements, uint64_t mask, bool brackets = false);

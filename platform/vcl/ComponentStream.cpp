@@ -84,6 +84,36 @@ void CheckDepth(int depth) {
 void StoredProps(rtl::TObject* obj, const AnsiString& prefix, TComponent* root,
                  std::vector<TFormProperty>& out, int depth);
 
+struct TDefinedEntry {
+    UnicodeString Name;
+    TFiler::TReadProc Read;
+    TFiler::TWriteProc Write;
+    bool HasData = false;
+};
+
+// Collects what an object's DefineProperties names.
+class TDefinedEntries : public TFiler {
+  public:
+    explicit TDefinedEntries(rtl::TObject* obj) {
+        if (auto* p = dynamic_cast<TPersistent*>(obj))
+            p->DefineProperties(*this);
+    }
+    void DefineProperty(std::u16string_view name, TReadProc read, TWriteProc write,
+                        bool hasData) override {
+        entries_.push_back({UnicodeString(name), std::move(read), std::move(write), hasData});
+    }
+    const TDefinedEntry* Find(std::u16string_view name) const {
+        for (const TDefinedEntry& e : entries_)
+            if (SameText(e.Name, name))
+                return &e;
+        return nullptr;
+    }
+    const std::vector<TDefinedEntry>& Entries() const { return entries_; }
+
+  private:
+    std::vector<TDefinedEntry> entries_;
+};
+
 TFormValue CollectionValue(TCollection& c, TComponent* root, int depth) {
     CheckDepth(depth);
     TFormValue v(vaCollection);
@@ -125,6 +155,12 @@ void StoredProps(rtl::TObject* obj, const AnsiString& prefix, TComponent* root,
                 out.push_back({name, TFormValue::String(v)});
             break;
         }
+        case tkMethod: {
+            UnicodeString handler = prop->GetMethod(*obj);
+            if (!handler.empty())
+                out.push_back({name, TFormValue::Ident(UnicodeToUtf8(handler))});
+            break;
+        }
         case tkClass: {
             rtl::TObject* value = prop->GetObj(*obj);
             if (!value)
@@ -148,6 +184,10 @@ void StoredProps(rtl::TObject* obj, const AnsiString& prefix, TComponent* root,
             break;
         }
     }
+    TDefinedEntries defined(obj);
+    for (const TDefinedEntry& e : defined.Entries())
+        if (e.HasData && e.Write)
+            out.push_back({prefix + UnicodeToUtf8(e.Name), e.Write()});
 }
 
 TFormObject ObjectOf(TComponent* instance, TComponent* root, int depth) {
@@ -155,6 +195,8 @@ TFormObject ObjectOf(TComponent* instance, TComponent* root, int depth) {
     TFormObject o;
     o.Header.ClassName = UnicodeToUtf8(instance->ClassName());
     o.Header.ObjectName = UnicodeToUtf8(instance->Name());
+    if (depth > 1 && instance->ComponentState().Contains(csInline))
+        o.Header.Flags.Include(ffInline);
     StoredProps(instance, {}, root, o.Properties, depth);
     instance->GetChildren(
         [&](TComponent* child) { o.Children.push_back(ObjectOf(child, root, depth + 1)); }, root);
@@ -182,11 +224,34 @@ struct TReadContext {
 void AssignValue(rtl::TObject* obj, const TPropLocation& at, const TFormValue& value,
                  TComponent* root, TReadContext* ctx);
 
+// An entry the object at the path's prefix defines itself; false when it defines none of that
+// name.
+bool AssignDefined(rtl::TObject* obj, std::u16string_view path, const TFormValue& value) {
+    size_t dot = path.rfind(u'.');
+    rtl::TObject* holder = obj;
+    if (dot != std::u16string_view::npos) {
+        TPropLocation at = FindPropPath(obj, path.substr(0, dot));
+        if (!at.Info || at.Info->Kind != tkClass)
+            return false;
+        holder = at.Info->GetObj(*at.Instance);
+    }
+    TDefinedEntries defined(holder);
+    const TDefinedEntry* entry =
+        defined.Find(dot == std::u16string_view::npos ? path : path.substr(dot + 1));
+    if (!entry || !entry->Read)
+        return false;
+    entry->Read(value);
+    return true;
+}
+
 void AssignNamed(rtl::TObject* obj, std::u16string_view path, const TFormValue& value,
                  TComponent* root, TReadContext* ctx) {
     TPropLocation at = FindPropPath(obj, path);
-    if (!at.Found())
+    if (!at.Found()) {
+        if (AssignDefined(obj, path, value))
+            return;
         throw EPropertyError(Format(SUnknownProperty, {path}));
+    }
     AssignValue(obj, at, value, root, ctx);
 }
 
@@ -334,6 +399,14 @@ void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValu
     case tkClass:
         AssignObject(instance, prop, value, root, ctx);
         return;
+    case tkMethod:
+        if (value.Type != vaIdent && value.Type != vaNil)
+            InvalidValue();
+        if (prop->IsReadOnly())
+            throw EPropertyError(Format(SReadOnlyProperty, {prop->Name}));
+        prop->SetMethod(*instance,
+                        value.Type == vaIdent ? Utf8ToUnicode(value.Bytes) : UnicodeString(), root);
+        return;
     default:
         InvalidValue();
     }
@@ -370,9 +443,10 @@ TComponent* ChildComponent(const TFormObject& child, TComponent* parent, const U
                            TReadContext& ctx) {
     UnicodeString name = Utf8ToUnicode(child.Header.ObjectName);
     UnicodeString className = Utf8ToUnicode(child.Header.ClassName);
+    // Controls and menu items leave their children to the root, frames keep their own.
     TComponent* owner = parent->GetChildOwner();
     if (!owner)
-        owner = parent;
+        owner = ctx.Root;
     TComponent* target = owner->FindComponent(name);
     bool created = false;
     try {
@@ -385,7 +459,11 @@ TComponent* ChildComponent(const TFormObject& child, TComponent* parent, const U
             created = true;
             target->SetName(name);
         }
+        if (child.Header.Flags.Contains(ffInline))
+            target->SetComponentState(target->ComponentState() + TComponentState{csInline});
         target->SetParentComponent(parent);
+        if (child.Header.Flags.Contains(ffChildPos) && child.Header.ChildPos.IsInteger())
+            parent->SetChildOrder(target, int(child.Header.ChildPos.AsInteger()));
     } catch (const EComponentReadError&) {
         if (created)
             delete target;
@@ -403,8 +481,10 @@ TComponent* ChildComponent(const TFormObject& child, TComponent* parent, const U
 
 void ReadObjectInto(const TFormObject& o, TComponent* c, const UnicodeString& where,
                     TReadContext& ctx) {
-    if (std::find(ctx.Read.begin(), ctx.Read.end(), c) == ctx.Read.end())
+    if (std::find(ctx.Read.begin(), ctx.Read.end(), c) == ctx.Read.end()) {
         ctx.Read.push_back(c);
+        c->SetComponentState(c->ComponentState() + TComponentState{csLoading, csReading});
+    }
     for (const TFormProperty& p : o.Properties) {
         UnicodeString name = Utf8ToUnicode(p.Name);
         try {
@@ -458,8 +538,13 @@ void ReadTree(const TFormObject& tree, TComponent* instance, const TComponentRea
     } catch (...) {
         for (auto it = ctx.Created.rbegin(); it != ctx.Created.rend(); ++it)
             delete *it;
+        for (TComponent* c : ctx.Read)
+            if (std::find(ctx.Created.begin(), ctx.Created.end(), c) == ctx.Created.end())
+                c->SetComponentState(c->ComponentState() - TComponentState{csLoading, csReading});
         throw;
     }
+    for (TComponent* c : ctx.Read)
+        c->SetComponentState(c->ComponentState() - TComponentState{csLoading, csReading});
     for (TComponent* c : ctx.Read)
         c->Loaded();
 }
@@ -584,6 +669,21 @@ TFormValue GetPropValue(rtl::TObject* instance, std::u16string_view path, TCompo
 void SetPropValue(rtl::TObject* instance, std::u16string_view path, const TFormValue& value,
                   TComponent* root) {
     AssignNamed(instance, path, value, root, nullptr);
+}
+
+void TFiler::DefineBinaryProperty(std::u16string_view name, std::function<void(const TBytes&)> read,
+                                  std::function<TBytes()> write, bool hasData) {
+    TReadProc readValue;
+    if (read)
+        readValue = [read](const TFormValue& v) {
+            if (v.Type != vaBinary)
+                InvalidValue();
+            read(v.Data);
+        };
+    TWriteProc writeValue;
+    if (write)
+        writeValue = [write] { return TFormValue::Binary(write()); };
+    DefineProperty(name, std::move(readValue), std::move(writeValue), hasData);
 }
 
 UnicodeString ReferencePath(const TComponent* component, const TComponent* root) {

@@ -14,6 +14,8 @@
 //   collection      items with their properties
 //   string list     "<name>.Strings" = list of strings
 //   sub-object      its properties under "<name>." (also sub-components)
+//   event           identifier: the name of the root's handler
+// After the published properties come the entries a class defines itself (DefineProperties).
 #include <functional>
 
 #include "platform/rtl/Stream.h"
@@ -27,6 +29,20 @@ inline constexpr const char16_t* SNoInstance =
     u"A component stream is read into an existing component";
 inline constexpr const char16_t* SNotComponentClass = u"Class %s is not a component class";
 inline constexpr const char16_t* SAncestorNotFound = u"Ancestor for '%s' not found";
+
+// What DefineProperties is given: a class names its own stream entries with a reader and a
+// writer of the entry's value; HasData says whether the entry is written.
+class TFiler {
+  public:
+    using TReadProc = std::function<void(const TFormValue& value)>;
+    using TWriteProc = std::function<TFormValue()>;
+    virtual ~TFiler() = default;
+    virtual void DefineProperty(std::u16string_view name, TReadProc read, TWriteProc write,
+                                bool hasData) = 0;
+    // An entry of raw bytes (vaBinary).
+    void DefineBinaryProperty(std::u16string_view name, std::function<void(const TBytes&)> read,
+                              std::function<TBytes()> write, bool hasData);
+};
 
 // A component stream that is well formed but does not fit the classes it is read into.
 class EComponentReadError : public EFormStreamError {

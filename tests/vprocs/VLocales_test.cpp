@@ -45,7 +45,7 @@ TEST(VLocales, NamesAbbreviationsAndIsoCodes) {
         {0x0417, "Romansh (RMC)", "RMC", "rm-CH", "CH rm",
          "Romansh (Switzerland)"}, // a gap of the built-in names
         {0x082C, "Azeri (Cyrillic)", "AZC", "az-AZ", "AZ az", "Azerbaijani (Cyrillic, Azerbaijan)"},
-        {0x7777, "", "", "-", " ", ""}, // unknown to the system
+        {0x7777, " ()", "", "-", " ", ""}, // unknown to the system: no name, no abbreviation
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lcid);

@@ -103,6 +103,32 @@ TEST(VBaseIndex, CandidatesShareTheirFirstTwentyCharacters) {
               "Can not find field \"Nope\"");
 }
 
+// Ordered with the ampersand rule, the index finds what a scan with the rule finds: the rule
+// prepares the record's value, never the value searched for.
+TEST(VBaseIndex, TheAmpersandRuleAppliesToTheRecordsValue) {
+    TScratch dir;
+    auto t = MakeIndexed(dir, dtString);
+    t->SetDefaultLocateOptions({vloIgnoreAmpersand});
+    for (const char* key : {"&File", "A&&B", "Save&", "&Edit", "Zoo", "&&x"})
+        AddRow(*t, key, u"t");
+    t->SetUseMemoryIndex(true);
+    WaitBuilt(*t);
+    ASSERT_TRUE(t->MemIndexActive());
+    const TVLocateOptions amp{vloIgnoreAmpersand};
+    const struct {
+        const char* searched;
+        std::vector<int> slots;
+    } cases[] = {
+        {"File", {1}}, {"A&B", {2}}, {"Save&", {3}}, {"Save", {}},
+        {"Edit", {4}}, {"&x", {6}},  {"&File", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.searched);
+        EXPECT_EQ(Locations(*t, "Key", TVariant(c.searched), amp), c.slots);
+        EXPECT_EQ(t->LocateByValue("Key", TVariant(c.searched), amp), !c.slots.empty());
+    }
+}
+
 TEST(VBaseIndex, EqualKeysAreListedMostRecentFirstAndKeysMove) {
     TScratch dir;
     auto t = MakeIndexed(dir, dtWideString, 30);
