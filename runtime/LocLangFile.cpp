@@ -15,24 +15,17 @@
 #include "runtime/LocCommon.h"
 #include "runtime/LocConst.h"
 #include "runtime/LocFormProc.h"
+#include "runtime/LocLangFile_internal.h"
 #include "runtime/WinResProc.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/vcompress.h"
 
+// The language file itself: its header and body, read and written.
 namespace idiomatix {
 
-using rtl::TByteCursor;
-using rtl::TBytes;
+namespace langfile_detail {
 
 namespace {
-
-constexpr const char16_t* kCRLF = u"\r\n";
-
-[[noreturn]] void RaiseInvalidFormat(const rtl::TReadFault& fault) {
-    throw ELangFileError(ErrInvalidFileFormat, fault);
-}
-
-// ---- 8-bit names in the system's ANSI code page
 
 bool IsAscii(const char16_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -40,6 +33,8 @@ bool IsAscii(const char16_t* p, size_t n) {
             return false;
     return true;
 }
+
+} // namespace
 
 // ASCII is the same in every ANSI code page, and nearly every name is ASCII: it skips the
 // converter.
@@ -58,6 +53,18 @@ UnicodeString WideFromAnsi(const uint8_t* p, size_t n) {
     return vprocs::StrToWideByCodePage(std::string_view(reinterpret_cast<const char*>(p), n), 0);
 }
 
+UnicodeString CauseOf(const std::exception& e) {
+    if (const auto* re = dynamic_cast<const rtl::Exception*>(&e))
+        return re->Message();
+    return rtl::Utf8ToUnicode(e.what());
+}
+
+} // namespace langfile_detail
+
+using namespace langfile_detail;
+
+namespace {
+
 // Header names always carry a 16-bit length.
 constexpr uint16_t HeaderStrVersion = 5;
 
@@ -74,36 +81,6 @@ void WriteCount(TStream& s, int count, const char16_t* what) {
         throw ELangFileError(rtl::Format(SLangFileCountTooLarge, {what, count}));
     s.WriteU16(uint16_t(count));
 }
-
-// Reads a language file through the bounds-checked cursor; every overrun is a format error.
-class TLFReader {
-  public:
-    explicit TLFReader(const TBytes& data) : c_(data, RaiseInvalidFormat) {}
-    TLFReader(const uint8_t* p, size_t n) : c_(p, n, RaiseInvalidFormat) {}
-
-    TByteCursor& C() { return c_; }
-    uint16_t U16(const char* what = "word") { return c_.U16(what); }
-    uint32_t U32(const char* what = "dword") { return c_.U32(what); }
-    int32_t I32(const char* what = "dword") { return c_.I32(what); }
-
-    UnicodeString Ansi(uint16_t v) {
-        const AnsiString bytes = ReadMyAnsiStr(c_, v);
-        return WideFromAnsi(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-    UnicodeString Wide(uint16_t v) { return ReadMyWideStr(c_, v); }
-    std::optional<UnicodeString> Value(TLocValueType t, uint16_t v) {
-        return ReadValueRecord(c_, t, v);
-    }
-    // A count of records of at least MinSize bytes each.
-    int Count(size_t minSize, const char* what = "count") {
-        const uint16_t n = c_.U16(what);
-        c_.RequireCount(n, minSize, what);
-        return n;
-    }
-
-  private:
-    TByteCursor c_;
-};
 
 // ---- compression
 
@@ -202,23 +179,6 @@ void AssignValue(TLocItem* item, TLocValue* target, const std::optional<UnicodeS
 
 uint16_t RecordAttributes(const TLocItem* item, const TLocValue* value) {
     return uint16_t((item->MainValue()->Attributes() & 0x00FF) | (value->Attributes() & 0xFF00));
-}
-
-UnicodeString CauseOf(const std::exception& e) {
-    if (const auto* re = dynamic_cast<const rtl::Exception*>(&e))
-        return re->Message();
-    return rtl::Utf8ToUnicode(e.what());
-}
-
-// Runs a step and turns every failure into ELangFileError, keeping its message.
-template <class F> auto AsLangFileError(F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const ELangFileError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ELangFileError(CauseOf(e));
-    }
 }
 
 } // namespace
@@ -867,19 +827,19 @@ void TLangFile::Save(TLocStorage* ALocStorage, int LIndex, bool UpdateItemVersio
     }
 }
 
-namespace {
+namespace langfile_detail {
+
 bool SamePath(const UnicodeString& a, const UnicodeString& b) {
     return rtl::SameText(rtl::ExpandFileName(a), rtl::ExpandFileName(b));
 }
 
-// The file mode does not stop a privileged writer, so the read-only attribute of a file about
-// to be replaced is checked here: the file is refused as creating it over the old one would be.
 void RefuseReadOnlyTarget(const UnicodeString& fileName) {
     if (rtl::IsFileReadOnly(fileName))
         throw rtl::EFCreateError(rtl::Format(
             rtl::SFCreateErrorEx, {rtl::ExpandFileName(fileName), rtl::SysErrorMessage(EACCES)}));
 }
-} // namespace
+
+} // namespace langfile_detail
 
 void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFileName) {
     const TBytes out = FCompressed ? Compress(Plain) : Plain;
@@ -959,378 +919,6 @@ void TLangFile::Lock() {
 
 void TLangFile::Unlock() {
     FHandle.reset();
-}
-
-// ---- the own section
-
-namespace {
-
-constexpr const char16_t* kLinkedLanguagesName = u"VDR_LOC_LANGS_";
-constexpr uint16_t kOwnSectionReserved = 0;
-
-TResRCData* RCDataOf(TResProcessor& rp) {
-    return dynamic_cast<TResRCData*>(rp.GetItemByType(rtRCData));
-}
-
-// The item Name of the block, added when missing; raises when the set does not keep the name.
-TResRCDataItem* OwnItem(TResRCData& data, const UnicodeString& name, bool& added) {
-    TResRCDataItem* item = data.ItemByName(name);
-    added = item == nullptr;
-    if (added)
-        item = data.Add(name, false);
-    if (!item)
-        throw ELangFileError(ErrSAVEDLL);
-    if (item->Name() != name)
-        throw ELangFileError(SNameNotSavedCorrectly + name);
-    return item;
-}
-
-void SetItemData(TResRCDataItem& item, const TBytes& bytes) {
-    item.Data().Clear();
-    item.Data().WriteBytes(bytes);
-}
-
-} // namespace
-
-void TLangFile::SaveOwnSection(TResProcessor& AResProcessor, uint16_t DVersion, bool ExeFile,
-                               bool UpdateVersion) {
-    TResRCData* data = RCDataOf(AResProcessor);
-    if (!data)
-        data = dynamic_cast<TResRCData*>(
-            AResProcessor.AddBlock(std::make_unique<TResRCData>(&AResProcessor)));
-    if (!data)
-        throw ELangFileError(ErrSAVEDLL);
-    bool added = false;
-    TResRCDataItem* item = OwnItem(*data, LL_SECTIONNAME, added);
-    rtl::TMemoryStream m;
-    if (!added)
-        m.WriteBytes(item->Data().Bytes());
-    // A block too short to hold a version is written as a new one.
-    const bool writeVersion = UpdateVersion || added || m.Size() < 8;
-    m.SetPosition(0);
-    m.WriteBuffer(LL_SIGNATURE, 4);
-    if (writeVersion)
-        m.WriteI32(FVersion);
-    else
-        m.SetPosition(8);
-    m.WriteU16(uint16_t(FLocale));
-    AsLangFileError([&] {
-        SaveMyAnsiStrToStream(m, AnsiFromWide(FLangEnglishName), 5);
-        SaveMyWideStrToStream(m, FLangLocalizedName, 5);
-    });
-    m.WriteU16(DVersion);
-    m.WriteU16(kOwnSectionReserved);
-    m.WriteU32(FBuild);
-    m.WriteU8(0);
-    m.SetSize(m.Position());
-    SetItemData(*item, m.Bytes());
-    if (ExeFile) {
-        TBytes exe = m.Bytes();
-        std::memcpy(exe.data(), LE_SIGNATURE, 4);
-        SetItemData(*OwnItem(*data, LE_SECTIONNAME, added), exe);
-    }
-}
-
-bool TLangFile::IsValidDll(TResProcessor& AResProcessor, uint16_t& DVersion) {
-    const TResRCDataItem* item = nullptr;
-    try {
-        if (TResRCData* data = RCDataOf(AResProcessor))
-            item = data->ItemByName(LL_SECTIONNAME);
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!item)
-        return false;
-    const TBytes& b = const_cast<TResRCDataItem*>(item)->Data().Bytes();
-    TLFReader r(b);
-    if (!r.C().Match(LL_SIGNATURE, sizeof LL_SIGNATURE))
-        return false;
-    try {
-        r.C().Skip(4 + 2);
-        r.Ansi(5);
-        r.Wide(5);
-        // Blocks that end after the names carry no DVersion.
-        if (r.C().Remaining() >= 2)
-            DVersion = r.U16();
-    } catch (const ELangFileError&) {
-    }
-    return true;
-}
-
-void TLangFile::RemoveExeOwnSection(TResProcessor& AResProcessor) {
-    if (TResRCData* data = RCDataOf(AResProcessor)) {
-        data->DeleteByName(LE_SECTIONNAME);
-        data->DeleteByName(kLinkedLanguagesName);
-    }
-}
-
-void TLangFile::UpdateRPWithLocStorage(TResProcessor& AResProcessor, TLocStorage* ALocStorage,
-                                       bool CheckSync) {
-    if (!ALocStorage)
-        throw ELangFileError(ErrInvalidLocStorage);
-    if (FLangIndex < 0 || FLangIndex >= ALocStorage->LangCount())
-        throw ELangFileError(ErrInvalidIndex);
-    auto* strings = dynamic_cast<TResString*>(AResProcessor.GetItemByType(rtString));
-    if (strings) {
-        FNativeExeMismatch = false;
-        FNativeExeMismatchText.clear();
-        const bool asIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
-        for (int u = 0; u < ALocStorage->Units().Count(); ++u) {
-            const TLocConstantList& list = ALocStorage->Units().Items(u)->Constants();
-            for (int i = 0; i < list.Count(); ++i) {
-                const TLocConstant* c = list.Items(i);
-                if (c->StringID() <= 0)
-                    continue;
-                TResStringItem* entry = strings->ItemById(c->StringID());
-                if (!entry)
-                    continue;
-                const UnicodeString& native = c->MainValue()->Value();
-                if (CheckSync && entry->Data() != native) {
-                    FNativeExeMismatch = true;
-                    FNativeExeMismatchText = entry->Data() + kCRLF + native;
-                }
-                const TLocValue* value = c->Values().Items(FLangIndex);
-                entry->SetData(value->IsTranslated() || asIs ? value->Value() : native);
-            }
-        }
-    }
-    UpdateFormResources(AResProcessor, *ALocStorage);
-}
-
-void TLangFile::UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage) {
-    TLocFormProcessor processor;
-    processor.SetUnicodeProject(GetAttribute(LF_ATTR_UNICODE));
-    processor.ProcessBiDiMode = GetAttribute(LF_ATTR_BIDIMODE);
-    processor.ShowUntranslatedAsIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
-    processor.LocStorage = &ALocStorage;
-    rtl::TStringList forms;
-    ALocStorage.GetFormNames(forms);
-    processor.SetPrjForms(forms);
-    processor.SetLangIndex(FLangIndex);
-    processor.LangLocale = uint16_t(FLocale);
-    processor.UpdateFormsByResource(AResProcessor);
-}
-
-void TLangFile::CreateLDLLStream(uintptr_t Module, TStream& Stream,
-                                 const UnicodeString& APEFileName, TLocStorage* ALocStorage,
-                                 bool UpdateVersion, bool CheckSync) {
-    AsLangFileError([&] {
-        TResProcessor rp;
-        if (Module)
-            rp.LoadFromModule(reinterpret_cast<win::HMODULE>(Module));
-        else
-            rp.LoadPEFile(APEFileName);
-        uint16_t dversion = DefDVersion;
-        if (ALocStorage) {
-            if (FCheckDllValidity && !IsValidDll(rp, dversion))
-                throw ELangFileError(ErrInvalidNativeDLL);
-            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
-            if (FCheckDllValidity) {
-                RemoveExeOwnSection(rp);
-                SaveOwnSection(rp, dversion, false, UpdateVersion);
-            }
-        } else {
-            SaveOwnSection(rp, DefDVersion, false, UpdateVersion);
-        }
-        rp.CreateDLLStream(Stream);
-    });
-}
-
-void TLangFile::CreateLDLL(uintptr_t Module, const UnicodeString& AFileName,
-                           const UnicodeString& APEFileName, TLocStorage* ALocStorage,
-                           bool CheckSync) {
-    rtl::TMemoryStream image;
-    CreateLDLLStream(Module, image, APEFileName, ALocStorage, false, CheckSync);
-    // The old DLL stays until the new image is complete.
-    AsLangFileError([&] {
-        RefuseReadOnlyTarget(AFileName);
-        rtl::WriteFileAtomic(AFileName, image.Bytes());
-    });
-}
-
-void TLangFile::UpdateResources(uintptr_t AModule, TLocStorage* ALocStorage, bool CheckSync) {
-    AsLangFileError([&] {
-        TResProcessor rp;
-        rp.LoadFromModule(reinterpret_cast<win::HMODULE>(AModule));
-        if (ALocStorage) {
-            uint16_t dversion = DefDVersion;
-            if (!IsValidDll(rp, dversion))
-                throw ELangFileError(ErrInvalidNativeDLL);
-            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
-        }
-        RemoveExeOwnSection(rp);
-        rp.UpdateResources(reinterpret_cast<win::HMODULE>(AModule));
-    });
-}
-
-// ---- TLangFileList
-
-TLangFile* TLangFileList::GetNativeItem() const {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->IsNative())
-            return Items(i);
-    return nullptr;
-}
-
-int TLangFileList::IndexByLangID(uint16_t ALocale) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->Locale() == ALocale)
-            return i;
-    return -1;
-}
-
-int TLangFileList::IndexByLangIndex(int ALangIndex) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->LangIndex() == ALangIndex)
-            return i;
-    return -1;
-}
-
-int TLangFileList::IndexByEnglishName(const UnicodeString& AName) const {
-    for (int i = 0; i < Count(); ++i)
-        if (rtl::SameText(Items(i)->LangEnglishName(), AName))
-            return i;
-    return -1;
-}
-
-int TLangFileList::IndexByLocalizedName(const UnicodeString& AName) const {
-    for (int i = 0; i < Count(); ++i)
-        if (rtl::SameText(Items(i)->LangLocalizedName(), AName))
-            return i;
-    return -1;
-}
-
-// ---- TLangFileProject
-
-TLangFileProject::TLangFileProject() : FLangFiles(std::make_unique<TLangFileList>()) {}
-
-TLangFileProject::~TLangFileProject() {
-    FLangFiles.reset();
-}
-
-uint16_t TLangFileProject::FormatVersion() const {
-    return FLangFiles->Count() > 0 ? FLangFiles->Items(0)->FormatVersion() : 0;
-}
-
-void TLangFileProject::ClearContent() {
-    Forms().Clear();
-    Units().Clear();
-    ExtGroups().Clear();
-}
-
-void TLangFileProject::InternalOpen(const UnicodeString& ANativeFileName, bool ALibrary,
-                                    bool AReadOnly) {
-    if (!Close(false))
-        return;
-    const UnicodeString firstLine = rtl::Format(ErrOpenProject, {ANativeFileName});
-    if (!rtl::FileExists(ANativeFileName))
-        throw ELangFileError(firstLine + kCRLF + ErrFileNotExist);
-    FIsLibrary = ALibrary;
-    std::unique_ptr<TLangFile> file;
-    try {
-        file = std::make_unique<TLangFile>(ANativeFileName, AReadOnly);
-    } catch (const std::exception& e) {
-        throw ELangFileError(firstLine + kCRLF + CauseOf(e));
-    }
-    if (!file->IsNative())
-        throw ELangFileError(firstLine + kCRLF + ErrFileNotNative);
-    FNativeFileName = ANativeFileName;
-    TLangFile* f = file.release();
-    FLangFiles->Add(f);
-    try {
-        SetMainLangID(uint16_t(f->Locale()));
-        f->Load(this, -1, {});
-        f->Lock();
-    } catch (const std::exception& e) {
-        // Keep the cause: "file locked" and "file damaged" need different answers.
-        const UnicodeString cause = CauseOf(e);
-        FLangFiles->Clear();
-        ClearContent();
-        FNativeFileName.clear();
-        throw ELangFileError(firstLine + kCRLF + cause);
-    }
-}
-
-bool TLangFileProject::InternalClose(bool SaveNative) {
-    FLangFiles->Clear();
-    ClearContent();
-    // Back to the native column alone, so a later project never saves a stale column.
-    while (LangCount() > 1)
-        RemoveLanguage(LangCount() - 1);
-    FNativeFileName.clear();
-    return true;
-}
-
-void TLangFileProject::InternalOpenLanguage(const UnicodeString& AFileName, bool AReadOnly) {
-    std::unique_ptr<TLangFile> file;
-    try {
-        file = std::make_unique<TLangFile>(AFileName, AReadOnly);
-    } catch (const std::exception& e) {
-        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + CauseOf(e));
-    }
-    int base = FLangFiles->IndexByLangID(file->BasedOnLangID());
-    if (base < 0)
-        base = 0;
-    TLangFile* f = file.release();
-    const int index = FLangFiles->Add(f);
-    f->SetLangIndex(index);
-    int column = -1;
-    try {
-        column = AddLanguage(base, uint16_t(f->Locale()));
-        f->Load(this, column, {});
-        f->Lock();
-    } catch (const std::exception& e) {
-        const UnicodeString cause = CauseOf(e);
-        if (column >= 0)
-            RemoveLanguage(column);
-        FLangFiles->Erase(index);
-        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + cause);
-    }
-    if (TLangFile* native = FLangFiles->Count() > 0 ? FLangFiles->Items(0) : nullptr)
-        f->SetCompressed(native->Compressed());
-}
-
-bool TLangFileProject::InternalCloseLanguage(int Index, bool& AllowClose) {
-    AllowClose = true;
-    if (Index < 0 || Index >= FLangFiles->Count())
-        throw ELangFileError(ErrInvalidIndex);
-    RemoveLanguage(Index);
-    FLangFiles->Erase(Index);
-    for (int i = Index; i < FLangFiles->Count(); ++i)
-        FLangFiles->Items(i)->SetLangIndex(FLangFiles->Items(i)->LangIndex() - 1);
-    return true;
-}
-
-void TLangFileProject::SaveLanguage(int Index) {
-    try {
-        if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
-            throw ELangFileError(ErrInvalidIndex);
-        TLangFile* file = FLangFiles->Items(Index);
-        // Refused before anything of the file object changes (its version and build stay).
-        if (file->ReadOnly())
-            throw ELangFileError(rtl::Format(ErrSaveReadOnly, {file->FileName()}));
-        const TLangFile* native = FLangFiles->Items(0);
-        file->SetFormatVersion(native->FormatVersion());
-        if (ExtGroups().Count() > 0 && file->FormatVersion() < LF_FORMATVERSION)
-            file->UpdateFormatVersion();
-        file->SetVersion(native->Version());
-        file->Save(this, Index, false);
-        file->SetModified(false);
-    } catch (const std::exception& e) {
-        throw ELangFileError(UnicodeString(ErrSaveLanguage) + u"\r" + CauseOf(e));
-    }
-}
-
-int TLangFileProject::GetLangIndex(const UnicodeString& AFileName) const {
-    for (int i = 0; i < FLangFiles->Count(); ++i)
-        if (SamePath(FLangFiles->Items(i)->FileName(), AFileName))
-            return i;
-    return -1;
-}
-
-uint32_t GetLocaleByLangFile(const UnicodeString& AFileName) {
-    TLangFile file(AFileName, true);
-    return file.Locale();
 }
 
 } // namespace idiomatix

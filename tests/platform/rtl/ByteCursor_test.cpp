@@ -75,7 +75,7 @@ TEST(ByteCursor, SubCursorsReportOffsetsOfTheWholeData) {
     const TBytes data = Hex("00 00 00 00 AA BB CC DD 11");
     TByteCursor c(data, OwnFail);
     c.Skip(2);
-    TByteCursor sub = c.Sub(6);          // bytes 2..7
+    TByteCursor sub = c.Sub(6);           // bytes 2..7
     TByteCursor nested = sub.SubAt(2, 4); // bytes 4..7
     EXPECT_EQ(nested.Base(), 4u);
     EXPECT_EQ(nested.U16(), 0xBBAA);
