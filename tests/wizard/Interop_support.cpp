@@ -8,9 +8,8 @@ namespace interop {
 
 std::string CompilePascal(const srctest::TProject& project, const std::string& file) {
     const std::string log = project.File(file + ".log");
-    const int status = testsupport::RunProgramTo({"fpc", "-Mdelphi", "-FE" + project.Dir(),
-                                                  "-FU" + project.Dir(), project.File(file)},
-                                                 log);
+    const int status = testsupport::RunProgramTo(
+        {"fpc", "-Mdelphi", "-FE" + project.Dir(), "-FU" + project.Dir(), project.File(file)}, log);
     if (status != 0) {
         ADD_FAILURE() << "fpc failed on " << file << ":\n" << testsupport::ReadText(log);
         return {};
@@ -146,8 +145,8 @@ std::string BuildCpp(const srctest::TProject& project, const std::string& cpp,
                      const std::string& script) {
     const std::string log = project.File(cpp + ".log");
     const std::string exe = project.File(cpp + ".exe");
-    std::vector<std::string> link = {"x86_64-w64-mingw32-g++", "-static", "-I" + project.Dir(),
-                                     "-o", exe, project.File(cpp)};
+    std::vector<std::string> link = {
+        "x86_64-w64-mingw32-g++", "-static", "-I" + project.Dir(), "-o", exe, project.File(cpp)};
     if (!script.empty()) {
         const std::string object = project.File(script + ".o");
         if (testsupport::RunProgramTo({"x86_64-w64-mingw32-windres", "-I" + project.Dir(), "-i",
@@ -178,8 +177,9 @@ std::string RunCpp(const srctest::TProject& project, const std::string& cpp,
 }
 
 std::map<int, std::string> StringTable(const std::string& image) {
-    const testsupport::TToolOutput out = testsupport::RunTool(
-        "/usr/bin/python3 '" + testsupport::SourcePath("tools/pe_strings.py") + "' '" + image + "'");
+    const testsupport::TToolOutput out =
+        testsupport::RunTool("/usr/bin/python3 '" + testsupport::SourcePath("tools/pe_strings.py") +
+                             "' '" + image + "'");
     std::map<int, std::string> table;
     std::istringstream lines(out.output);
     int id;

@@ -19,14 +19,12 @@ UnicodeString Translated(const UnicodeString& text) {
 }
 
 // Every resource string of the unit in the storage, as a refresh stores them.
-void StoreUnit(idiomatix::TLocStorage& storage, int column, const TUnitRec& unit,
-               bool byStringID) {
+void StoreUnit(idiomatix::TLocStorage& storage, int column, const TUnitRec& unit, bool byStringID) {
     for (int i = 0; i < unit.Consts().Count(); ++i) {
         const TStrConst* c = unit.Consts().Items(i);
         idiomatix::TLocConstant* stored =
-            byStringID
-                ? storage.AddConstant(-1, u"RC", rtl::IntToStr(c->StringID), c->StringID)
-                : storage.AddConstant(-1, unit.Name(), c->ConstName, 0);
+            byStringID ? storage.AddConstant(-1, u"RC", rtl::IntToStr(c->StringID), c->StringID)
+                       : storage.AddConstant(-1, unit.Name(), c->ConstName, 0);
         stored->Values().Items(0)->SetValue(c->Value);
         stored->Values().Items(column)->SetValue(Translated(c->Value));
     }
@@ -62,10 +60,9 @@ TEST(LWConstProcInterop, PascalProgramPrintsTheWrittenBackTranslations) {
     writer.UpdateAllUnits(column);
 
     const std::string output = interop::RunPascal(project);
-    for (const char* line :
-         {"[banner]\n", "[It's a \"quoted\" text]\n", "[Line one\r\nLine two]\n",
-          "[café au lait – ünïcödé]\n",
-          "[declared resource]\n", "[Hello world!]\n", "kept in place\n"})
+    for (const char* line : {"[banner]\n", "[It's a \"quoted\" text]\n", "[Line one\r\nLine two]\n",
+                             "[café au lait – ünïcödé]\n", "[declared resource]\n",
+                             "[Hello world!]\n", "kept in place\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << " in\n" << output;
 }
 
@@ -91,11 +88,10 @@ TEST(LWConstProcInterop, ResourceScriptHoldsTheWrittenBackTranslations) {
 
     const std::string exe = interop::BuildCpp(project, "Unit1.cpp", "PrjConst.rc");
     ASSERT_FALSE(exe.empty());
-    const std::map<int, std::string> expected = {
-        {50000, "[Hello \"world\"]"},
-        {49999, "[tab\there\r\nnext line]"},
-        {49998, "[caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87]"},
-        {49997, "[back\\slash]"}};
+    const std::map<int, std::string> expected = {{50000, "[Hello \"world\"]"},
+                                                 {49999, "[tab\there\r\nnext line]"},
+                                                 {49998, "[caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87]"},
+                                                 {49997, "[back\\slash]"}};
     EXPECT_EQ(interop::StringTable(exe), expected);
     if (!testsupport::Wine().empty())
         EXPECT_NE(interop::RunExe(exe).find("[Hello \"world\"]\n"), std::string::npos);

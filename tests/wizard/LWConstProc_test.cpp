@@ -28,10 +28,10 @@ struct TStored {
 TEST(LWConstProc, ResourceStringsTakeTheColumnsTextsAndTheRestStays) {
     srctest::TProject project;
     const std::string kept = "  SKeep = 'a' + { between } 'b';";
-    project.Write("PrjConst.pas",
-                  Text({"unit PrjConst;", "interface", "resourcestring",
-                        "  SHello = 'Hello' + sLineBreak +", "    'world'; // greeting", kept,
-                        "implementation", "end."}));
+    project.Write(
+        "PrjConst.pas",
+        Text({"unit PrjConst;", "interface", "resourcestring", "  SHello = 'Hello' + sLineBreak +",
+              "    'world'; // greeting", kept, "implementation", "end."}));
     project.Write("Plain.pas", "unit Plain;\ninterface\nimplementation\nend.\n");
     project.Write("Main.cpp", "// 'x'\n");
     TStored stored;
@@ -46,10 +46,9 @@ TEST(LWConstProc, ResourceStringsTakeTheColumnsTextsAndTheRestStays) {
     p.SetUnits(units);
     p.UpdateAllUnits(stored.Column);
 
-    EXPECT_EQ(project.Read("PrjConst.pas"),
-              Text({"unit PrjConst;", "interface", "resourcestring",
-                    "  SHello = 'Hallo'#13#10'Welt'; // greeting", kept, "implementation",
-                    "end."}));
+    EXPECT_EQ(project.Read("PrjConst.pas"), Text({"unit PrjConst;", "interface", "resourcestring",
+                                                  "  SHello = 'Hallo'#13#10'Welt'; // greeting",
+                                                  kept, "implementation", "end."}));
     EXPECT_EQ(project.Read("Plain.pas"), "unit Plain;\ninterface\nimplementation\nend.\n");
     EXPECT_EQ(project.Read("Main.cpp"), "// 'x'\n");
 }
@@ -68,8 +67,8 @@ TEST(LWConstProc, ScriptEntriesAreFoundByTheirStringID) {
     p.UpdateRCFile(project.Path("PrjConst.rc"), stored.Column);
     EXPECT_EQ(project.Read("PrjConst.rc"),
               Text({"#include \"PrjConst.hpp\"", "STRINGTABLE", "BEGIN",
-                    "  SHello  L\"Gr\\x00fc\\x00df \"\"dich\"\"\" // first",
-                    "  SOther, \"Other\"", "  300 \"Nummer\"", "END"}));
+                    "  SHello  L\"Gr\\x00fc\\x00df \"\"dich\"\"\" // first", "  SOther, \"Other\"",
+                    "  300 \"Nummer\"", "END"}));
 }
 
 TEST(LWConstProc, AUnitThatCannotBeUpdatedIsNamedAndTheOthersAreStillUpdated) {
@@ -105,8 +104,8 @@ TEST(LWConstProc, AUnitThatCannotBeUpdatedIsNamedAndTheOthersAreStillUpdated) {
 
 TEST(LWConstProc, WithoutAStorageOrColumnNothingIsTouched) {
     srctest::TProject project;
-    const std::string text = Text({"unit U;", "interface", "resourcestring", "  SA = 'a';",
-                                   "implementation", "end."});
+    const std::string text =
+        Text({"unit U;", "interface", "resourcestring", "  SA = 'a';", "implementation", "end."});
     project.Write("U.pas", text);
     TConstantsProcessor none(nullptr);
     try {
