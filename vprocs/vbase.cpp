@@ -1,6 +1,7 @@
 #include "vprocs/vbase.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -629,6 +630,8 @@ bool TVFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
 }
 
 bool TVFile::WriteAt(int64_t offset, const void* buffer, size_t count) {
+    if (journal_)
+        journal_->Protect(vbase_detail::TJournalFile(journalId_), *this, offset, int64_t(count));
     const auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -648,7 +651,13 @@ int64_t TVFile::Size() const {
 }
 
 bool TVFile::Truncate(int64_t size) {
+    if (journal_)
+        journal_->Protect(vbase_detail::TJournalFile(journalId_), *this, size, Size() - size);
     return ::ftruncate(fd_, off_t(size)) == 0;
+}
+
+bool TVFile::LockExclusive() {
+    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
 
 // ---------------------------------------------------------------- memo file

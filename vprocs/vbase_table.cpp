@@ -34,7 +34,11 @@ bool IsMemoType(TVDataType t) {
 
 } // namespace
 
-TVTable::TVTable() : memoFile_(std::make_unique<TVMemoFile>()) {}
+TVTable::TVTable()
+    : memoFile_(std::make_unique<TVMemoFile>()),
+      journal_(std::make_unique<vbase_detail::TVJournal>()) {
+    journal_->SetSync(syncToDisk_);
+}
 
 TVTable::~TVTable() {
     try {
@@ -43,6 +47,103 @@ TVTable::~TVTable() {
         // A destructor cannot report; the files stay as the last successful write left them.
         StopMemoryIndex();
     }
+}
+
+// ---------------------------------------------------------------- operations and the journal
+
+class TVTable::TOperation {
+  public:
+    explicit TOperation(TVTable& table)
+        : table_(table), outer_(table.opDepth_ == 0), exceptions_(std::uncaught_exceptions()) {
+        if (outer_)
+            table_.BeginOperation();
+        ++table_.opDepth_;
+    }
+    ~TOperation() {
+        --table_.opDepth_;
+        if (!outer_ || done_)
+            return;
+        if (std::uncaught_exceptions() > exceptions_) {
+            table_.RollbackOperation();
+            return;
+        }
+        try {
+            table_.CommitOperation();
+        } catch (...) {
+            table_.RollbackOperation();
+        }
+    }
+    TOperation(const TOperation&) = delete;
+    TOperation& operator=(const TOperation&) = delete;
+
+    // Completes the operation; when that fails, it is undone and the failure raised.
+    void Done() {
+        if (!outer_ || done_)
+            return;
+        done_ = true;
+        try {
+            table_.CommitOperation();
+        } catch (...) {
+            table_.RollbackOperation();
+            throw;
+        }
+    }
+
+  private:
+    TVTable& table_;
+    bool outer_;
+    int exceptions_;
+    bool done_ = false;
+};
+
+void TVTable::SetSyncToDisk(bool v) {
+    syncToDisk_ = v;
+    journal_->SetSync(v);
+}
+
+void TVTable::BeginOperation() {
+    snapshot_ = {recBuffer_,        recNo_, bof_, eof_, state_, prevPos_, infoText_,
+                 defaultsModified_, active_};
+    if (journaling_ && !readOnly_)
+        journal_->Begin(JournalFileName());
+}
+
+void TVTable::CommitOperation() {
+    journal_->Commit();
+}
+
+// The files are put back first; the table then takes its state before the operation again,
+// the header as it is in the file.
+void TVTable::RollbackOperation() noexcept {
+    try {
+        journal_->Rollback();
+    } catch (...) {
+        // The journal stays beside the table; the next open puts it back.
+    }
+    if (!active_ || !snapshot_.active)
+        return;
+    try {
+        ReadHeader();
+        memoFile_->ReloadHeader();
+    } catch (...) {
+    }
+    if (snapshot_.recBuffer.size() == recBuffer_.size())
+        recBuffer_ = snapshot_.recBuffer;
+    recNo_ = snapshot_.recNo;
+    bof_ = snapshot_.bof;
+    eof_ = snapshot_.eof;
+    state_ = snapshot_.state;
+    prevPos_ = snapshot_.prevPos;
+    infoText_ = snapshot_.infoText;
+    defaultsModified_ = snapshot_.defaultsModified;
+}
+
+void TVTable::RecoverJournal() {
+    if (!journaling_ || journal_->InOperation())
+        return;
+    using vbase_detail::TVJournal;
+    if (TVJournal::Recover(JournalFileName(), syncToDisk_) == TVJournal::jrLive && !readOnly_)
+        Fail(SVCantOpenFile, {fileName_});
 }
 
 void TVTable::DoProgress(int Position, int MaxValue, bool& Stop) {
@@ -196,8 +297,10 @@ void TVTable::SaveStructure() {
     TBytes raw(size_t(kFieldDescSize) * fields_.Count());
     for (int i = 0; i < fields_.Count(); ++i)
         EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
+    TOperation op(*this);
     if (readOnly_ || (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size())))
         Fail(SVStructureWrite);
+    op.Done();
 }
 
 int64_t TVTable::SlotPos(int slot) const {
@@ -380,6 +483,7 @@ void TVTable::Open() {
         return;
     UpdateFileName();
     CheckFileNames();
+    RecoverJournal();
     if (!rtl::FileExists(fileName_))
         Fail(SVUnknownTable, {tableName_});
     try {
@@ -387,6 +491,11 @@ void TVTable::Open() {
             fileName_, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
                                  : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
     } catch (const rtl::EStreamError&) {
+        Fail(SVCantOpenFile, {fileName_});
+    }
+    // The share mode is checked and taken in two steps; the writer's lock is one.
+    if (!readOnly_ && !handle_->LockExclusive()) {
+        handle_.reset();
         Fail(SVCantOpenFile, {fileName_});
     }
     try {
@@ -399,6 +508,10 @@ void TVTable::Open() {
         recNo_ = 0;
         memoFile_->SetReadOnly(readOnly_);
         memoFile_->Open(MemoFileName());
+        if (journaling_ && !readOnly_) {
+            handle_->AttachJournal(journal_.get(), vbase_detail::jfTable);
+            memoFile_->AttachJournal(journal_.get(), vbase_detail::jfMemo);
+        }
         active_ = true;
         LoadInfo();
         ReadSlot(0, recBuffer_.data());
@@ -423,10 +536,14 @@ void TVTable::Close() {
     if (!active_)
         return;
     StopMemoryIndex();
-    if (state_ != vtsBrowsing)
-        Post();
-    if (!readOnly_ && defaultsModified_)
-        WriteDefaultsRecord();
+    {
+        TOperation op(*this);
+        if (state_ != vtsBrowsing)
+            Post();
+        if (!readOnly_ && defaultsModified_)
+            WriteDefaultsRecord();
+        op.Done();
+    }
     memoFile_->Close();
     recBuffer_.clear();
     handle_.reset();
@@ -445,25 +562,49 @@ void TVTable::DeleteTable() {
         rtl::DeleteFile(MemoFileName());
 }
 
+// Both files change their names as one step: the journal, written under the old and the new
+// name so that an open under either finds it, undoes a rename that was cut short. Files of
+// the new name are kept aside until the rename is complete.
 void TVTable::RenameTable(const UnicodeString& NewName) {
     const bool wasActive = active_;
     TVTable target;
     target.SetDatabaseName(databaseName_);
     target.SetTableName(NewName);
     target.CheckFileNames();
-    Close();
+    UpdateFileName();
+    if (!active_)
+        RecoverJournal();
     const UnicodeString newFile = target.FileName(), newMemo = target.MemoFileName();
     const UnicodeString oldMemo = MemoFileName();
-    // rename() replaces the file of the new name in one step. A failure leaves the table as
-    // it was, open again when it was open.
-    bool renamed = rtl::RenameFile(fileName_, newFile);
-    if (renamed && rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
-        rtl::RenameFile(newFile, fileName_);
-        renamed = false;
-    }
-    if (!renamed) {
-        if (wasActive)
-            Open();
+    try {
+        TOperation op(*this);
+        journal_->Hold();
+        if (!journal_->AddMirror(target.JournalFileName()))
+            Fail(SVCantRenameTable, {tableName_});
+        Close();
+        auto moveAside = [&](const UnicodeString& file) {
+            if (!rtl::FileExists(file))
+                return true;
+            const UnicodeString aside = file + u".old";
+            rtl::DeleteFile(aside);
+            journal_->Scratch(aside);
+            return journal_->Rename(file, aside);
+        };
+        const bool renamed = moveAside(newFile) && moveAside(newMemo) &&
+                             journal_->Rename(fileName_, newFile) &&
+                             (!rtl::FileExists(oldMemo) || journal_->Rename(oldMemo, newMemo));
+        if (!renamed)
+            Fail(SVCantRenameTable, {tableName_});
+        journal_->MarkCommitted();
+        op.Done();
+    } catch (const EVBaseError&) {
+        // A failure leaves the table as it was, open again when it was open.
+        if (wasActive && !active_) {
+            try {
+                Open();
+            } catch (const EVBaseError&) {
+            }
+        }
         Fail(SVCantRenameTable, {tableName_});
     }
     tableName_ = NewName;
@@ -475,9 +616,10 @@ void TVTable::RenameTable(const UnicodeString& NewName) {
 void TVTable::EmptyTable() {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
     SetUseMemoryIndex(false);
-    if (!active_)
-        Open();
     try {
+        if (!active_)
+            Open();
+        TOperation op(*this);
         if (state_ != vtsBrowsing)
             Cancel();
         header_.RecCount = header_.TotalRecCount = 0;
@@ -494,6 +636,7 @@ void TVTable::EmptyTable() {
         WriteDefaultsRecord();
         ReadSlot(0, recBuffer_.data());
         bof_ = eof_ = true;
+        op.Done();
     } catch (...) {
         useMemoryIndex_ = wasIndex;
         throw;
@@ -520,6 +663,7 @@ void TVTable::LoadInfo() {
 
 void TVTable::SaveInfo() {
     CheckOpen();
+    TOperation op(*this);
     auto gate = BuildGate();
     const int bytes = int(infoText_.size() * 2);
     if (header_.InfoBlock != 0)
@@ -528,6 +672,7 @@ void TVTable::SaveInfo() {
         header_.InfoBlock = memoFile_->AddMemo(infoText_.data(), bytes);
     // Always written: the header's version says how the info text is encoded.
     WriteHeader();
+    op.Done();
 }
 
 const UnicodeString& TVTable::InfoText() const {
@@ -547,16 +692,20 @@ void TVTable::SetTitle(const AnsiString& v) {
     header_.Title = v.substr(0, kTitleCapacity);
     if (!active_)
         Fail(SVTableNotOpen);
+    TOperation op(*this);
     auto gate = BuildGate();
     WriteHeader();
+    op.Done();
 }
 
 void TVTable::SetDBVersion(int v) {
     header_.DBVersion = v;
     if (!active_)
         Fail(SVTableNotOpen);
+    TOperation op(*this);
     auto gate = BuildGate();
     WriteHeader();
+    op.Done();
 }
 
 // ---------------------------------------------------------------- fields
@@ -734,6 +883,7 @@ void TVTable::Post() {
     CheckOpen();
     if (readOnly_)
         Fail(SVRecordWrite);
+    TOperation op(*this);
     auto gate = BuildGate();
     switch (state_) {
     case vtsInsert: {
@@ -818,6 +968,7 @@ void TVTable::Post() {
     state_ = vtsBrowsing;
     fields_.ResetModified();
     gate = {};
+    op.Done();
     if (prevPos_ != 0) {
         const int back = prevPos_;
         prevPos_ = 0;
@@ -834,6 +985,7 @@ void TVTable::Delete() {
     CheckLiveRecord();
     if (readOnly_)
         Fail(SVRecordWrite);
+    TOperation op(*this);
     // Waits while the build's reader stands on this slot; holding the gate keeps it still.
     std::unique_lock<std::mutex> gate;
     while (memIndexThread_ && !memIndexThread_->Finished()) {
@@ -849,8 +1001,6 @@ void TVTable::Delete() {
     fields_.ResetModified();
     const int slot = recNo_;
     TVRecHeader h = CurrentHeader();
-    if (useMemoryIndex_ && memoryIndex_)
-        memoryIndex_->DeleteRecord(*this);
     for (int i = 0; i < fields_.Count(); ++i) {
         TVField* f = fields_[i];
         if (!f->IsMemoLike() || f->BlockNumber() == 0)
@@ -903,7 +1053,11 @@ void TVTable::Delete() {
         header_.LastRec = newPos;
     header_.RecCount--;
     WriteHeader();
+    // The index drops the record once the files no longer hold it.
+    if (useMemoryIndex_ && memoryIndex_)
+        memoryIndex_->DeleteRecord(*this);
     gate = {};
+    op.Done();
     if (newPos != 0)
         MoveTo(newPos);
 }
@@ -1024,26 +1178,25 @@ void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
         CopyRecordTo(ATable, true);
 }
 
+// The new structure is built in a scratch table beside this one; its files then take the
+// place of this table's files. The journal covers the whole: a restructure cut short leaves
+// the old table and no scratch files, one that got through all its renames the new table.
 void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
     TVTable temp;
     temp.SetDatabaseName(databaseName_);
     temp.SetTableName(u"__Temp");
+    temp.journaling_ = false; // its files are scratch files of this operation
     // A table that carries the temporary table's file names would be overwritten by it.
     if (rtl::SameFileName(temp.FileName(), fileName_) ||
         rtl::SameFileName(temp.MemoFileName(), MemoFileName()))
         Fail(SVCantRenameTable, {tableName_});
     SetUseMemoryIndex(false);
-    auto cleanUp = [&]() {
-        try {
-            temp.Close();
-        } catch (...) {
-        }
-        temp.DeleteTable();
-    };
     try {
         if (!active_)
             Open();
+        TOperation op(*this);
+        journal_->Hold();
         if (state_ != vtsBrowsing)
             Post();
         for (int i = 0; i < fields_.Count(); ++i) {
@@ -1051,6 +1204,8 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
             if (TVField* s = NewSchema.FindByOldName(f->FieldName()))
                 f->SetFieldName(s->FieldName());
         }
+        journal_->Scratch(temp.FileName());
+        journal_->Scratch(temp.MemoFileName());
         temp.Fields().Assign(NewSchema);
         temp.SetMemoBlockSize(MemoBlockSize());
         temp.CreateTable(NewDBVersion < 1 ? DBVersion() : NewDBVersion);
@@ -1060,26 +1215,48 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
         CopyTo(temp, {cfAppend, cfRestructure});
         temp.Close();
         Close();
-        // Each rename replaces the old file in one step.
-        if (!rtl::RenameFile(temp.FileName(), fileName_) ||
-            !rtl::RenameFile(temp.MemoFileName(), MemoFileName()))
-            Fail(SVCantRenameTable, {tableName_});
+        ReplaceFilesWith(temp);
+        op.Done();
     } catch (...) {
-        cleanUp();
+        try {
+            temp.Close();
+        } catch (...) {
+        }
+        temp.DeleteTable();
         useMemoryIndex_ = wasIndex;
-        if (active_)
-            Close();
-        if (wasActive) {
-            try {
+        try {
+            if (active_)
+                Close();
+            if (wasActive)
                 Open();
-            } catch (...) {
-            }
+        } catch (...) {
         }
         throw;
     }
     useMemoryIndex_ = wasIndex;
     if (wasActive)
         Open();
+}
+
+// This table's files are kept aside until the scratch table's files have taken their names.
+void TVTable::ReplaceFilesWith(const TVTable& temp) {
+    if (syncToDisk_) {
+        vbase_detail::SyncFileToDisk(temp.FileName());
+        vbase_detail::SyncFileToDisk(temp.MemoFileName());
+    }
+    const UnicodeString memo = MemoFileName();
+    const UnicodeString oldTable = fileName_ + u".old", oldMemo = memo + u".old";
+    rtl::DeleteFile(oldTable);
+    rtl::DeleteFile(oldMemo);
+    journal_->Scratch(oldTable);
+    journal_->Scratch(oldMemo);
+    const bool replaced = journal_->Rename(fileName_, oldTable) &&
+                          (!rtl::FileExists(memo) || journal_->Rename(memo, oldMemo)) &&
+                          journal_->Rename(temp.FileName(), fileName_) &&
+                          journal_->Rename(temp.MemoFileName(), memo);
+    if (!replaced)
+        Fail(SVCantRenameTable, {tableName_});
+    journal_->MarkCommitted();
 }
 
 // ---------------------------------------------------------------- repair
@@ -1091,10 +1268,12 @@ void TVTable::Repair() {
     if (state_ != vtsBrowsing)
         Cancel();
     StopMemoryIndex();
+    TOperation op(*this);
     const std::vector<int> records = RepairChains();
     TMemoCheck check = CheckMemoChains(records);
     RepairMemos(check);
     WriteHeader();
+    op.Done();
     LoadInfo();
     recNo_ = -1;
     state_ = vtsBrowsing;
@@ -1267,6 +1446,7 @@ void TVTable::UnlockTable(TVLockTypes LocTypes) {
 // that two table objects of one process do not lose a change.
 void TVTable::ChangeLockCounters(TVLockTypes types, int delta) {
     CheckOpen();
+    TOperation op(*this);
     std::lock_guard<std::mutex> lock(LockCounterSection());
     auto gate = BuildGate();
     if (header_.Version < 5)
@@ -1291,6 +1471,7 @@ void TVTable::ChangeLockCounters(TVLockTypes types, int delta) {
         Fail(SVHeaderWrite);
     header_.ReadLocks = counters[0];
     header_.WriteLocks = counters[1];
+    op.Done();
 }
 
 // ---------------------------------------------------------------- memory index control
