@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kMaxMemoBlockSize = 1 << 20;
 
 thread_local const char16_t* tCursorMessage = SVHeaderRead;
-[[noreturn]] void CursorFail(const char*) {
+[[noreturn]] void CursorFail(const rtl::TReadFault&) {
     Fail(tCursorMessage);
 }
 

@@ -553,7 +553,7 @@ TFormObject ParseBinary(rtl::TStream& stream) {
     int64_t start = stream.Position();
     TBytes bytes = stream.ReadRest();
     try {
-        TFormReader r{rtl::TByteCursor(bytes)};
+        TFormReader r(bytes);
         r.ReadSignature();
         TFormObject tree = r.ReadObject();
         stream.SetPosition(start + int64_t(r.Position()));

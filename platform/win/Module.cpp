@@ -393,8 +393,8 @@ namespace {
 
 constexpr size_t ExportDirectorySize = 40;
 
-[[noreturn]] void RaiseBadExportTable(const char* what) {
-    throw EPEImage(pfUnrecognized, what);
+[[noreturn]] void RaiseBadExportTable(const rtl::TReadFault& fault) {
+    throw EPEImage(pfUnrecognized, fault);
 }
 
 // The RVA of the function exported under Name; 0 when the module does not export it.
@@ -413,8 +413,8 @@ uint32_t FindExportRva(const TModule& m, std::string_view name) {
         const uint32_t rva = nameRvas.U32();
         if (rva >= m.imageSize || m.imageSize - rva < name.size() + 1)
             continue; // cannot hold this name
-        if (std::memcmp(m.base + rva, name.data(), name.size()) != 0 ||
-            m.base[rva + name.size()] != 0)
+        rtl::TByteCursor exported = image.SubFrom(rva, "export name");
+        if (!exported.Match(name.data(), name.size()) || exported.U8("export name") != 0)
             continue;
         rtl::TByteCursor ordinal = nameOrdinals.SubAt(size_t(i) * 2, 2);
         const uint16_t index = ordinal.U16();
