@@ -52,7 +52,8 @@ uint32_t Check(const uint8_t* p, size_t n) {
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<size_t>(slash, 1));
 }
 
 std::string NameOf(const std::string& path) {
@@ -137,7 +138,8 @@ void SyncPath(const std::string& path, bool directory) {
 
 // The fd still names the file at Path (no one removed the journal meanwhile).
 bool StillLinked(int fd, const std::string& path) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::fstat(fd, &a) == 0 && a.st_nlink > 0 && ::stat(path.c_str(), &b) == 0 &&
            a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
@@ -446,8 +448,8 @@ bool TVJournal::AddMirror(const UnicodeString& journalPath) {
     PutName(payload, NameOf(path));
     Append(rkJournal, payload);
     const TBytes content = ReadWhole(sinks_.front().fd);
-    sinks_.push_back(CreateLocked(
-        path, sync_, TBytes(content.begin() + sizeof kJournalMagic, content.end())));
+    sinks_.push_back(
+        CreateLocked(path, sync_, TBytes(content.begin() + sizeof kJournalMagic, content.end())));
     return true;
 }
 

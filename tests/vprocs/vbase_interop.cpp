@@ -207,8 +207,7 @@ TEST(VBaseInterop, AKilledWriterLeavesTheTableBeforeOrAfterItsOperation) {
     std::mt19937 timing(2024);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
     int kills = 0, mid = 0;
-    for (unsigned round = 1; round <= 300 && std::chrono::steady_clock::now() < deadline;
-         ++round) {
+    for (unsigned round = 1; round <= 300 && std::chrono::steady_clock::now() < deadline; ++round) {
         SCOPED_TRACE(round);
         *done = 0;
         const pid_t pid = ::fork();
@@ -237,9 +236,8 @@ TEST(VBaseInterop, AKilledWriterLeavesTheTableBeforeOrAfterItsOperation) {
                             (after.name != before.name && ReadTable(dir, after.name, found, error));
         ASSERT_TRUE(opened) << error;
         const bool isBefore = found == before, isAfter = found == after;
-        ASSERT_TRUE(isBefore || isAfter)
-            << "records found " << found.rows.size() << ", before " << before.rows.size()
-            << ", after " << after.rows.size();
+        ASSERT_TRUE(isBefore || isAfter) << "records found " << found.rows.size() << ", before "
+                                         << before.rows.size() << ", after " << after.rows.size();
         mid += isAfter && !isBefore;
         model = isBefore ? before : after;
         model.extra = found.extra;
@@ -273,8 +271,7 @@ TEST(VBaseInterop, TwoWritersOpeningAtOnceNeverBothGetTheTable) {
     auto* shared = static_cast<TShared*>(::mmap(nullptr, sizeof(TShared), PROT_READ | PROT_WRITE,
                                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
-    const std::string expected =
-        "Can not open file \"" + dir.Path() + "/race.lr\"";
+    const std::string expected = "Can not open file \"" + dir.Path() + "/race.lr\"";
     pid_t pids[2];
     for (int who = 0; who < 2; ++who) {
         pids[who] = ::fork();
