@@ -30,9 +30,11 @@ class TVJournal;
 using rtl::AnsiString;
 using rtl::UnicodeString;
 
-class EVBaseError : public rtl::Exception {
+// Damaged table and memo files raise it with the offset and the name of the check that
+// refused them; other failures carry offset 0 and no name.
+class EVBaseError : public rtl::EFormatError {
   public:
-    using Exception::Exception;
+    using EFormatError::EFormatError;
 };
 
 // ---------------------------------------------------------------- enumerations
@@ -164,13 +166,14 @@ struct TVMemoBlockHeader {
 rtl::TBytes EncodeTableHeader(const TVTableHeader& h);
 TVTableHeader DecodeTableHeader(const uint8_t* data, size_t size);
 void EncodeFieldDescriptor(const TVFieldDescriptor& d, uint8_t* out);
-TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size);
+// Base: the file offset of the record, for the errors.
+TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size, uint64_t base = 0);
 void EncodeRecHeader(const TVRecHeader& h, uint8_t* out);
-TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size);
+TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size, uint64_t base = 0);
 rtl::TBytes EncodeMemoHeader(const TVMemoFileHeader& h);
 TVMemoFileHeader DecodeMemoHeader(const uint8_t* data, size_t size);
 void EncodeBlockHeader(const TVMemoBlockHeader& h, uint8_t* out);
-TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size);
+TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size, uint64_t base = 0);
 
 // ---------------------------------------------------------------- values
 
@@ -402,6 +405,7 @@ class TVField : public rtl::TObject {
     void CheckWritable() const;
     uint8_t* Data() const;
     rtl::TBytes StoredMemo() const;
+    void CheckStoredBlock(int block) const;
     rtl::TBytes MemoBytes() const; // pending or stored
     void SetPending(rtl::TBytes bytes);
     void SetStringData(const AnsiString& v);

@@ -20,6 +20,15 @@ namespace vprocs::vbase_detail {
                               std::initializer_list<rtl::TFormatArg> args) {
     throw EVBaseError(rtl::Format(message, args));
 }
+// A damaged file: the offset of what was refused and the name of the check.
+[[noreturn]] inline void FailAt(const char16_t* message, uint64_t offset, const char* check) {
+    throw EVBaseError(UnicodeString(message), offset, check);
+}
+[[noreturn]] inline void FailAt(const char16_t* message,
+                                std::initializer_list<rtl::TFormatArg> args, uint64_t offset,
+                                const char* check) {
+    throw EVBaseError(rtl::Format(message, args), offset, check);
+}
 
 // The collation of a Windows locale (0: the user's default), with or without case.
 const UCollator* CollatorFor(uint32_t locale, bool ignoreCase);

@@ -170,7 +170,7 @@ TParsed Parse(const TBytes& content) {
     if (content.size() < sizeof kJournalMagic ||
         std::memcmp(content.data(), kJournalMagic, sizeof kJournalMagic) != 0)
         return j;
-    rtl::TByteCursor c(content, [](const char*) { Fail(SVJournalReplay); });
+    rtl::TByteCursor c(content, [](const rtl::TReadFault&) { Fail(SVJournalReplay); });
     c.Skip(sizeof kJournalMagic);
     while (c.Remaining() >= kRecordHeaderSize + kRecordCheckSize) {
         const size_t start = c.Pos();

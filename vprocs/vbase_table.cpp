@@ -201,7 +201,7 @@ bool TVTable::TableExists() const {
 void TVTable::ReadHeader() {
     uint8_t raw[kTableHeaderSize];
     if (!handle_->ReadAt(0, raw, sizeof raw))
-        Fail(SVHeaderRead);
+        FailAt(SVHeaderRead, 0, "header");
     TVTableHeader h = DecodeTableHeader(raw, sizeof raw);
     if (h.Version < 2)
         h.DBVersion = 1;
@@ -210,23 +210,32 @@ void TVTable::ReadHeader() {
     if (h.Version < 5)
         h.ReadLocks = h.WriteLocks = 0;
     // What the header claims must be in the file, so that no later read runs past it and no
-    // count allocates more than the file holds.
+    // count allocates more than the file holds. Each check names the field it refuses.
+    auto check = [](bool ok, uint64_t offset, const char* field) {
+        if (!ok)
+            FailAt(SVHeaderRead, offset, field);
+    };
     const int64_t dataStart = kTableHeaderSize + int64_t(kFieldDescSize) * h.FieldCount;
     auto inRange = [&](int32_t n) { return n >= 0 && n <= h.TotalRecCount; };
-    const bool ok =
-        std::memcmp(h.Signature, "vtb", 3) == 0 && h.Version <= kTableVersion &&
-        h.RecSize >= kRecHeaderSize && h.TotalRecCount >= 0 && h.RecCount >= 0 &&
-        h.RecCount <= h.TotalRecCount &&
-        dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size() &&
-        inRange(h.FirstRec) && inRange(h.LastRec) && inRange(h.FirstEmpty) &&
-        inRange(h.LastEmpty) && h.InfoBlock >= 0;
+    check(std::memcmp(h.Signature, "vtb", 3) == 0, 0, "Signature");
+    check(h.Version <= kTableVersion, 3, "Version");
+    check(h.RecSize >= kRecHeaderSize, 82, "RecSize");
+    check(h.TotalRecCount >= 0, 78, "TotalRecCount");
+    check(h.RecCount >= 0 && h.RecCount <= h.TotalRecCount, 74, "RecCount");
+    check(dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size(), 78,
+          "slots beyond the file");
+    check(inRange(h.FirstRec), 86, "FirstRec");
+    check(inRange(h.LastRec), 90, "LastRec");
+    check(inRange(h.FirstEmpty), 94, "FirstEmpty");
+    check(inRange(h.LastEmpty), 98, "LastEmpty");
+    check(h.InfoBlock >= 0, 106, "InfoBlock");
     // Numbers that are in range but disagree with each other (one chain end without the other,
     // a record count the chain ends contradict) are left to Repair: the walks stop at the
     // chain ends, and the writers never follow a link into a slot of the other kind.
-    if (!ok)
-        Fail(SVHeaderRead);
-    if (active_ && (h.RecSize != header_.RecSize || h.FieldCount != header_.FieldCount))
-        Fail(SVHeaderRead);
+    if (active_) {
+        check(h.RecSize == header_.RecSize, 82, "RecSize changed");
+        check(h.FieldCount == header_.FieldCount, 84, "FieldCount changed");
+    }
     header_ = h;
     dataPosStart_ = int(dataStart);
 }
@@ -251,14 +260,15 @@ void TVTable::ReadStructure() {
     const size_t size = size_t(kFieldDescSize) * header_.FieldCount;
     TBytes raw(size);
     if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size))
-        Fail(SVStructureRead);
+        FailAt(SVStructureRead, kTableHeaderSize, "field descriptors");
     fields_.Clear();
     int64_t dataSize = 0;
     for (int i = 0; i < header_.FieldCount; ++i) {
+        const uint64_t at = kTableHeaderSize + uint64_t(i) * kFieldDescSize;
         const TVFieldDescriptor d =
-            DecodeFieldDescriptor(raw.data() + size_t(i) * kFieldDescSize, kFieldDescSize);
+            DecodeFieldDescriptor(raw.data() + size_t(i) * kFieldDescSize, kFieldDescSize, at);
         if (d.DataType > kLastDataType)
-            Fail(SVStructureRead);
+            FailAt(SVStructureRead, at + 33, "type");
         auto f = std::make_unique<TVField>();
         f->SetFieldName(d.Name);
         f->SetOldFieldName(d.Name);
@@ -273,7 +283,7 @@ void TVTable::ReadStructure() {
     }
     if (kRecHeaderSize + dataSize != header_.RecSize) {
         fields_.Clear();
-        Fail(SVStructureRead);
+        FailAt(SVStructureRead, 82, "RecSize of the fields");
     }
     ComputeOffsets();
 }
@@ -311,7 +321,7 @@ void TVTable::ReadSlot(int slot, uint8_t* buffer) const {
     if (slot < 0 || slot > header_.TotalRecCount)
         Fail(SVWrongRecordNumber);
     if (!handle_->ReadAt(SlotPos(slot), buffer, header_.RecSize))
-        Fail(SVWrongRecordNumber);
+        FailAt(SVWrongRecordNumber, uint64_t(SlotPos(slot)), "record slot");
 }
 
 TVRecHeader TVTable::ReadSlotHeader(int slot) const {
@@ -319,8 +329,8 @@ TVRecHeader TVTable::ReadSlotHeader(int slot) const {
         Fail(SVWrongRecordNumber);
     uint8_t raw[kRecHeaderSize];
     if (!handle_->ReadAt(SlotPos(slot), raw, sizeof raw))
-        Fail(SVWrongRecordNumber);
-    return DecodeRecHeader(raw, sizeof raw);
+        FailAt(SVWrongRecordNumber, uint64_t(SlotPos(slot)), "record slot");
+    return DecodeRecHeader(raw, sizeof raw, uint64_t(SlotPos(slot)));
 }
 
 void TVTable::WriteSlotHeader(int slot, const TVRecHeader& h) {
@@ -654,6 +664,8 @@ void TVTable::LoadInfo() {
     infoText_.clear();
     if (header_.InfoBlock == 0)
         return;
+    if (header_.InfoBlock > memoFile_->Header().TotalBlockCount)
+        FailAt(SVWrongMemoBlock, {header_.InfoBlock}, 106, "InfoBlock");
     const TBytes b = memoFile_->LoadMemo(header_.InfoBlock);
     if (header_.Version <= 5)
         infoText_ = AnsiToWideByLocale(AnsiFromBytes(b.data(), b.size()), oldInfoLocale_);
@@ -788,7 +800,9 @@ void TVTable::StepAlongChain(bool forward) {
     // leave) does not break a forward walk.
     const int steps = walkSteps_ + 1;
     if (steps > header_.TotalRecCount)
-        Fail(SVRecordChainBroken, {tableName_});
+        FailAt(SVRecordChainBroken, {tableName_},
+               uint64_t(SlotPos(recNo_)) + (forward ? kRecNextOffset : kRecPriorOffset),
+               forward ? "Next" : "Prior");
     MoveTo(to);
     walkSteps_ = steps;
     bof_ = eof_ = false;

@@ -833,31 +833,94 @@ struct TDamage {
 
 } // namespace
 
+// Each damage raises its message with the offset and the name of the check that refused it.
 TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
     const size_t start = 135 + 2 * 109, recSize = 18 + 4 + 4;
-    const TDamage damages[] = {
-        {"truncated header", [](TBytes& t, TBytes&) { t.resize(100); }},
-        {"signature", [](TBytes& t, TBytes&) { t[0] = 'x'; }},
-        {"future version", [](TBytes& t, TBytes&) { PutU16(t, 3, 7); }},
-        {"record size", [](TBytes& t, TBytes&) { PutU16(t, 82, 30); }},
-        {"field count", [](TBytes& t, TBytes&) { PutU16(t, 84, 400); }},
-        {"slot count beyond the file", [](TBytes& t, TBytes&) { PutI32(t, 78, 1000000); }},
-        {"chain end beyond the slots", [](TBytes& t, TBytes&) { PutI32(t, 90, 99); }},
-        {"record count above slot count", [](TBytes& t, TBytes&) { PutI32(t, 74, 5); }},
-        {"field type", [](TBytes& t, TBytes&) { t[135 + 33] = 99; }},
-        {"truncated slots", [](TBytes& t, TBytes&) { t.resize(t.size() - 3); }},
-        {"memo version", [](TBytes&, TBytes& m) { PutI32(m, 0, 2); }},
-        {"memo block size", [](TBytes&, TBytes& m) { PutI32(m, 12, 14); }},
-        {"memo block count", [](TBytes&, TBytes& m) { PutI32(m, 8, 1 << 30); }},
-        {"memo truncated", [](TBytes&, TBytes& m) { m.resize(m.size() - 1); }},
-        {"memo block number of the first record",
-         [=](TBytes& t, TBytes&) { PutI32(t, start + recSize + 18 + 4, 1 << 20); }},
-        {"memo chain loop", [](TBytes&, TBytes& m) { PutI32(m, 61 + 10, 1); }},
-        {"memo size beyond the file", [](TBytes&, TBytes& m) { PutI32(m, 61 + 6, INT32_MAX); }},
-        {"info block", [](TBytes& t, TBytes&) { PutI32(t, 106, 77); }},
+    const std::string header = "Error during header reading",
+                      memoHeader = "Error during memo header reading";
+    const std::string chain = "Memo chain starting at block 1 is broken";
+    const struct {
+        TDamage damage;
+        std::string message;
+        uint64_t offset;
+        const char* check;
+    } cases[] = {
+        {{"truncated header", [](TBytes& t, TBytes&) { t.resize(100); }}, header, 0, "header"},
+        {{"signature", [](TBytes& t, TBytes&) { t[0] = 'x'; }}, header, 0, "Signature"},
+        {{"future version", [](TBytes& t, TBytes&) { PutU16(t, 3, 7); }}, header, 3, "Version"},
+        {{"record size", [](TBytes& t, TBytes&) { PutU16(t, 82, 30); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"record size below its header", [](TBytes& t, TBytes&) { PutU16(t, 82, 17); }},
+         header,
+         82,
+         "RecSize"},
+        {{"field count", [](TBytes& t, TBytes&) { PutU16(t, 84, 400); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"slot count beyond the file", [](TBytes& t, TBytes&) { PutI32(t, 78, 1000000); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"chain end beyond the slots", [](TBytes& t, TBytes&) { PutI32(t, 90, 99); }},
+         header,
+         90,
+         "LastRec"},
+        {{"record count above slot count", [](TBytes& t, TBytes&) { PutI32(t, 74, 5); }},
+         header,
+         74,
+         "RecCount"},
+        {{"field type", [](TBytes& t, TBytes&) { t[135 + 33] = 99; }},
+         "Error during structure reading",
+         135 + 33,
+         "type"},
+        {{"field size", [](TBytes& t, TBytes&) { t[135 + 109 + 33] = dtFloat; }},
+         "Error during structure reading",
+         82,
+         "RecSize of the fields"},
+        {{"truncated slots", [](TBytes& t, TBytes&) { t.resize(t.size() - 3); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"memo version", [](TBytes&, TBytes& m) { PutI32(m, 0, 2); }}, memoHeader, 0, "Version"},
+        {{"memo block size", [](TBytes&, TBytes& m) { PutI32(m, 12, 14); }},
+         memoHeader,
+         12,
+         "BlockSize"},
+        {{"memo block count", [](TBytes&, TBytes& m) { PutI32(m, 8, 1 << 30); }},
+         memoHeader,
+         8,
+         "blocks beyond the file"},
+        {{"memo truncated", [](TBytes&, TBytes& m) { m.resize(m.size() - 1); }},
+         memoHeader,
+         8,
+         "blocks beyond the file"},
+        {{"memo free chain end", [](TBytes&, TBytes& m) { PutI32(m, 24, 9); }},
+         memoHeader,
+         24,
+         "LastEmpty"},
+        {{"memo block number of the first record",
+          [=](TBytes& t, TBytes&) { PutI32(t, start + recSize + 18 + 4, 1 << 20); }},
+         "Wrong memo block number: \"1048576\"",
+         start + recSize + 18 + 4,
+         "memo block number"},
+        {{"memo chain loop", [](TBytes&, TBytes& m) { PutI32(m, 61 + 10, 1); }},
+         chain,
+         61 + 6,
+         "DataSize of a later block"},
+        {{"memo size beyond the file", [](TBytes&, TBytes& m) { PutI32(m, 61 + 6, INT32_MAX); }},
+         chain,
+         61 + 6,
+         "DataSize beyond the file"},
+        {{"info block", [](TBytes& t, TBytes&) { PutI32(t, 106, 77); }},
+         "Wrong memo block number: \"77\"",
+         106,
+         "InfoBlock"},
     };
-    for (const TDamage& d : damages) {
-        SCOPED_TRACE(d.name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage.name);
         TScratch dir;
         {
             auto t = MakeTable(dir, "d", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}}, 40);
@@ -865,7 +928,7 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
             AppendText(*t, "M", "second");
         }
         TBytes table = ReadAll(dir.File("d.vdb")), memo = ReadAll(dir.File("d.mem"));
-        d.apply(table, memo);
+        c.damage.apply(table, memo);
         WriteAll(dir.File("d.vdb"), table);
         WriteAll(dir.File("d.mem"), memo);
         TVTable t;
@@ -877,8 +940,11 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
             // Opened: the damage is in a value, so reading every value must raise.
             for (t.First(); !t.IsEOF(); t.Next())
                 (void)t.FieldByName("M")->AsString();
-        } catch (const EVBaseError&) {
+        } catch (const EVBaseError& e) {
             raised = true;
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.Offset(), c.offset);
+            EXPECT_EQ(e.What(), c.check);
         }
         EXPECT_TRUE(raised);
         if (!t.Active()) {
