@@ -570,8 +570,57 @@ bool ParseVersionInfo(const rtl::TBytes& data, TVVersionInfoRec& info) {
     return true;
 }
 
-void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info) {
-    info = TVVersionInfoRec{};
+bool VerQueryValue(const rtl::TBytes& data, std::u16string_view subBlock, rtl::TBytes& value) {
+    value.clear();
+    try {
+        rtl::TByteCursor cur(data, VersionDataEnds);
+        VersionBlock block = ReadBlock(cur, data.size());
+        size_t start = 0;
+        while (start < subBlock.size()) {
+            if (subBlock[start] == u'\\') {
+                ++start;
+                continue;
+            }
+            size_t stop = subBlock.find(u'\\', start);
+            if (stop == std::u16string_view::npos)
+                stop = subBlock.size();
+            const std::u16string_view key = subBlock.substr(start, stop - start);
+            start = stop;
+            // The children follow the value (the fixed part of the root, a text of an entry).
+            size_t pos = block.valueStart + (block.type == 1 ? 2 * size_t(block.valueLength)
+                                                             : size_t(block.valueLength));
+            bool found = false;
+            while (Align4(pos) + BlockHeaderSize <= block.end) {
+                cur.Seek(Align4(pos));
+                const VersionBlock child = ReadBlock(cur, block.end);
+                if (rtl::SameText(child.key, key)) {
+                    block = child;
+                    found = true;
+                    break;
+                }
+                pos = child.end;
+            }
+            if (!found)
+                return false;
+        }
+        if (block.type == 1) {
+            cur.Seek(block.valueStart);
+            const UnicodeString text = TextValue(cur, block);
+            const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+            value.assign(p, p + text.size() * 2);
+        } else {
+            const size_t size = std::min<size_t>(block.valueLength, block.end - block.valueStart);
+            value = cur.SubAt(block.valueStart, size).ReadBytes(size);
+        }
+    } catch (const rtl::EReadError&) {
+        value.clear();
+        return false;
+    }
+    return true;
+}
+
+bool GetModuleVersionResource(HMODULE module, rtl::TBytes& data) {
+    data.clear();
     // The first version resource of the module, whatever its name.
     const win::TResId versionType = win::TResId::Of(win::V_RT_VERSION_ORDINAL);
     win::HRSRC found = nullptr;
@@ -581,12 +630,20 @@ void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info) {
                                return false;
                            });
     if (!found)
-        return;
+        return false;
     const auto* bytes =
         static_cast<const uint8_t*>(win::LockResource(win::LoadResource(module, found)));
     if (!bytes)
-        return;
-    ParseVersionInfo(rtl::TBytes(bytes, bytes + win::SizeofResource(module, found)), info);
+        return false;
+    data.assign(bytes, bytes + win::SizeofResource(module, found));
+    return true;
+}
+
+void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info) {
+    info = TVVersionInfoRec{};
+    rtl::TBytes data;
+    if (GetModuleVersionResource(module, data))
+        ParseVersionInfo(data, info);
 }
 
 uint16_t GetYear(TDateTime date) {

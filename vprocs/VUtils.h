@@ -195,6 +195,14 @@ struct TVVersionInfoRec {
 // Reads a version resource (the bytes of its VS_VERSIONINFO block). False, leaving Info
 // empty, when the bytes are not a well-formed version resource.
 bool ParseVersionInfo(const rtl::TBytes& data, TVVersionInfoRec& info);
+// The value at SubBlock of a version resource, a path of keys separated by "\" and compared
+// without case ("\VarFileInfo\Translation", "\StringFileInfo\040904E4\FileVersion"): the
+// bytes of a binary value, the UTF-16 code units of a text up to its NUL, the fixed part for
+// the root ("\"). False, leaving Value empty, when the path is not there or the bytes are
+// damaged.
+bool VerQueryValue(const rtl::TBytes& data, std::u16string_view subBlock, rtl::TBytes& value);
+// The bytes of the module's first version resource; false when it has none.
+bool GetModuleVersionResource(HMODULE module, rtl::TBytes& data);
 // Fills Info from the module's version resource; Info is left empty when there is none.
 void GetModuleVersionInfo(HMODULE module, TVVersionInfoRec& info);
 

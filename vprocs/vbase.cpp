@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <type_traits>
 
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Format.h"
@@ -44,26 +45,159 @@ struct TCursorScope {
     const char16_t* saved;
 };
 
-void PutU16(uint8_t* p, uint16_t v) {
-    std::memcpy(p, &v, 2);
+// A short string of a fixed capacity, as a field of a layout: length byte, then Capacity
+// bytes. Text is an AnsiString, const when encoding.
+template <typename Text> struct TShortString {
+    Text& text;
+    int capacity;
+};
+template <typename Text> TShortString<Text> Short(Text& text, int capacity) {
+    return {text, capacity};
 }
-void PutI32(uint8_t* p, int32_t v) {
-    std::memcpy(p, &v, 4);
+// Bytes a layout keeps zero.
+struct TZeros {
+    int size;
+};
+
+// Writes each field of a layout at its offset into a zeroed record.
+class TLayoutWriter {
+  public:
+    explicit TLayoutWriter(uint8_t* out) : out_(out) {}
+    template <typename Int>
+    requires std::is_integral_v<Int>
+    void operator()(int offset, const char*, Int v) const {
+        std::memcpy(out_ + offset, &v, sizeof v);
+    }
+    void operator()(int offset, const char*, const char (&bytes)[3]) const {
+        std::memcpy(out_ + offset, bytes, 3);
+    }
+    template <typename Text> void operator()(int offset, const char*, TShortString<Text> s) const {
+        const size_t len = std::min<size_t>(s.text.size(), size_t(s.capacity));
+        out_[offset] = uint8_t(len);
+        std::memcpy(out_ + offset + 1, s.text.data(), len);
+    }
+    void operator()(int, const char*, TZeros) const {}
+
+  private:
+    uint8_t* out_;
+};
+
+// Reads each field of a layout from its offset through the cursor.
+class TLayoutReader {
+  public:
+    explicit TLayoutReader(TByteCursor& c) : c_(c) {}
+    template <typename Int>
+    requires std::is_integral_v<Int>
+    void operator()(int offset, const char* what, Int& v) const {
+        c_.Seek(size_t(offset), what);
+        c_.Read(&v, sizeof v, what);
+    }
+    void operator()(int offset, const char* what, char (&bytes)[3]) const {
+        c_.Seek(size_t(offset), what);
+        c_.Read(bytes, 3, what);
+    }
+    // A length beyond the capacity is taken as the capacity (the bytes are there; only the
+    // count is damaged).
+    void operator()(int offset, const char* what, TShortString<AnsiString> s) const {
+        c_.Seek(size_t(offset), what);
+        const int len = std::min<int>(c_.U8(what), s.capacity);
+        const uint8_t* p = c_.Bytes(size_t(s.capacity), what);
+        s.text.assign(reinterpret_cast<const char*>(p), size_t(len));
+    }
+    void operator()(int offset, const char* what, TZeros z) const {
+        c_.Seek(size_t(offset), what);
+        c_.Skip(size_t(z.size), what);
+    }
+
+  private:
+    TByteCursor& c_;
+};
+
+// The layouts of the fixed records, one per record: each field with its offset. Encoding
+// and decoding both walk them.
+
+struct TTableHeaderLayout {
+    template <typename Header, typename Field> void operator()(Header& h, Field&& field) const {
+        field(0, "Signature", h.Signature);
+        field(3, "Version", h.Version);
+        field(5, "Attribute", h.Attribute);
+        field(9, "Title", Short(h.Title, kTitleCapacity));
+        field(74, "RecCount", h.RecCount);
+        field(78, "TotalRecCount", h.TotalRecCount);
+        field(82, "RecSize", h.RecSize);
+        field(84, "FieldCount", h.FieldCount);
+        field(86, "FirstRec", h.FirstRec);
+        field(90, "LastRec", h.LastRec);
+        field(94, "FirstEmpty", h.FirstEmpty);
+        field(98, "LastEmpty", h.LastEmpty);
+        field(102, "DBVersion", h.DBVersion);
+        field(106, "InfoBlock", h.InfoBlock);
+        field(110, "LastID", h.LastID);
+        field(114, "Reserved", TZeros{kReadLocksOffset - 114});
+        field(kReadLocksOffset, "ReadLocks", h.ReadLocks);
+        field(kWriteLocksOffset, "WriteLocks", h.WriteLocks);
+    }
+};
+
+struct TFieldDescriptorLayout {
+    template <typename Desc, typename Field> void operator()(Desc& d, Field&& field) const {
+        field(0, "name", Short(d.Name, kFieldNameCapacity));
+        field(31, "size", d.Size);
+        field(33, "type", d.DataType);
+        field(34, "description", Short(d.Description, kDescriptionCapacity));
+        field(99, "locale", d.Locale);
+        field(103, "memory index", d.MemoryIndex);
+        field(kFieldDescReservedOffset, "reserved",
+              TZeros{kFieldDescSize - kFieldDescReservedOffset});
+    }
+};
+
+struct TRecHeaderLayout {
+    template <typename Header, typename Field> void operator()(Header& h, Field&& field) const {
+        field(0, "Attribute", h.Attribute);
+        field(2, "Owner", h.Owner);
+        field(6, "Reserved", h.Reserved);
+        field(kRecPriorOffset, "Prior", h.Prior);
+        field(kRecNextOffset, "Next", h.Next);
+    }
+};
+
+struct TMemoHeaderLayout {
+    template <typename Header, typename Field> void operator()(Header& h, Field&& field) const {
+        field(0, "Version", h.Version);
+        field(4, "Attribute", h.Attribute);
+        field(8, "TotalBlockCount", h.TotalBlockCount);
+        field(12, "BlockSize", h.BlockSize);
+        field(16, "FirstBlock", h.FirstBlock);
+        field(20, "FirstEmpty", h.FirstEmpty);
+        field(24, "LastEmpty", h.LastEmpty);
+        field(kMemoReservedOffset, "Reserved", TZeros{kMemoHeaderSize - kMemoReservedOffset});
+    }
+};
+
+struct TBlockHeaderLayout {
+    template <typename Header, typename Field> void operator()(Header& h, Field&& field) const {
+        field(0, "Attribute", h.Attribute);
+        field(2, "Reserved", h.Reserved);
+        field(6, "DataSize", h.DataSize);
+        field(kBlockNextOffset, "Next", h.Next);
+    }
+};
+
+template <typename Layout, typename Record>
+void EncodeRecord(const Record& r, uint8_t* out, size_t size) {
+    std::memset(out, 0, size);
+    Layout()(r, TLayoutWriter(out));
 }
 
-// A short string of a fixed capacity: length byte, then Capacity bytes. A length beyond the
-// capacity is taken as the capacity (the bytes are there; only the count is damaged).
-AnsiString ReadShortString(TByteCursor& c, int capacity) {
-    const int len = std::min<int>(c.U8(), capacity);
-    const uint8_t* p = c.Bytes(size_t(capacity));
-    return AnsiString(reinterpret_cast<const char*>(p), size_t(len));
-}
-
-void WriteShortString(uint8_t* p, const AnsiString& s, int capacity) {
-    const size_t len = std::min<size_t>(s.size(), size_t(capacity));
-    p[0] = uint8_t(len);
-    std::memset(p + 1, 0, size_t(capacity));
-    std::memcpy(p + 1, s.data(), len);
+// A record cut short raises Message.
+template <typename Layout, typename Record>
+Record DecodeRecord(const uint8_t* data, size_t size, const char16_t* message) {
+    TCursorScope scope(message);
+    TByteCursor c(data, size, CursorFail);
+    Record r;
+    Layout()(r, TLayoutReader(c));
+    return r;
 }
 
 } // namespace
@@ -71,117 +205,47 @@ void WriteShortString(uint8_t* p, const AnsiString& s, int capacity) {
 // ---------------------------------------------------------------- layouts
 
 TBytes EncodeTableHeader(const TVTableHeader& h) {
-    TBytes b(kTableHeaderSize, 0);
-    uint8_t* p = b.data();
-    std::memcpy(p, h.Signature, 3);
-    PutU16(p + 3, h.Version);
-    PutI32(p + 5, h.Attribute);
-    WriteShortString(p + 9, h.Title, kTitleCapacity);
-    PutI32(p + 74, h.RecCount);
-    PutI32(p + 78, h.TotalRecCount);
-    PutU16(p + 82, h.RecSize);
-    PutU16(p + 84, h.FieldCount);
-    PutI32(p + 86, h.FirstRec);
-    PutI32(p + 90, h.LastRec);
-    PutI32(p + 94, h.FirstEmpty);
-    PutI32(p + 98, h.LastEmpty);
-    PutI32(p + 102, h.DBVersion);
-    PutI32(p + 106, h.InfoBlock);
-    PutI32(p + 110, h.LastID);
-    PutU16(p + 131, h.ReadLocks);
-    PutU16(p + 133, h.WriteLocks);
+    TBytes b(kTableHeaderSize);
+    EncodeRecord<TTableHeaderLayout>(h, b.data(), b.size());
     return b;
 }
 
 TVTableHeader DecodeTableHeader(const uint8_t* data, size_t size) {
-    TCursorScope scope(SVHeaderRead);
-    TByteCursor c(data, size, CursorFail);
-    TVTableHeader h;
-    c.Read(h.Signature, 3);
-    h.Version = c.U16();
-    h.Attribute = c.I32();
-    h.Title = ReadShortString(c, kTitleCapacity);
-    h.RecCount = c.I32();
-    h.TotalRecCount = c.I32();
-    h.RecSize = c.U16();
-    h.FieldCount = c.U16();
-    h.FirstRec = c.I32();
-    h.LastRec = c.I32();
-    h.FirstEmpty = c.I32();
-    h.LastEmpty = c.I32();
-    h.DBVersion = c.I32();
-    h.InfoBlock = c.I32();
-    h.LastID = c.I32();
-    c.Skip(17);
-    h.ReadLocks = c.U16();
-    h.WriteLocks = c.U16();
-    return h;
+    return DecodeRecord<TTableHeaderLayout, TVTableHeader>(data, size, SVHeaderRead);
+}
+
+void EncodeFieldDescriptor(const TVFieldDescriptor& d, uint8_t* out) {
+    EncodeRecord<TFieldDescriptorLayout>(d, out, kFieldDescSize);
+}
+
+TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size) {
+    return DecodeRecord<TFieldDescriptorLayout, TVFieldDescriptor>(data, size, SVStructureRead);
 }
 
 void EncodeRecHeader(const TVRecHeader& h, uint8_t* out) {
-    PutU16(out, h.Attribute);
-    PutI32(out + 2, h.Owner);
-    PutI32(out + 6, h.Reserved);
-    PutI32(out + 10, h.Prior);
-    PutI32(out + 14, h.Next);
+    EncodeRecord<TRecHeaderLayout>(h, out, kRecHeaderSize);
 }
 
 TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size) {
-    TCursorScope scope(SVWrongRecordNumber);
-    TByteCursor c(data, size, CursorFail);
-    TVRecHeader h;
-    h.Attribute = c.U16();
-    h.Owner = c.I32();
-    h.Reserved = c.I32();
-    h.Prior = c.I32();
-    h.Next = c.I32();
-    return h;
+    return DecodeRecord<TRecHeaderLayout, TVRecHeader>(data, size, SVWrongRecordNumber);
 }
 
 TBytes EncodeMemoHeader(const TVMemoFileHeader& h) {
-    TBytes b(kMemoHeaderSize, 0);
-    uint8_t* p = b.data();
-    PutI32(p, h.Version);
-    PutI32(p + 4, h.Attribute);
-    PutI32(p + 8, h.TotalBlockCount);
-    PutI32(p + 12, h.BlockSize);
-    PutI32(p + 16, h.FirstBlock);
-    PutI32(p + 20, h.FirstEmpty);
-    PutI32(p + 24, h.LastEmpty);
+    TBytes b(kMemoHeaderSize);
+    EncodeRecord<TMemoHeaderLayout>(h, b.data(), b.size());
     return b;
 }
 
 TVMemoFileHeader DecodeMemoHeader(const uint8_t* data, size_t size) {
-    TCursorScope scope(SVMemoHeaderRead);
-    TByteCursor c(data, size, CursorFail);
-    TVMemoFileHeader h;
-    h.Version = c.I32();
-    h.Attribute = c.I32();
-    h.TotalBlockCount = c.I32();
-    h.BlockSize = c.I32();
-    h.FirstBlock = c.I32();
-    h.FirstEmpty = c.I32();
-    h.LastEmpty = c.I32();
-    c.Skip(33);
-    return h;
+    return DecodeRecord<TMemoHeaderLayout, TVMemoFileHeader>(data, size, SVMemoHeaderRead);
 }
 
 void EncodeBlockHeader(const TVMemoBlockHeader& h, uint8_t* out) {
-    PutU16(out, h.Attribute);
-    PutI32(out + 2, h.Reserved);
-    PutI32(out + 6, h.DataSize);
-    PutI32(out + 10, h.Next);
+    EncodeRecord<TBlockHeaderLayout>(h, out, kMemoBlockHeaderSize);
 }
 
 TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size) {
-    TCursorScope scope(SVBlockHeaderRead);
-    TByteCursor c(data, size, CursorFail);
-    TVMemoBlockHeader h;
-    h.Attribute = c.U16();
-    h.Reserved = c.I32();
-    h.DataSize = c.I32();
-    h.Next = c.I32();
-    return h;
+    return DecodeRecord<TBlockHeaderLayout, TVMemoBlockHeader>(data, size, SVBlockHeaderRead);
 }
 
 // ---------------------------------------------------------------- text helpers

@@ -78,6 +78,22 @@ inline constexpr int kFieldNameCapacity = 30;
 inline constexpr int kTitleCapacity = 64;
 inline constexpr int kDescriptionCapacity = 64;
 inline constexpr int kDefaultMemoBlockSize = 256;
+// Offsets of the fields that are read or written on their own, and of the last field of each
+// record (whose end is the record's size).
+inline constexpr int kReadLocksOffset = 131;
+inline constexpr int kWriteLocksOffset = 133;
+inline constexpr int kLockCountersSize = 4; // both counters, read and written together
+static_assert(kWriteLocksOffset + 2 == kTableHeaderSize);
+static_assert(kReadLocksOffset + kLockCountersSize == kTableHeaderSize);
+inline constexpr int kFieldDescReservedOffset = 104;
+static_assert(kFieldDescReservedOffset + 5 == kFieldDescSize);
+inline constexpr int kRecPriorOffset = 10;
+inline constexpr int kRecNextOffset = 14;
+static_assert(kRecNextOffset + 4 == kRecHeaderSize);
+inline constexpr int kMemoReservedOffset = 28;
+static_assert(kMemoReservedOffset + 33 == kMemoHeaderSize);
+inline constexpr int kBlockNextOffset = 10;
+static_assert(kBlockNextOffset + 4 == kMemoBlockHeaderSize);
 
 // Table header as in the file (parsed and written field by field, never as raw memory).
 struct TVTableHeader {
@@ -98,6 +114,16 @@ struct TVTableHeader {
     int32_t LastID = 0;
     uint16_t ReadLocks = 0;
     uint16_t WriteLocks = 0;
+};
+
+// A field descriptor as in the file.
+struct TVFieldDescriptor {
+    AnsiString Name;
+    uint16_t Size = 0;
+    uint8_t DataType = dtUnknown;
+    AnsiString Description;
+    uint32_t Locale = 0;
+    uint8_t MemoryIndex = 0;
 };
 
 // The 18-byte header of a record slot.
@@ -126,10 +152,12 @@ struct TVMemoBlockHeader {
     int32_t Next = 0;
 };
 
-// Encoders and decoders of the fixed records (decoders read through a bounds-checked cursor
-// and raise EVBaseError).
+// Encoders and decoders of the fixed records, each driven by its record's one layout table
+// (decoders read through a bounds-checked cursor and raise EVBaseError).
 rtl::TBytes EncodeTableHeader(const TVTableHeader& h);
 TVTableHeader DecodeTableHeader(const uint8_t* data, size_t size);
+void EncodeFieldDescriptor(const TVFieldDescriptor& d, uint8_t* out);
+TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size);
 void EncodeRecHeader(const TVRecHeader& h, uint8_t* out);
 TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size);
 rtl::TBytes EncodeMemoHeader(const TVMemoFileHeader& h);
@@ -671,6 +699,19 @@ class TVTable : public rtl::TObject {
     void ReloadCurrent();
     void CheckOpen() const;
     void CheckLiveRecord() const;
+    void ChangeLockCounters(TVLockTypes types, int delta);
+    // The steps of Repair.
+    struct TMemoCheck {
+        std::vector<bool> used;                  // memo blocks that hold a value
+        std::vector<std::pair<int, int>> cuts;   // slot, field index: chain cut, to be rewritten
+        std::vector<std::pair<int, int>> resets; // slot, field index: to get its default
+        bool infoCut = false;
+        bool stopped = false; // the progress handler asked to stop
+    };
+    std::vector<int> RepairChains();
+    TMemoCheck CheckMemoChains(const std::vector<int>& records);
+    void RepairMemos(TMemoCheck& check);
+    void ResetMemoToDefault(int slot, TVField* f);
     void StartMemoryIndex();
     void StopMemoryIndex();
     void DetachFinishedBuild();

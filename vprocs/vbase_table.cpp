@@ -18,21 +18,14 @@ using rtl::TBytes;
 namespace {
 
 void EncodeDescriptor(const TVField& f, uint8_t* p) {
-    std::memset(p, 0, kFieldDescSize);
-    const AnsiString& name = f.FieldName();
-    const size_t nameLen = std::min<size_t>(name.size(), kFieldNameCapacity);
-    p[0] = uint8_t(nameLen);
-    std::memcpy(p + 1, name.data(), nameLen);
-    const uint16_t size = uint16_t(f.Size());
-    std::memcpy(p + 31, &size, 2);
-    p[33] = f.DataType();
-    const AnsiString& desc = f.Description();
-    const size_t descLen = std::min<size_t>(desc.size(), kDescriptionCapacity);
-    p[34] = uint8_t(descLen);
-    std::memcpy(p + 35, desc.data(), descLen);
-    const uint32_t locale = f.Locale();
-    std::memcpy(p + 99, &locale, 4);
-    p[103] = f.MemoryIndex() ? 1 : 0;
+    TVFieldDescriptor d;
+    d.Name = f.FieldName();
+    d.Size = uint16_t(f.Size());
+    d.DataType = f.DataType();
+    d.Description = f.Description();
+    d.Locale = f.Locale();
+    d.MemoryIndex = f.MemoryIndex() ? 1 : 0;
+    EncodeFieldDescriptor(d, p);
 }
 
 bool IsMemoType(TVDataType t) {
@@ -159,28 +152,20 @@ void TVTable::ReadStructure() {
     if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size))
         Fail(SVStructureRead);
     fields_.Clear();
-    rtl::TByteCursor c(raw, [](const char*) { Fail(SVStructureRead); });
     int64_t dataSize = 0;
     for (int i = 0; i < header_.FieldCount; ++i) {
-        const uint8_t nameLen = std::min<uint8_t>(c.U8(), kFieldNameCapacity);
-        const uint8_t* name = c.Bytes(kFieldNameCapacity);
-        const uint16_t fieldSize = c.U16();
-        const uint8_t type = c.U8();
-        const uint8_t descLen = std::min<uint8_t>(c.U8(), kDescriptionCapacity);
-        const uint8_t* desc = c.Bytes(kDescriptionCapacity);
-        const uint32_t locale = c.U32();
-        const uint8_t memIndex = c.U8();
-        c.Skip(5);
-        if (type > kLastDataType)
+        const TVFieldDescriptor d =
+            DecodeFieldDescriptor(raw.data() + size_t(i) * kFieldDescSize, kFieldDescSize);
+        if (d.DataType > kLastDataType)
             Fail(SVStructureRead);
         auto f = std::make_unique<TVField>();
-        f->SetFieldName(AnsiString(reinterpret_cast<const char*>(name), nameLen));
-        f->SetOldFieldName(f->FieldName());
-        f->SetDescription(AnsiString(reinterpret_cast<const char*>(desc), descLen));
-        f->SetDataType(TVDataType(type));
-        f->SetSize(fieldSize);
-        f->SetLocale(locale);
-        f->SetMemoryIndex(header_.Version >= 4 && memIndex != 0);
+        f->SetFieldName(d.Name);
+        f->SetOldFieldName(d.Name);
+        f->SetDescription(d.Description);
+        f->SetDataType(TVDataType(d.DataType));
+        f->SetSize(d.Size);
+        f->SetLocale(d.Locale);
+        f->SetMemoryIndex(header_.Version >= 4 && d.MemoryIndex != 0);
         f->SetInternal(true);
         dataSize += f->DataSize();
         fields_.Add(f.release());
@@ -1099,21 +1084,42 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
 
 // ---------------------------------------------------------------- repair
 
+// Repair runs in three steps: the slot chains, the memo chains of every value, and the memo
+// file's free blocks with the values whose chains had to be cut.
 void TVTable::Repair() {
     CheckOpen();
     if (state_ != vtsBrowsing)
         Cancel();
     StopMemoryIndex();
+    const std::vector<int> records = RepairChains();
+    TMemoCheck check = CheckMemoChains(records);
+    RepairMemos(check);
+    WriteHeader();
+    LoadInfo();
+    recNo_ = -1;
+    state_ = vtsBrowsing;
+    if (header_.RecCount > 0) {
+        MoveTo(header_.FirstRec);
+        bof_ = eof_ = false;
+    } else {
+        MoveTo(0);
+        bof_ = eof_ = true;
+    }
+    if (useMemoryIndex_)
+        StartMemoryIndex();
+}
+
+// Rebuilds both slot chains from the slots' attributes: the record order is the old chain as
+// far as it runs through live, unvisited slots, then the other live slots by number; free
+// slots likewise along the old free chain. Returns the records in their new order.
+std::vector<int> TVTable::RepairChains() {
     const int total = header_.TotalRecCount;
-    // Classify every slot by its attribute.
     std::vector<TVRecHeader> slots(size_t(total) + 1);
     std::vector<bool> live(size_t(total) + 1, false);
     for (int s = 1; s <= total; ++s) {
         slots[size_t(s)] = ReadSlotHeader(s);
         live[size_t(s)] = slots[size_t(s)].Attribute == 0;
     }
-    // Record order: the old chain as far as it runs through live, unvisited slots, then the
-    // other live slots by number. Free slots likewise along the old free chain.
     auto order = [&](int start, bool wantLive) {
         std::vector<int> out;
         std::vector<bool> seen(size_t(total) + 1, false);
@@ -1146,54 +1152,60 @@ void TVTable::Repair() {
     header_.LastEmpty = frees.empty() ? 0 : frees.back();
     header_.RecCount = int(records.size());
     WriteHeader();
+    return records;
+}
 
-    // Memo chains: check each record's chains and note their blocks. A chain whose first
-    // block is bad or already taken gets the field's default; a chain that had to be cut is
-    // rewritten with what could be read, so that its sizes match it again.
+// Checks the info text's chain and every memo chain of the defaults and the records, cutting
+// chains where they loop or run on, and notes the blocks in use. A chain whose first block is
+// bad or already taken is to get the field's default; one that had to be cut is to be
+// rewritten with what could be read, so that its sizes match it again.
+TVTable::TMemoCheck TVTable::CheckMemoChains(const std::vector<int>& records) {
     const int blocks = memoFile_->Header().TotalBlockCount;
-    std::vector<bool> used(size_t(blocks) + 1, false);
+    TMemoCheck check;
+    check.used.assign(size_t(blocks) + 1, false);
     auto checkStart = [&](int block) {
-        return block >= 1 && block <= blocks && !used[size_t(block)];
+        return block >= 1 && block <= blocks && !check.used[size_t(block)];
     };
-    bool infoCut = false;
     if (header_.InfoBlock != 0) {
         if (checkStart(header_.InfoBlock))
-            infoCut = memoFile_->CheckChain(header_.InfoBlock, used, true);
+            check.infoCut = memoFile_->CheckChain(header_.InfoBlock, check.used, true);
         else
             header_.InfoBlock = 0;
     }
-    std::vector<std::pair<int, int>> resets, cuts; // slot, field index
-    bool stop = false;
-    const int fieldCount = fields_.Count();
     auto checkRecord = [&](int slot) {
         ReadSlot(slot, recBuffer_.data());
         recNo_ = slot;
-        for (int i = 0; i < fieldCount; ++i) {
-            TVField* f = fields_[i];
-            if (!IsMemoType(f->DataType()))
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const TVField* f = fields_[i];
+            if (!IsMemoType(f->DataType()) || f->BlockNumber() == 0)
                 continue;
             const int block = f->BlockNumber();
-            if (block == 0)
-                continue;
             if (!checkStart(block))
-                resets.emplace_back(slot, i);
-            else if (memoFile_->CheckChain(block, used, true))
-                cuts.emplace_back(slot, i);
+                check.resets.emplace_back(slot, i);
+            else if (memoFile_->CheckChain(block, check.used, true))
+                check.cuts.emplace_back(slot, i);
         }
     };
     checkRecord(0);
-    for (size_t i = 0; i < records.size() && !stop; ++i) {
+    for (size_t i = 0; i < records.size() && !check.stopped; ++i) {
         checkRecord(records[i]);
-        DoProgress(int(i + 1), int(records.size()), stop);
+        DoProgress(int(i + 1), int(records.size()), check.stopped);
     }
+    return check;
+}
+
+// Frees every block no value uses, rewrites the values whose chains were cut and gives the
+// values without a usable chain their field's default.
+void TVTable::RepairMemos(TMemoCheck& check) {
     // A repair stopped during the record pass keeps the memo file's free chain as it was,
     // rather than dropping it with blocks of records that were never looked at.
-    if (!stop) {
+    if (!check.stopped) {
+        const int blocks = memoFile_->Header().TotalBlockCount;
         memoFile_->ClearFreeChain();
-        for (int b = 1; b <= blocks && !stop; ++b) {
-            if (!used[size_t(b)])
+        for (int b = 1; b <= blocks && !check.stopped; ++b) {
+            if (!check.used[size_t(b)])
                 memoFile_->FreeBlock(b);
-            DoProgress(b, blocks, stop);
+            DoProgress(b, blocks, check.stopped);
         }
         memoFile_->WriteHeader();
     }
@@ -1207,100 +1219,78 @@ void TVTable::Repair() {
             return false;
         }
     };
-    if (infoCut && !rewrite(header_.InfoBlock))
+    if (check.infoCut && !rewrite(header_.InfoBlock))
         header_.InfoBlock = 0;
-    for (auto [slot, index] : cuts) {
+    for (auto [slot, index] : check.cuts) {
         ReadSlot(slot, recBuffer_.data());
         if (!rewrite(fields_[index]->BlockNumber()))
-            resets.emplace_back(slot, index);
+            check.resets.emplace_back(slot, index);
     }
-    for (auto [slot, index] : resets) {
-        ReadSlot(slot, recBuffer_.data());
-        recNo_ = slot;
-        TVField* f = fields_[index];
-        f->SetBlockNumber(0);
-        const TVariant def = f->DefValue();
-        TBytes value;
-        if (f->DataType() == dtWideMemo) {
-            const UnicodeString w = VariantToWide(def, f->Locale());
-            if (!w.empty()) {
-                value.resize((w.size() + 1) * 2, 0);
-                std::memcpy(value.data(), w.data(), w.size() * 2);
-            }
-        } else if (f->DataType() == dtMemo) {
-            const AnsiString a = VariantToAnsi(def, f->Locale());
-            if (!a.empty())
-                value.assign(a.begin(), a.end()), value.push_back(0);
+    for (auto [slot, index] : check.resets)
+        ResetMemoToDefault(slot, fields_[index]);
+}
+
+void TVTable::ResetMemoToDefault(int slot, TVField* f) {
+    ReadSlot(slot, recBuffer_.data());
+    recNo_ = slot;
+    f->SetBlockNumber(0);
+    const TVariant def = f->DefValue();
+    TBytes value;
+    if (f->DataType() == dtWideMemo) {
+        const UnicodeString w = VariantToWide(def, f->Locale());
+        if (!w.empty()) {
+            value.resize((w.size() + 1) * 2, 0);
+            std::memcpy(value.data(), w.data(), w.size() * 2);
         }
-        if (!value.empty())
-            f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
-        if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
-            Fail(SVRecordWrite);
+    } else if (f->DataType() == dtMemo) {
+        const AnsiString a = VariantToAnsi(def, f->Locale());
+        if (!a.empty())
+            value.assign(a.begin(), a.end()), value.push_back(0);
     }
-    WriteHeader();
-    LoadInfo();
-    recNo_ = -1;
-    state_ = vtsBrowsing;
-    if (header_.RecCount > 0) {
-        MoveTo(header_.FirstRec);
-        bof_ = eof_ = false;
-    } else {
-        MoveTo(0);
-        bof_ = eof_ = true;
-    }
-    if (useMemoryIndex_)
-        StartMemoryIndex();
+    if (!value.empty())
+        f->SetBlockNumber(memoFile_->AddMemo(value.data(), int(value.size())));
+    if (!handle_->WriteAt(SlotPos(slot), recBuffer_.data(), recBuffer_.size()))
+        Fail(SVRecordWrite);
 }
 
 // ---------------------------------------------------------------- lock counters
 
 void TVTable::LockTable(TVLockTypes LocTypes) {
+    ChangeLockCounters(LocTypes, +1);
+}
+
+void TVTable::UnlockTable(TVLockTypes LocTypes) {
+    ChangeLockCounters(LocTypes, -1);
+}
+
+// The counters are read from the file and written back under the process-wide section, so
+// that two table objects of one process do not lose a change.
+void TVTable::ChangeLockCounters(TVLockTypes types, int delta) {
     CheckOpen();
     std::lock_guard<std::mutex> lock(LockCounterSection());
     auto gate = BuildGate();
     if (header_.Version < 5)
         return; // such files keep no counters
-    uint8_t raw[4];
-    if (!handle_->ReadAt(131, raw, 4))
+    uint8_t raw[kLockCountersSize];
+    if (!handle_->ReadAt(kReadLocksOffset, raw, sizeof raw))
         Fail(SVHeaderRead);
-    uint16_t readLocks, writeLocks;
-    std::memcpy(&readLocks, raw, 2);
-    std::memcpy(&writeLocks, raw + 2, 2);
-    if (LocTypes.Contains(ltWrite))
-        ++writeLocks;
-    if (LocTypes.Contains(ltRead))
-        ++readLocks;
-    std::memcpy(raw, &readLocks, 2);
-    std::memcpy(raw + 2, &writeLocks, 2);
-    if (readOnly_ || !handle_->WriteAt(131, raw, 4))
-        Fail(SVHeaderWrite);
-    header_.ReadLocks = readLocks;
-    header_.WriteLocks = writeLocks;
-}
-
-void TVTable::UnlockTable(TVLockTypes LocTypes) {
-    CheckOpen();
-    std::lock_guard<std::mutex> lock(LockCounterSection());
-    auto gate = BuildGate();
-    if (header_.Version < 5)
-        return;
-    uint8_t raw[4];
-    if (!handle_->ReadAt(131, raw, 4))
-        Fail(SVHeaderRead);
-    uint16_t readLocks, writeLocks;
-    std::memcpy(&readLocks, raw, 2);
-    std::memcpy(&writeLocks, raw + 2, 2);
+    uint16_t counters[2]; // ReadLocks, WriteLocks
+    std::memcpy(counters, raw, sizeof raw);
+    static_assert(kWriteLocksOffset == kReadLocksOffset + 2);
     // A counter at zero stays there rather than wrapping round.
-    if (LocTypes.Contains(ltWrite) && writeLocks > 0)
-        --writeLocks;
-    if (LocTypes.Contains(ltRead) && readLocks > 0)
-        --readLocks;
-    std::memcpy(raw, &readLocks, 2);
-    std::memcpy(raw + 2, &writeLocks, 2);
-    if (readOnly_ || !handle_->WriteAt(131, raw, 4))
+    auto change = [delta](uint16_t& counter) {
+        if (delta > 0 || counter > 0)
+            counter = uint16_t(counter + delta);
+    };
+    if (types.Contains(ltRead))
+        change(counters[0]);
+    if (types.Contains(ltWrite))
+        change(counters[1]);
+    std::memcpy(raw, counters, sizeof raw);
+    if (readOnly_ || !handle_->WriteAt(kReadLocksOffset, raw, sizeof raw))
         Fail(SVHeaderWrite);
-    header_.ReadLocks = readLocks;
-    header_.WriteLocks = writeLocks;
+    header_.ReadLocks = counters[0];
+    header_.WriteLocks = counters[1];
 }
 
 // ---------------------------------------------------------------- memory index control

@@ -255,8 +255,22 @@ void TVCompressor::Compress() {
 
 void TVCompressor::Decompress() {
     CheckStreams();
-    ReadHeader();
-    DecompressData();
+    rtl::TStream& dest = *FDestStream;
+    const int64_t startPos = dest.Position(), startSize = dest.Size();
+    try {
+        ReadHeader();
+        DecompressData();
+    } catch (...) {
+        // Every caller decompresses onto the end of its destination, so cutting it back
+        // removes all of the partial output. The first error is the one reported.
+        try {
+            if (dest.Size() != startSize)
+                dest.SetSize(startSize);
+            dest.SetPosition(startPos);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TVCompressor::DoProgress(int Position, int MaxValue) {
@@ -338,10 +352,7 @@ void TLZVCompressor::DecompressData() {
         std::memmove(out, out + outLen - keep, keep);
         outLen = written = keep;
     };
-    auto fail = [&] {
-        flush();
-        RaiseWrongFormat();
-    };
+    auto fail = [] { RaiseWrongFormat(); };
 
     for (;;) {
         if (!eof && cursor.Remaining() < kRefillAt) {

@@ -51,7 +51,8 @@ class TVCompressor : public rtl::TObject {
     void SetDestStream(rtl::TStream* value) { FDestStream = value; }
     int Version() const { return FVersion; }
 
-    // Header, then the data; each raises EVCompressError when a stream is missing.
+    // Header, then the data; each raises EVCompressError when a stream is missing. A failed
+    // decompression takes back what it wrote: the destination gets back its size and position.
     void Compress();
     void Decompress();
 
@@ -69,9 +70,6 @@ class TVCompressor : public rtl::TObject {
     rtl::TStream* FSrcStream = nullptr;
     rtl::TStream* FDestStream = nullptr;
     int FVersion = 0;
-    // Kept for bit-oriented coders; the LZ coder does not use them.
-    uint16_t FBuffer = 0;
-    uint8_t FBitOffset = 0;
 };
 
 class TLZVCompressor : public TVCompressor {

@@ -341,6 +341,31 @@ TEST(VersionInfo, ReadsTheFirstStringTableOfAWindresResource) {
     EXPECT_FALSE(ParseVersionInfo(bad, info));
 }
 
+TEST(VersionInfo, ValuesAreQueriedByTheirPath) {
+    const rtl::TBytes data = rtl::ReadFileBytes(rtl::U(VP_FIXTURES "/version/version.bin"));
+    const auto text = [](const rtl::TBytes& v) {
+        return UnicodeString(reinterpret_cast<const char16_t*>(v.data()), v.size() / 2);
+    };
+    rtl::TBytes value;
+    ASSERT_TRUE(VerQueryValue(data, u"\\StringFileInfo\\041904e3\\FileVersion", value));
+    EXPECT_EQ(text(value), u"second table");
+    ASSERT_TRUE(VerQueryValue(data, u"\\StringFileInfo\\040904E4\\LegalCopyright", value));
+    EXPECT_EQ(text(value), u"Copyright 2001-2026");
+    ASSERT_TRUE(VerQueryValue(data, u"\\VarFileInfo\\Translation", value));
+    EXPECT_EQ(value, (rtl::TBytes{0x09, 0x04, 0xE4, 0x04}));
+    ASSERT_TRUE(VerQueryValue(data, u"\\", value));
+    ASSERT_EQ(value.size(), 52u);
+    EXPECT_EQ(value[0] | (value[1] << 8) | (value[2] << 16) | (value[3] << 24), 0xFEEF04BD);
+    for (const char16_t* missing :
+         {u"\\StringFileInfo\\041904E3\\Comments", u"\\StringFileInfo\\00000000", u"\\Nothing"}) {
+        value = {1};
+        EXPECT_FALSE(VerQueryValue(data, missing, value));
+        EXPECT_TRUE(value.empty());
+    }
+    const rtl::TBytes cut(data.begin(), data.begin() + data.size() / 2);
+    EXPECT_FALSE(VerQueryValue(cut, u"\\VarFileInfo\\Translation", value));
+}
+
 TEST(VersionInfo, ModulesGiveTheirVersionResource) {
     const HMODULE app = win::LoadLibraryEx(rtl::U(VP_FIXTURES "/pe/app64.exe"), nullptr,
                                            win::LOAD_LIBRARY_AS_DATAFILE);

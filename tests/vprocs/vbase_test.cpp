@@ -120,6 +120,73 @@ TEST(VBaseFormat, LongFieldNamesAreCutAndVersionThreeFilesOpen) {
     EXPECT_EQ(GetU16(ReadAll(dir.File("old.vdb")), 3), 6);
 }
 
+// Every fixed record decodes to what its encoder wrote, with the fields at the offsets of the
+// format (read back here by offset, not through the layout).
+TEST(VBaseFormat, EachRecordDecodesWhatItsEncoderWrote) {
+    TVTableHeader th;
+    th.Title = "title";
+    th.RecCount = 11, th.TotalRecCount = 12, th.RecSize = 13, th.FieldCount = 14;
+    th.FirstRec = 15, th.LastRec = 16, th.FirstEmpty = 17, th.LastEmpty = 18;
+    th.DBVersion = 19, th.InfoBlock = 20, th.LastID = 21, th.ReadLocks = 22, th.WriteLocks = 23;
+    const TBytes t = EncodeTableHeader(th);
+    ASSERT_EQ(t.size(), 135u);
+    EXPECT_EQ(std::string(t.begin(), t.begin() + 3), "vtb");
+    EXPECT_EQ(t[9], 5);
+    EXPECT_EQ(std::string(t.begin() + 10, t.begin() + 15), "title");
+    const std::pair<size_t, int> fields[] = {{74, 11}, {78, 12},  {86, 15},  {90, 16}, {94, 17},
+                                             {98, 18}, {102, 19}, {106, 20}, {110, 21}};
+    for (const auto& [offset, value] : fields)
+        EXPECT_EQ(GetI32(t, offset), value) << offset;
+    EXPECT_EQ(GetU16(t, 82), 13);
+    EXPECT_EQ(GetU16(t, 84), 14);
+    EXPECT_EQ(GetU16(t, 131), 22);
+    EXPECT_EQ(GetU16(t, 133), 23);
+    const TVTableHeader back = DecodeTableHeader(t.data(), t.size());
+    EXPECT_EQ(back.Title, "title");
+    EXPECT_EQ(back.LastID, 21);
+    EXPECT_EQ(back.WriteLocks, 23);
+    EXPECT_EQ(ExpectVBaseError([&] { DecodeTableHeader(t.data(), 134); }),
+              "Error during header reading");
+
+    TVFieldDescriptor d{std::string(40, 'n'), 300, dtWideString, "desc", 0x0419, 1};
+    TBytes desc(109);
+    EncodeFieldDescriptor(d, desc.data());
+    EXPECT_EQ(desc[0], 30);
+    EXPECT_EQ(GetU16(desc, 31), 300);
+    EXPECT_EQ(desc[33], dtWideString);
+    EXPECT_EQ(desc[34], 4);
+    EXPECT_EQ(GetI32(desc, 99), 0x0419);
+    EXPECT_EQ(desc[103], 1);
+    const TVFieldDescriptor dback = DecodeFieldDescriptor(desc.data(), desc.size());
+    EXPECT_EQ(dback.Name, std::string(30, 'n'));
+    EXPECT_EQ(dback.Description, "desc");
+    EXPECT_EQ(dback.Locale, 0x0419u);
+    EXPECT_EQ(ExpectVBaseError([&] { DecodeFieldDescriptor(desc.data(), 108); }),
+              "Error during structure reading");
+
+    TBytes rec(18);
+    EncodeRecHeader({0xFFFF, 2, 3, 4, 5}, rec.data());
+    EXPECT_EQ(GetU16(rec, 0), 0xFFFF);
+    EXPECT_EQ(GetI32(rec, 10), 4);
+    EXPECT_EQ(GetI32(rec, 14), 5);
+    EXPECT_EQ(DecodeRecHeader(rec.data(), rec.size()).Prior, 4);
+
+    TVMemoFileHeader mh;
+    mh.TotalBlockCount = 7, mh.BlockSize = 40, mh.FirstBlock = 1, mh.FirstEmpty = 2;
+    mh.LastEmpty = 3;
+    const TBytes m = EncodeMemoHeader(mh);
+    ASSERT_EQ(m.size(), 61u);
+    EXPECT_EQ(GetI32(m, 8), 7);
+    EXPECT_EQ(GetI32(m, 24), 3);
+    EXPECT_EQ(DecodeMemoHeader(m.data(), m.size()).BlockSize, 40);
+
+    TBytes block(14);
+    EncodeBlockHeader({0, 0, 60, 9}, block.data());
+    EXPECT_EQ(GetI32(block, 6), 60);
+    EXPECT_EQ(GetI32(block, 10), 9);
+    EXPECT_EQ(DecodeBlockHeader(block.data(), block.size()).Next, 9);
+}
+
 // ---------------------------------------------------------------- memo file
 
 TEST(VBaseMemo, ChainsAllocateFreeAndReuseBlocks) {

@@ -397,6 +397,26 @@ TEST(LZVDecompress, MalformedTokens) {
     EXPECT_EQ(Decompress(Cat({kHeader, {0x02, 'a', 0x08, 'b'}}), true), Bytes("a"));
 }
 
+// A failure after output was flushed (far more than one output chunk decoded) takes all of
+// it back: the destination keeps its own bytes and its position.
+TEST(LZVDecompress, AFailureLeavesNothingOfItsOutput) {
+    const TBytes stream = Cat({Compress(RandomBytes(200000, 5)), {0x01, 0x00}}); // distance 0
+    for (bool prefix : {false, true}) {
+        SCOPED_TRACE(prefix);
+        TMemoryStream in(stream), out(Bytes("keep"));
+        out.Seek(0, rtl::soEnd);
+        EXPECT_EQ(ErrorOf([&] {
+                      if (prefix)
+                          LZVDecompressFullStreamPrefix(in, out);
+                      else
+                          LZVDecompressFullStream(in, out);
+                  }),
+                  "Wrong stream format");
+        EXPECT_EQ(out.Bytes(), Bytes("keep"));
+        EXPECT_EQ(out.Position(), 4);
+    }
+}
+
 TEST(LZVDecompress, HeaderIsCheckedAndVersionKept) {
     // No magic: raises and writes nothing, even when Dest already holds bytes.
     for (const TBytes& bad :
