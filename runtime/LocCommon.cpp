@@ -48,19 +48,52 @@ void CheckBytesLeft(TStream& stream, uint64_t count, uint64_t unitSize) {
         RaiseInvalidFormat();
 }
 
+[[noreturn]] void RaiseStreamRead(const rtl::TReadFault&) {
+    throw rtl::EReadError(rtl::SReadError);
+}
+
+// The longest prefix: two bytes and a word.
+constexpr size_t MaxMyStrPrefix = 4;
+
 } // namespace
 
-uint32_t ReadMyStrLength(TStream& Stream, uint16_t V) {
+uint32_t ReadMyStrLength(rtl::TByteCursor& C, uint16_t V) {
     if (V <= 5)
-        return Stream.ReadU16();
-    const uint8_t b1 = Stream.ReadU8();
+        return C.U16("string length");
+    const uint8_t b1 = C.U8("string length");
     if (!(b1 & 0x80))
         return b1;
-    const uint8_t b2 = Stream.ReadU8();
+    const uint8_t b2 = C.U8("string length");
     if (!(b2 & 0x80))
         return uint32_t(b1 & 0x7F) + (uint32_t(b2) << 7);
-    const uint16_t w = Stream.ReadU16();
+    const uint16_t w = C.U16("string length");
     return uint32_t(b1 & 0x7F) + (uint32_t(b2 & 0x7F) << 7) + (uint32_t(w) << 14);
+}
+
+AnsiString ReadMyAnsiStr(rtl::TByteCursor& C, uint16_t V) {
+    const uint32_t n = ReadMyStrLength(C, V);
+    const uint8_t* p = C.Bytes(n, "string");
+    return AnsiString(reinterpret_cast<const char*>(p), n);
+}
+
+UnicodeString ReadMyWideStr(rtl::TByteCursor& C, uint16_t V) {
+    return C.Utf16(ReadMyStrLength(C, V), "string");
+}
+
+uint32_t ReadMyStrLength(TStream& Stream, uint16_t V) {
+    uint8_t prefix[MaxMyStrPrefix];
+    const int64_t start = Stream.Position();
+    const int64_t got = Stream.Read(prefix, sizeof prefix);
+    rtl::TByteCursor c(prefix, size_t(std::max<int64_t>(got, 0)), RaiseStreamRead);
+    uint32_t n = 0;
+    try {
+        n = ReadMyStrLength(c, V);
+    } catch (...) {
+        Stream.SetPosition(start + std::max<int64_t>(got, 0));
+        throw;
+    }
+    Stream.SetPosition(start + int64_t(c.Pos()));
+    return n;
 }
 
 void WriteMyStrLength(TStream& Stream, uint32_t Len, uint16_t V) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -62,14 +63,19 @@ extern UnicodeString Win32CSDVersion;
 // below 128 one byte; below 16384 two bytes (low 7 bits with bit 7 set, then the rest);
 // otherwise two such bytes and a 16-bit word of bits 14 and up (at most 2^30 - 1).
 // An 8-bit string is followed by its bytes, a UTF-16 string by its code units.
-// A read checks the length against the bytes left in the stream before it allocates
-// ("Invalid file format"); a write raises when the version cannot hold the length.
+// A read checks the length against the bytes left before it allocates; a write raises when the
+// version cannot hold the length. The prefix is decoded in one place, through the cursor: a
+// cursor read raises the cursor's own error (the reading unit's), a stream read raises the
+// stream's read error for a cut prefix and "Invalid file format" for text beyond the end.
 
 // The longest length that version V can write.
 constexpr uint32_t MaxMyStrLength(uint16_t V) {
     return V <= 5 ? 0xFFFFu : (1u << 30) - 1;
 }
 
+uint32_t ReadMyStrLength(rtl::TByteCursor& C, uint16_t V);
+AnsiString ReadMyAnsiStr(rtl::TByteCursor& C, uint16_t V);
+UnicodeString ReadMyWideStr(rtl::TByteCursor& C, uint16_t V);
 uint32_t ReadMyStrLength(TStream& Stream, uint16_t V);
 void WriteMyStrLength(TStream& Stream, uint32_t Len, uint16_t V);
 void LoadMyAnsiStrFromStream(TStream& Stream, AnsiString& S, uint16_t V);

@@ -133,12 +133,8 @@ rtl::TBytes BinaryFormOf(rtl::TMemoryStream& file) {
         vcl::ObjectTextToBinary(file, bin);
         return bin.TakeBytes();
     }
-    case fstResForm: {
-        rtl::TByteCursor c(file.Bytes());
-        uint32_t size = 0;
-        vcl::ReadFormResourceHeader(c, size);
-        return c.ReadBytes(size, "resource data");
-    }
+    case fstResForm:
+        return vcl::FormResourceData(file.Bytes());
     case fstBinForm:
         break;
     }
@@ -187,7 +183,7 @@ void TLocFormProcessor::GetFormNamesByResource(TResProcessor& RP, rtl::TStrings&
         rtl::TMemoryStream& data = block->Items(i)->Data();
         if (GetFormStreamType(data) != fstBinForm)
             continue;
-        vcl::TFormReader reader{rtl::TByteCursor(data.Bytes())};
+        vcl::TFormReader reader(data.Bytes());
         reader.ReadSignature();
         FormNames.Add(NameText(reader.ReadObjectHeader().ObjectName));
     }
@@ -272,7 +268,7 @@ void TLocFormProcessor::ProcessForm(const rtl::TBytes& Source, uint16_t Attribut
     FFastReportGroup = nullptr;
     FListItemIndex = -1;
     FFormName.clear();
-    FReader = std::make_unique<vcl::TFormReader>(rtl::TByteCursor(FSource));
+    FReader = std::make_unique<vcl::TFormReader>(FSource);
     try {
         ProcessFormBody(Attributes);
     } catch (const rtl::Exception& e) {
@@ -462,10 +458,10 @@ void TLocFormProcessor::ProcessValue(const UnicodeString& ObjName, const Unicode
                                      TLocValue* Value) {
     const size_t start = FReader->Position();
     {
-        rtl::TByteCursor peek(FSource);
+        rtl::TByteCursor peek(FSource, vcl::RaiseFormTruncated);
         peek.Seek(start);
         if (!peek.AtEnd()) {
-            uint8_t code = peek.U8();
+            uint8_t code = peek.PeekU8("value");
             if (code > vcl::MaxValueType)
                 throw rtl::EReadError(
                     Format(SReadPropertyError, {ObjName, u".", PropName, int(code)}));
@@ -823,7 +819,7 @@ void TLocFormProcessor::AddSubstitutedProperties(TLocComponent* Component) {
 void TLocFormProcessor::OvertakeSourceEx(size_t Pos) {
     if (!FWriter || Pos <= FLastProcPos)
         return;
-    rtl::TByteCursor src(FSource);
+    rtl::TByteCursor src(FSource, vcl::RaiseFormTruncated);
     src.Seek(FLastProcPos);
     while (src.Pos() < Pos) {
         size_t n = std::min(FBufferSize, Pos - src.Pos());

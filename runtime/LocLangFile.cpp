@@ -15,24 +15,17 @@
 #include "runtime/LocCommon.h"
 #include "runtime/LocConst.h"
 #include "runtime/LocFormProc.h"
+#include "runtime/LocLangFile_internal.h"
 #include "runtime/WinResProc.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/vcompress.h"
 
+// The language file itself: its header and body, read and written.
 namespace idiomatix {
 
-using rtl::TByteCursor;
-using rtl::TBytes;
+namespace langfile_detail {
 
 namespace {
-
-constexpr const char16_t* kCRLF = u"\r\n";
-
-[[noreturn]] void RaiseInvalidFormat(const char* = nullptr) {
-    throw ELangFileError(ErrInvalidFileFormat);
-}
-
-// ---- 8-bit names in the system's ANSI code page
 
 bool IsAscii(const char16_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -40,6 +33,8 @@ bool IsAscii(const char16_t* p, size_t n) {
             return false;
     return true;
 }
+
+} // namespace
 
 // ASCII is the same in every ANSI code page, and nearly every name is ASCII: it skips the
 // converter.
@@ -58,6 +53,18 @@ UnicodeString WideFromAnsi(const uint8_t* p, size_t n) {
     return vprocs::StrToWideByCodePage(std::string_view(reinterpret_cast<const char*>(p), n), 0);
 }
 
+UnicodeString CauseOf(const std::exception& e) {
+    if (const auto* re = dynamic_cast<const rtl::Exception*>(&e))
+        return re->Message();
+    return rtl::Utf8ToUnicode(e.what());
+}
+
+} // namespace langfile_detail
+
+using namespace langfile_detail;
+
+namespace {
+
 // Header names always carry a 16-bit length.
 constexpr uint16_t HeaderStrVersion = 5;
 
@@ -75,72 +82,6 @@ void WriteCount(TStream& s, int count, const char16_t* what) {
     s.WriteU16(uint16_t(count));
 }
 
-// Reads a language file through the bounds-checked cursor; every overrun is a format error.
-class TLFReader {
-  public:
-    explicit TLFReader(const TBytes& data) : c_(data, RaiseInvalidFormat) {}
-    TLFReader(const uint8_t* p, size_t n) : c_(p, n, RaiseInvalidFormat) {}
-
-    TByteCursor& C() { return c_; }
-    uint16_t U16() { return c_.U16(); }
-    uint32_t U32() { return c_.U32(); }
-    int32_t I32() { return c_.I32(); }
-    double F64() { return c_.F64(); }
-
-    uint32_t Length(uint16_t v) {
-        if (v <= 5)
-            return c_.U16();
-        const uint32_t b1 = c_.U8();
-        if (!(b1 & 0x80))
-            return b1;
-        const uint32_t b2 = c_.U8();
-        if (!(b2 & 0x80))
-            return (b1 & 0x7F) + (b2 << 7);
-        const uint32_t w = c_.U16();
-        return (b1 & 0x7F) + ((b2 & 0x7F) << 7) + (w << 14);
-    }
-    UnicodeString Ansi(uint16_t v) {
-        const uint32_t n = Length(v);
-        return WideFromAnsi(c_.Bytes(n), n);
-    }
-    UnicodeString Wide(uint16_t v) { return c_.Utf16(Length(v)); }
-    // A count of records of at least MinSize bytes each.
-    int Count(size_t minSize) {
-        const uint16_t n = c_.U16();
-        c_.RequireCount(n, minSize);
-        return n;
-    }
-
-  private:
-    TByteCursor c_;
-};
-
-// The text a value of type T takes from the file; nothing for types that store no bytes.
-std::optional<UnicodeString> ReadValueText(TLFReader& r, TLocValueType t, uint16_t v) {
-    const bool numbers = v > 3;
-    switch (t) {
-    case ptString:
-    case ptStringList:
-        return r.Wide(v);
-    case ptFloat:
-        if (!numbers)
-            return std::nullopt;
-        return rtl::FloatToStr(r.F64());
-    case ptInteger:
-        if (!numbers)
-            return std::nullopt;
-        return rtl::IntToStr(r.I32());
-    default:
-        return std::nullopt;
-    }
-}
-
-bool IsSavedType(TLocValueType t, uint16_t v) {
-    if (t == ptString || t == ptStringList)
-        return true;
-    return v > 3 && (t == ptFloat || t == ptInteger);
-}
-
 // ---- compression
 
 bool StartsCompressed(const uint8_t* p, size_t n) {
@@ -156,8 +97,8 @@ TBytes Decompress(const uint8_t* p, size_t n, bool prefix) {
             vprocs::LZVDecompressFullStreamPrefix(src, dest);
         else
             vprocs::LZVDecompressFullStream(src, dest);
-    } catch (const vprocs::EVCompressError&) {
-        RaiseInvalidFormat();
+    } catch (const vprocs::EVCompressError& e) {
+        throw ELangFileError(ErrInvalidFileFormat, e.Offset(), e.What().c_str());
     }
     return dest.TakeBytes();
 }
@@ -191,11 +132,11 @@ namespace {
 TLFHeader ReadHeader(TLFReader& r) {
     TLFHeader h;
     TByteCursor& c = r.C();
-    if (c.Remaining() < 4 || std::memcmp(c.Bytes(2), LF_SIGNATURE, 2) != 0)
-        RaiseInvalidFormat();
-    const uint16_t v = r.U16();
+    c.Require(4, "signature");
+    c.Expect(LF_SIGNATURE, sizeof LF_SIGNATURE, "signature");
+    const uint16_t v = r.U16("format version");
     if (v == 0)
-        RaiseInvalidFormat();
+        c.RejectAt(sizeof LF_SIGNATURE, "format version");
     if (v > LF_FORMATVERSION)
         throw ELangFileError(ErrNewerFileFormat);
     h.FormatVersion = v;
@@ -238,23 +179,6 @@ void AssignValue(TLocItem* item, TLocValue* target, const std::optional<UnicodeS
 
 uint16_t RecordAttributes(const TLocItem* item, const TLocValue* value) {
     return uint16_t((item->MainValue()->Attributes() & 0x00FF) | (value->Attributes() & 0xFF00));
-}
-
-UnicodeString CauseOf(const std::exception& e) {
-    if (const auto* re = dynamic_cast<const rtl::Exception*>(&e))
-        return re->Message();
-    return rtl::Utf8ToUnicode(e.what());
-}
-
-// Runs a step and turns every failure into ELangFileError, keeping its message.
-template <class F> auto AsLangFileError(F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const ELangFileError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ELangFileError(CauseOf(e));
-    }
 }
 
 } // namespace
@@ -435,8 +359,8 @@ class TBodyLoader {
   private:
     TRecordTail Tail() {
         TRecordTail t;
-        t.Version = r_.I32();
-        t.Modified = r_.F64();
+        t.Version = r_.I32("value version");
+        t.Modified = r_.C().F64("modified");
         return t;
     }
     uint16_t Attr() { return v_ > 1 ? r_.U16() : 0; }
@@ -525,7 +449,7 @@ class TBodyLoader {
 
     void LoadUnits() {
         int maxRead = file_.ConstMaxID();
-        const int units = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2);
+        const int units = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2, "unit count");
         for (int u = 0; u < units; ++u) {
             const UnicodeString unitName = r_.Ansi(v_);
             const uint16_t unitAttrs = Attr();
@@ -534,7 +458,8 @@ class TBodyLoader {
                 unit = s_.Units().Add(unitName);
                 unit->SetAttributes(unitAttrs);
             }
-            const int n = r_.Count(2 * MinStrSize(v_) + AttrSize(v_) + 2 + 4 + 4 + 8);
+            const int n =
+                r_.Count(2 * MinStrSize(v_) + AttrSize(v_) + 2 + 4 + 4 + 8, "constant count");
             for (int i = 0; i < n; ++i) {
                 const UnicodeString name = r_.Ansi(v_);
                 const uint16_t attrs = Attr();
@@ -571,16 +496,16 @@ class TBodyLoader {
 
     void LoadProperties(TLocComponent* owner, const UnicodeString& formName,
                         const UnicodeString& compName, int& maxRead) {
-        const int n = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4 + 4 + 4 + 8);
+        const int n = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4 + 4 + 4 + 8, "property count");
         for (int i = 0; i < n; ++i) {
             const UnicodeString name = r_.Ansi(v_);
             const uint16_t attrs = Attr();
             int id = r_.I32();
-            const uint32_t typeWord = r_.U32();
+            const uint32_t typeWord = r_.U32("value type");
             if ((typeWord & 0xFF) > ptBigInt)
-                RaiseInvalidFormat();
+                r_.C().RejectAt(r_.C().Pos() - 4, "value type");
             const auto type = TLocValueType(typeWord & 0xFF);
-            const std::optional<UnicodeString> text = ReadValueText(r_, type, v_);
+            const std::optional<UnicodeString> text = r_.Value(type, v_);
             TRecordTail tail = Tail();
             maxRead = std::max(maxRead, id);
             TLocProperty* target = nullptr;
@@ -600,7 +525,7 @@ class TBodyLoader {
 
     void LoadForms() {
         int maxRead = file_.PropertyMaxID();
-        const int forms = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4);
+        const int forms = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4, "form count");
         for (int f = 0; f < forms; ++f) {
             const UnicodeString formName = r_.Ansi(v_);
             const uint16_t formAttrs = Attr();
@@ -610,7 +535,7 @@ class TBodyLoader {
                 form->SetAttributes(formAttrs);
             }
             LoadProperties(form, formName, UnicodeString(), maxRead);
-            const int comps = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2);
+            const int comps = r_.Count(MinStrSize(v_) + AttrSize(v_) + 2, "component count");
             for (int c = 0; c < comps; ++c) {
                 const UnicodeString compName = r_.Ansi(v_);
                 const uint16_t compAttrs = Attr();
@@ -635,7 +560,7 @@ class TBodyLoader {
 
     void LoadGroups() {
         int maxRead = file_.ExtItemMaxID();
-        const int groups = r_.Count(MinStrSize(v_) + 2 + 2);
+        const int groups = r_.Count(MinStrSize(v_) + 2 + 2, "group count");
         for (int g = 0; g < groups; ++g) {
             const UnicodeString groupName = r_.Ansi(v_);
             const uint16_t groupAttrs = r_.U16();
@@ -644,7 +569,7 @@ class TBodyLoader {
                 group = s_.ExtGroups().Add(groupName);
                 group->SetAttributes(groupAttrs);
             }
-            const int n = r_.Count(2 * MinStrSize(v_) + 2 + 4 + 4 + 8);
+            const int n = r_.Count(2 * MinStrSize(v_) + 2 + 4 + 4 + 8, "item count");
             for (int i = 0; i < n; ++i) {
                 const UnicodeString name = r_.Ansi(v_);
                 const uint16_t attrs = r_.U16();
@@ -805,22 +730,18 @@ class TBodyWriter {
         const TLocPropertyList& list = owner->Properties();
         int saved = 0;
         for (int i = 0; i < list.Count(); ++i)
-            saved += IsSavedType(list.Items(i)->PropertyType(), v_);
+            saved += IsValueRecordStored(list.Items(i)->PropertyType(), v_);
         WriteCount(m_, saved, what.c_str());
         for (int i = 0; i < list.Count(); ++i) {
             const TLocProperty* p = list.Items(i);
             const TLocValueType type = p->PropertyType();
-            if (!IsSavedType(type, v_))
+            if (!IsValueRecordStored(type, v_))
                 continue;
             WriteAnsiStr(m_, p->Name(), v_);
             m_.WriteU16(Attr(p));
             m_.WriteI32(p->ID());
             m_.WriteU32(uint32_t(type) & 0x7F);
-            const TLocValue* value = p->Values().Items(index_);
-            if (type == ptString || type == ptStringList)
-                WriteWideStr(m_, value->Value(), v_);
-            else
-                value->SaveValueToStream(m_, v_);
+            WriteValueRecord(m_, type, *p->Values().Items(index_), v_);
             Tail(p);
         }
     }
@@ -906,19 +827,19 @@ void TLangFile::Save(TLocStorage* ALocStorage, int LIndex, bool UpdateItemVersio
     }
 }
 
-namespace {
+namespace langfile_detail {
+
 bool SamePath(const UnicodeString& a, const UnicodeString& b) {
     return rtl::SameText(rtl::ExpandFileName(a), rtl::ExpandFileName(b));
 }
 
-// The file mode does not stop a privileged writer, so the read-only attribute of a file about
-// to be replaced is checked here: the file is refused as creating it over the old one would be.
 void RefuseReadOnlyTarget(const UnicodeString& fileName) {
     if (rtl::IsFileReadOnly(fileName))
         throw rtl::EFCreateError(rtl::Format(
             rtl::SFCreateErrorEx, {rtl::ExpandFileName(fileName), rtl::SysErrorMessage(EACCES)}));
 }
-} // namespace
+
+} // namespace langfile_detail
 
 void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFileName) {
     const TBytes out = FCompressed ? Compress(Plain) : Plain;
@@ -998,378 +919,6 @@ void TLangFile::Lock() {
 
 void TLangFile::Unlock() {
     FHandle.reset();
-}
-
-// ---- the own section
-
-namespace {
-
-constexpr const char16_t* kLinkedLanguagesName = u"VDR_LOC_LANGS_";
-constexpr uint16_t kOwnSectionReserved = 0;
-
-TResRCData* RCDataOf(TResProcessor& rp) {
-    return dynamic_cast<TResRCData*>(rp.GetItemByType(rtRCData));
-}
-
-// The item Name of the block, added when missing; raises when the set does not keep the name.
-TResRCDataItem* OwnItem(TResRCData& data, const UnicodeString& name, bool& added) {
-    TResRCDataItem* item = data.ItemByName(name);
-    added = item == nullptr;
-    if (added)
-        item = data.Add(name, false);
-    if (!item)
-        throw ELangFileError(ErrSAVEDLL);
-    if (item->Name() != name)
-        throw ELangFileError(SNameNotSavedCorrectly + name);
-    return item;
-}
-
-void SetItemData(TResRCDataItem& item, const TBytes& bytes) {
-    item.Data().Clear();
-    item.Data().WriteBytes(bytes);
-}
-
-} // namespace
-
-void TLangFile::SaveOwnSection(TResProcessor& AResProcessor, uint16_t DVersion, bool ExeFile,
-                               bool UpdateVersion) {
-    TResRCData* data = RCDataOf(AResProcessor);
-    if (!data)
-        data = dynamic_cast<TResRCData*>(
-            AResProcessor.AddBlock(std::make_unique<TResRCData>(&AResProcessor)));
-    if (!data)
-        throw ELangFileError(ErrSAVEDLL);
-    bool added = false;
-    TResRCDataItem* item = OwnItem(*data, LL_SECTIONNAME, added);
-    rtl::TMemoryStream m;
-    if (!added)
-        m.WriteBytes(item->Data().Bytes());
-    // A block too short to hold a version is written as a new one.
-    const bool writeVersion = UpdateVersion || added || m.Size() < 8;
-    m.SetPosition(0);
-    m.WriteBuffer(LL_SIGNATURE, 4);
-    if (writeVersion)
-        m.WriteI32(FVersion);
-    else
-        m.SetPosition(8);
-    m.WriteU16(uint16_t(FLocale));
-    AsLangFileError([&] {
-        SaveMyAnsiStrToStream(m, AnsiFromWide(FLangEnglishName), 5);
-        SaveMyWideStrToStream(m, FLangLocalizedName, 5);
-    });
-    m.WriteU16(DVersion);
-    m.WriteU16(kOwnSectionReserved);
-    m.WriteU32(FBuild);
-    m.WriteU8(0);
-    m.SetSize(m.Position());
-    SetItemData(*item, m.Bytes());
-    if (ExeFile) {
-        TBytes exe = m.Bytes();
-        std::memcpy(exe.data(), LE_SIGNATURE, 4);
-        SetItemData(*OwnItem(*data, LE_SECTIONNAME, added), exe);
-    }
-}
-
-bool TLangFile::IsValidDll(TResProcessor& AResProcessor, uint16_t& DVersion) {
-    const TResRCDataItem* item = nullptr;
-    try {
-        if (TResRCData* data = RCDataOf(AResProcessor))
-            item = data->ItemByName(LL_SECTIONNAME);
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!item)
-        return false;
-    const TBytes& b = const_cast<TResRCDataItem*>(item)->Data().Bytes();
-    if (b.size() < 4 || std::memcmp(b.data(), LL_SIGNATURE, 4) != 0)
-        return false;
-    try {
-        TLFReader r(b);
-        r.C().Skip(4 + 4 + 2);
-        r.Ansi(5);
-        r.Wide(5);
-        // Blocks that end after the names carry no DVersion.
-        if (r.C().Remaining() >= 2)
-            DVersion = r.U16();
-    } catch (const ELangFileError&) {
-    }
-    return true;
-}
-
-void TLangFile::RemoveExeOwnSection(TResProcessor& AResProcessor) {
-    if (TResRCData* data = RCDataOf(AResProcessor)) {
-        data->DeleteByName(LE_SECTIONNAME);
-        data->DeleteByName(kLinkedLanguagesName);
-    }
-}
-
-void TLangFile::UpdateRPWithLocStorage(TResProcessor& AResProcessor, TLocStorage* ALocStorage,
-                                       bool CheckSync) {
-    if (!ALocStorage)
-        throw ELangFileError(ErrInvalidLocStorage);
-    if (FLangIndex < 0 || FLangIndex >= ALocStorage->LangCount())
-        throw ELangFileError(ErrInvalidIndex);
-    auto* strings = dynamic_cast<TResString*>(AResProcessor.GetItemByType(rtString));
-    if (strings) {
-        FNativeExeMismatch = false;
-        FNativeExeMismatchText.clear();
-        const bool asIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
-        for (int u = 0; u < ALocStorage->Units().Count(); ++u) {
-            const TLocConstantList& list = ALocStorage->Units().Items(u)->Constants();
-            for (int i = 0; i < list.Count(); ++i) {
-                const TLocConstant* c = list.Items(i);
-                if (c->StringID() <= 0)
-                    continue;
-                TResStringItem* entry = strings->ItemById(c->StringID());
-                if (!entry)
-                    continue;
-                const UnicodeString& native = c->MainValue()->Value();
-                if (CheckSync && entry->Data() != native) {
-                    FNativeExeMismatch = true;
-                    FNativeExeMismatchText = entry->Data() + kCRLF + native;
-                }
-                const TLocValue* value = c->Values().Items(FLangIndex);
-                entry->SetData(value->IsTranslated() || asIs ? value->Value() : native);
-            }
-        }
-    }
-    UpdateFormResources(AResProcessor, *ALocStorage);
-}
-
-void TLangFile::UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage) {
-    TLocFormProcessor processor;
-    processor.SetUnicodeProject(GetAttribute(LF_ATTR_UNICODE));
-    processor.ProcessBiDiMode = GetAttribute(LF_ATTR_BIDIMODE);
-    processor.ShowUntranslatedAsIs = GetAttribute(LF_ATTR_SHOW_UNTRANSLATED);
-    processor.LocStorage = &ALocStorage;
-    rtl::TStringList forms;
-    ALocStorage.GetFormNames(forms);
-    processor.SetPrjForms(forms);
-    processor.SetLangIndex(FLangIndex);
-    processor.LangLocale = uint16_t(FLocale);
-    processor.UpdateFormsByResource(AResProcessor);
-}
-
-void TLangFile::CreateLDLLStream(uintptr_t Module, TStream& Stream,
-                                 const UnicodeString& APEFileName, TLocStorage* ALocStorage,
-                                 bool UpdateVersion, bool CheckSync) {
-    AsLangFileError([&] {
-        TResProcessor rp;
-        if (Module)
-            rp.LoadFromModule(reinterpret_cast<win::HMODULE>(Module));
-        else
-            rp.LoadPEFile(APEFileName);
-        uint16_t dversion = DefDVersion;
-        if (ALocStorage) {
-            if (FCheckDllValidity && !IsValidDll(rp, dversion))
-                throw ELangFileError(ErrInvalidNativeDLL);
-            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
-            if (FCheckDllValidity) {
-                RemoveExeOwnSection(rp);
-                SaveOwnSection(rp, dversion, false, UpdateVersion);
-            }
-        } else {
-            SaveOwnSection(rp, DefDVersion, false, UpdateVersion);
-        }
-        rp.CreateDLLStream(Stream);
-    });
-}
-
-void TLangFile::CreateLDLL(uintptr_t Module, const UnicodeString& AFileName,
-                           const UnicodeString& APEFileName, TLocStorage* ALocStorage,
-                           bool CheckSync) {
-    rtl::TMemoryStream image;
-    CreateLDLLStream(Module, image, APEFileName, ALocStorage, false, CheckSync);
-    // The old DLL stays until the new image is complete.
-    AsLangFileError([&] {
-        RefuseReadOnlyTarget(AFileName);
-        rtl::WriteFileAtomic(AFileName, image.Bytes());
-    });
-}
-
-void TLangFile::UpdateResources(uintptr_t AModule, TLocStorage* ALocStorage, bool CheckSync) {
-    AsLangFileError([&] {
-        TResProcessor rp;
-        rp.LoadFromModule(reinterpret_cast<win::HMODULE>(AModule));
-        if (ALocStorage) {
-            uint16_t dversion = DefDVersion;
-            if (!IsValidDll(rp, dversion))
-                throw ELangFileError(ErrInvalidNativeDLL);
-            UpdateRPWithLocStorage(rp, ALocStorage, CheckSync);
-        }
-        RemoveExeOwnSection(rp);
-        rp.UpdateResources(reinterpret_cast<win::HMODULE>(AModule));
-    });
-}
-
-// ---- TLangFileList
-
-TLangFile* TLangFileList::GetNativeItem() const {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->IsNative())
-            return Items(i);
-    return nullptr;
-}
-
-int TLangFileList::IndexByLangID(uint16_t ALocale) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->Locale() == ALocale)
-            return i;
-    return -1;
-}
-
-int TLangFileList::IndexByLangIndex(int ALangIndex) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->LangIndex() == ALangIndex)
-            return i;
-    return -1;
-}
-
-int TLangFileList::IndexByEnglishName(const UnicodeString& AName) const {
-    for (int i = 0; i < Count(); ++i)
-        if (rtl::SameText(Items(i)->LangEnglishName(), AName))
-            return i;
-    return -1;
-}
-
-int TLangFileList::IndexByLocalizedName(const UnicodeString& AName) const {
-    for (int i = 0; i < Count(); ++i)
-        if (rtl::SameText(Items(i)->LangLocalizedName(), AName))
-            return i;
-    return -1;
-}
-
-// ---- TLangFileProject
-
-TLangFileProject::TLangFileProject() : FLangFiles(std::make_unique<TLangFileList>()) {}
-
-TLangFileProject::~TLangFileProject() {
-    FLangFiles.reset();
-}
-
-uint16_t TLangFileProject::FormatVersion() const {
-    return FLangFiles->Count() > 0 ? FLangFiles->Items(0)->FormatVersion() : 0;
-}
-
-void TLangFileProject::ClearContent() {
-    Forms().Clear();
-    Units().Clear();
-    ExtGroups().Clear();
-}
-
-void TLangFileProject::InternalOpen(const UnicodeString& ANativeFileName, bool ALibrary,
-                                    bool AReadOnly) {
-    if (!Close(false))
-        return;
-    const UnicodeString firstLine = rtl::Format(ErrOpenProject, {ANativeFileName});
-    if (!rtl::FileExists(ANativeFileName))
-        throw ELangFileError(firstLine + kCRLF + ErrFileNotExist);
-    FIsLibrary = ALibrary;
-    std::unique_ptr<TLangFile> file;
-    try {
-        file = std::make_unique<TLangFile>(ANativeFileName, AReadOnly);
-    } catch (const std::exception& e) {
-        throw ELangFileError(firstLine + kCRLF + CauseOf(e));
-    }
-    if (!file->IsNative())
-        throw ELangFileError(firstLine + kCRLF + ErrFileNotNative);
-    FNativeFileName = ANativeFileName;
-    TLangFile* f = file.release();
-    FLangFiles->Add(f);
-    try {
-        SetMainLangID(uint16_t(f->Locale()));
-        f->Load(this, -1, {});
-        f->Lock();
-    } catch (const std::exception& e) {
-        // Keep the cause: "file locked" and "file damaged" need different answers.
-        const UnicodeString cause = CauseOf(e);
-        FLangFiles->Clear();
-        ClearContent();
-        FNativeFileName.clear();
-        throw ELangFileError(firstLine + kCRLF + cause);
-    }
-}
-
-bool TLangFileProject::InternalClose(bool SaveNative) {
-    FLangFiles->Clear();
-    ClearContent();
-    // Back to the native column alone, so a later project never saves a stale column.
-    while (LangCount() > 1)
-        RemoveLanguage(LangCount() - 1);
-    FNativeFileName.clear();
-    return true;
-}
-
-void TLangFileProject::InternalOpenLanguage(const UnicodeString& AFileName, bool AReadOnly) {
-    std::unique_ptr<TLangFile> file;
-    try {
-        file = std::make_unique<TLangFile>(AFileName, AReadOnly);
-    } catch (const std::exception& e) {
-        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + CauseOf(e));
-    }
-    int base = FLangFiles->IndexByLangID(file->BasedOnLangID());
-    if (base < 0)
-        base = 0;
-    TLangFile* f = file.release();
-    const int index = FLangFiles->Add(f);
-    f->SetLangIndex(index);
-    int column = -1;
-    try {
-        column = AddLanguage(base, uint16_t(f->Locale()));
-        f->Load(this, column, {});
-        f->Lock();
-    } catch (const std::exception& e) {
-        const UnicodeString cause = CauseOf(e);
-        if (column >= 0)
-            RemoveLanguage(column);
-        FLangFiles->Erase(index);
-        throw ELangFileError(UnicodeString(ErrLoadLanguage) + kCRLF + cause);
-    }
-    if (TLangFile* native = FLangFiles->Count() > 0 ? FLangFiles->Items(0) : nullptr)
-        f->SetCompressed(native->Compressed());
-}
-
-bool TLangFileProject::InternalCloseLanguage(int Index, bool& AllowClose) {
-    AllowClose = true;
-    if (Index < 0 || Index >= FLangFiles->Count())
-        throw ELangFileError(ErrInvalidIndex);
-    RemoveLanguage(Index);
-    FLangFiles->Erase(Index);
-    for (int i = Index; i < FLangFiles->Count(); ++i)
-        FLangFiles->Items(i)->SetLangIndex(FLangFiles->Items(i)->LangIndex() - 1);
-    return true;
-}
-
-void TLangFileProject::SaveLanguage(int Index) {
-    try {
-        if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
-            throw ELangFileError(ErrInvalidIndex);
-        TLangFile* file = FLangFiles->Items(Index);
-        // Refused before anything of the file object changes (its version and build stay).
-        if (file->ReadOnly())
-            throw ELangFileError(rtl::Format(ErrSaveReadOnly, {file->FileName()}));
-        const TLangFile* native = FLangFiles->Items(0);
-        file->SetFormatVersion(native->FormatVersion());
-        if (ExtGroups().Count() > 0 && file->FormatVersion() < LF_FORMATVERSION)
-            file->UpdateFormatVersion();
-        file->SetVersion(native->Version());
-        file->Save(this, Index, false);
-        file->SetModified(false);
-    } catch (const std::exception& e) {
-        throw ELangFileError(UnicodeString(ErrSaveLanguage) + u"\r" + CauseOf(e));
-    }
-}
-
-int TLangFileProject::GetLangIndex(const UnicodeString& AFileName) const {
-    for (int i = 0; i < FLangFiles->Count(); ++i)
-        if (SamePath(FLangFiles->Items(i)->FileName(), AFileName))
-            return i;
-    return -1;
-}
-
-uint32_t GetLocaleByLangFile(const UnicodeString& AFileName) {
-    TLangFile file(AFileName, true);
-    return file.Locale();
 }
 
 } // namespace idiomatix

@@ -36,9 +36,10 @@
 
 namespace idiomatix {
 
-class ELangFileError : public rtl::Exception {
+// Format faults carry the offset in the (decompressed) file and the check's name.
+class ELangFileError : public rtl::EFormatError {
   public:
-    using Exception::Exception;
+    using EFormatError::EFormatError;
 };
 
 // Declared for callers that report a native file out of step with its executable.

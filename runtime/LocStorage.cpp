@@ -167,41 +167,76 @@ int TLocValue::CompareWith(const TLocValue* aValue) const {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-namespace {
-bool StoredInStream(TLocValueType t, int formatVer) {
-    if (t == ptString || t == ptStringList)
+// ---- the value record
+
+bool IsValueRecordStored(TLocValueType T, int FormatVer) {
+    if (T == ptString || T == ptStringList)
         return true;
-    return formatVer > 3 && (t == ptFloat || t == ptInteger);
+    return FormatVer > 3 && (T == ptFloat || T == ptInteger);
 }
+
+void WriteValueRecord(TStream& Stream, TLocValueType T, const TLocValue& Value, int FormatVer) {
+    if (!IsValueRecordStored(T, FormatVer))
+        return;
+    if (T == ptFloat) {
+        const double d = Value.AsFloat();
+        Stream.WriteBuffer(&d, sizeof d);
+    } else if (T == ptInteger) {
+        Stream.WriteI32(Value.AsInteger());
+    } else {
+        SaveMyWideStrToStream(Stream, Value.Value(), uint16_t(FormatVer));
+    }
+}
+
+namespace {
+
+// The two places a record is read from, with the same three reads.
+struct TCursorRecordSource {
+    rtl::TByteCursor& C;
+    double Float() { return C.F64("float value"); }
+    int32_t Integer() { return C.I32("integer value"); }
+    UnicodeString Text(uint16_t v) { return ReadMyWideStr(C, v); }
+};
+
+struct TStreamRecordSource {
+    TStream& S;
+    double Float() {
+        double d;
+        S.ReadBuffer(&d, sizeof d);
+        return d;
+    }
+    int32_t Integer() { return S.ReadI32(); }
+    UnicodeString Text(uint16_t v) { return ReadMyWideStrFromStream(S, v); }
+};
+
+template <class Source>
+std::optional<UnicodeString> ReadRecord(Source in, TLocValueType t, int formatVer) {
+    if (!IsValueRecordStored(t, formatVer))
+        return std::nullopt;
+    if (t == ptFloat)
+        return rtl::FloatToStr(in.Float());
+    if (t == ptInteger)
+        return rtl::IntToStr(in.Integer());
+    return in.Text(uint16_t(formatVer));
+}
+
 } // namespace
 
+std::optional<UnicodeString> ReadValueRecord(rtl::TByteCursor& C, TLocValueType T, int FormatVer) {
+    return ReadRecord(TCursorRecordSource{C}, T, FormatVer);
+}
+
+std::optional<UnicodeString> ReadValueRecord(TStream& Stream, TLocValueType T, int FormatVer) {
+    return ReadRecord(TStreamRecordSource{Stream}, T, FormatVer);
+}
+
 void TLocValue::SaveValueToStream(TStream& Stream, int FormatVer) const {
-    const TLocValueType t = ValueType();
-    if (!StoredInStream(t, FormatVer))
-        return;
-    if (t == ptFloat) {
-        const double d = AsFloat();
-        Stream.WriteBuffer(&d, sizeof d);
-    } else if (t == ptInteger) {
-        Stream.WriteI32(AsInteger());
-    } else {
-        SaveMyWideStrToStream(Stream, FValue, uint16_t(FormatVer));
-    }
+    WriteValueRecord(Stream, ValueType(), *this, FormatVer);
 }
 
 void TLocValue::ReadValueFromStream(TStream& Stream, int FormatVer) {
-    const TLocValueType t = ValueType();
-    if (!StoredInStream(t, FormatVer))
-        return;
-    if (t == ptFloat) {
-        double d;
-        Stream.ReadBuffer(&d, sizeof d);
-        SetAsFloat(d);
-    } else if (t == ptInteger) {
-        SetAsInteger(Stream.ReadI32());
-    } else {
-        LoadMyWideStrFromStream(Stream, FValue, uint16_t(FormatVer));
-    }
+    if (std::optional<UnicodeString> text = ReadValueRecord(Stream, ValueType(), FormatVer))
+        FValue = std::move(*text);
 }
 
 AnsiString TLocValue::AsAnsiString() const {

@@ -4,8 +4,10 @@
 // holds the items.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -150,6 +152,17 @@ class TLocValue : public TObject {
     uint16_t FLangID;
     std::unique_ptr<rtl::TStringList> FStrings;
 };
+
+// The value record of a language file: what one value of type T takes in a file of format
+// FormatVer. Floats are an IEEE double and integers a signed 32-bit number (both only from
+// format 4 on), strings and string lists a compact UTF-16 string; other types take nothing.
+// The language file and TLocValue's stream methods all read and write values through these.
+bool IsValueRecordStored(TLocValueType T, int FormatVer);
+void WriteValueRecord(TStream& Stream, TLocValueType T, const TLocValue& Value, int FormatVer);
+// The text the record gives the value; nothing for a type that takes no bytes. The cursor
+// reader raises the cursor's own error, the stream reader the stream's read error.
+std::optional<UnicodeString> ReadValueRecord(rtl::TByteCursor& C, TLocValueType T, int FormatVer);
+std::optional<UnicodeString> ReadValueRecord(TStream& Stream, TLocValueType T, int FormatVer);
 
 // The values of one item, one per language column; owns them.
 class TLocValueList : public vprocs::TVObjectList {

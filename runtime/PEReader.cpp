@@ -38,19 +38,24 @@ void ExeError(const UnicodeString& message) {
 }
 
 void RaiseExeError(const win::EPEImage& fault) {
+    const char16_t* message = SUnrecognizedFileFormat;
     switch (fault.Fault()) {
     case win::pfNotPE:
-        ExeError(SNotAPEFile);
+        message = SNotAPEFile;
+        break;
     case win::pfNoResources:
-        ExeError(SNoResourcesInFile);
+        message = SNoResourcesInFile;
+        break;
     case win::pfUnrecognized:
         break;
     }
-    ExeError(SUnrecognizedFileFormat);
+    throw EExeError(message, fault.Offset(), fault.What().c_str());
 }
 
 UnicodeString WideCharToWideStr(const uint8_t* data, size_t size, int length) {
-    rtl::TByteCursor c(data, size, [](const char*) { ExeError(SUnrecognizedFileFormat); });
+    rtl::TByteCursor c(data, size, [](const rtl::TReadFault& fault) {
+        throw EExeError(SUnrecognizedFileFormat, fault);
+    });
     if (length > 0)
         return c.Utf16(size_t(length));
     UnicodeString text;
@@ -160,7 +165,9 @@ TPEResourceList::TPEResourceList(TPEReader& reader, rtl::TObject* owner, uint32_
     // The format has three levels; a deeper list can only come from a directory that points
     // back into itself.
     if (depth >= win::MaxResourceDepth)
-        ExeError(SUnrecognizedFileFormat);
+        throw EExeError(SUnrecognizedFileFormat,
+                        reader.Walker().Space().DirOffset + directoryOffset,
+                        "resource directory depth");
     directory_ = Guarded([&] { return reader.Walker().Directory(directoryOffset); });
 }
 
@@ -242,7 +249,9 @@ win::TPEResData TPEResourceItem::DataEntry() {
     if (entry_.IsDirectory()) {
         win::TPEResEntry child;
         if (!FirstChildDirEntry(child))
-            ExeError(SUnrecognizedFileFormat);
+            throw EExeError(SUnrecognizedFileFormat,
+                            FPEReader().Walker().Space().DirOffset + entry_.Target(),
+                            "language directory");
         dataOffset = child.Target();
     }
     return Guarded([&] { return FPEReader().Walker().DataAt(dataOffset); });

@@ -19,7 +19,9 @@ namespace idiomatix {
 using rtl::UnicodeString;
 
 using rtl::Exception;
-RTL_DECLARE_EXCEPTION(EExeError, Exception);
+// Faults of the image carry the walker's detail: Offset() and the check's name in What().
+using rtl::EFormatError;
+RTL_DECLARE_EXCEPTION(EExeError, EFormatError);
 
 inline constexpr const char16_t* SCouldntOpenFile = u"Couldn't open file: %s";
 inline constexpr const char16_t* SMapViewOfFileFailed = u"MapViewOfFile failed";

@@ -116,30 +116,6 @@ class TLoadBudget {
     void (*fail_)();
 };
 
-std::vector<UnicodeString> SlotsOrFail(const uint8_t* data, size_t size, void (*fail)()) {
-    try {
-        return win::ReadStringBlockSlots(data, size);
-    } catch (const win::EPEImage&) {
-        fail();
-    }
-    return {};
-}
-
-// Slots of a string table found in a module: at most 16, never past the resource's size.
-std::vector<UnicodeString> ModuleSlots(const uint8_t* data, size_t size) {
-    std::vector<UnicodeString> slots(16);
-    rtl::TByteCursor c(data, size);
-    for (auto& slot : slots) {
-        if (c.Remaining() < 2)
-            break;
-        uint16_t length = c.U16();
-        if (size_t(length) * 2 > c.Remaining())
-            break;
-        slot = c.Utf16(length);
-    }
-    return slots;
-}
-
 } // namespace
 
 // --- time stamps
@@ -258,7 +234,7 @@ void TResString::GetFromPEReader(TPEResourceList& list) {
         TPEResourceItem* item = list.GetResourceItem(i);
         budget.Take(item->Size());
         uint32_t block = StringBlockNumber(item->Name(), FailImage);
-        AddBlockSlots(block, SlotsOrFail(item->RawData(), item->Size(), FailImage));
+        AddBlockSlots(block, win::ReadStringBlockSlots(item->RawData(), item->Size()));
     }
 }
 
@@ -269,7 +245,7 @@ void TResString::GetFromResReader(TResReader& reader) {
         if (!e->ResType.IsOrdinal || e->ResType.Ordinal != rtString)
             continue;
         uint32_t block = StringBlockNumber(e->ResName.Text(), FailResFile);
-        AddBlockSlots(block, SlotsOrFail(e->DataPointer, e->DataSize, FailResFile));
+        AddBlockSlots(block, win::ReadStringBlockSlots(e->DataPointer, e->DataSize));
     }
 }
 
@@ -629,7 +605,7 @@ bool EnumResourceNamesCallback(win::HMODULE module, const TResId& type, const TR
     if (auto* strings = dynamic_cast<TResString*>(block)) {
         if (!name.IsOrdinal || name.Ordinal < 1 || name.Ordinal > MaxStringBlock)
             return true;
-        strings->AddBlockSlots(name.Ordinal, ModuleSlots(bytes, size));
+        strings->AddBlockSlots(name.Ordinal, win::ReadStringBlockSlots(bytes, size));
     } else if (auto* data = dynamic_cast<TResRCData*>(block)) {
         if (name.IsOrdinal)
             return true; // only resources named by text are taken

@@ -8,18 +8,17 @@ namespace idiomatix {
 
 namespace {
 
-[[noreturn]] void FailInvalid(const char*) {
-    throw EResError(SInvalidFileFormat);
+[[noreturn]] void FailInvalid(const rtl::TReadFault& fault) {
+    throw EResError(SInvalidFileFormat, fault);
 }
 
 // A type or name of an entry header: 0xFFFF and an ordinal, or a zero-terminated UTF-16 text.
 // The name follows the type directly; only after the name is the header padded to a multiple
 // of 4 bytes, so a named type of an odd number of units is not padded.
 TResId ReadId(rtl::TByteCursor& header) {
-    if (header.PeekU16("resource id") == 0xFFFF) {
-        header.Skip(2);
+    const uint16_t ordinalMark = 0xFFFF;
+    if (header.Match(&ordinalMark, sizeof ordinalMark))
         return TResId::Of(header.U16("resource id"));
-    }
     TResId id{false, 0, {}};
     for (char16_t unit; (unit = char16_t(header.U16("resource name"))) != 0;)
         id.Name += unit;
@@ -73,7 +72,7 @@ void TResReader::ReadEntries() {
         entry->DataSize = file.U32("DataSize");
         entry->HeaderSize = file.U32("HeaderSize");
         if (entry->HeaderSize < 8)
-            FailInvalid("HeaderSize");
+            file.RejectAt(start + 4, "HeaderSize");
         file.Seek(start);
         rtl::TByteCursor header = file.Sub(entry->HeaderSize, "entry header");
         header.Skip(8);

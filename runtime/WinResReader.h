@@ -15,7 +15,9 @@ using rtl::Exception;
 using rtl::UnicodeString;
 using win::TResId;
 
-RTL_DECLARE_EXCEPTION(EResError, Exception);
+// Format faults carry the offset in the file and the check's name (Offset(), What()).
+using rtl::EFormatError;
+RTL_DECLARE_EXCEPTION(EResError, EFormatError);
 
 inline constexpr const char16_t* SCouldntOpen = u"Couldn't open: %s";
 inline constexpr const char16_t* SCreateFileMappingFailed = u"CreateFileMapping failed";

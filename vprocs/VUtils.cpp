@@ -438,7 +438,7 @@ bool RunProgramEx(std::u16string_view fileName, std::u16string_view params, std:
 
 namespace {
 
-[[noreturn]] void VersionDataEnds(const char*) {
+[[noreturn]] void VersionDataEnds(const rtl::TReadFault&) {
     throw rtl::EReadError(u"Version resource is damaged");
 }
 
@@ -467,11 +467,11 @@ VersionBlock ReadBlock(rtl::TByteCursor& cur, size_t limit) {
     b.valueLength = cur.U16("value length");
     b.type = cur.U16("block type");
     if (length < BlockHeaderSize || start + length > limit)
-        VersionDataEnds("block");
+        cur.RejectAt(start, "block");
     b.end = start + length;
     for (;;) {
         if (cur.Pos() + 2 > b.end)
-            VersionDataEnds("key");
+            cur.Reject("key");
         const char16_t c = char16_t(cur.U16("key"));
         if (c == 0)
             break;

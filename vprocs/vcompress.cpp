@@ -19,11 +19,11 @@ int ClampToInt(int64_t v) {
     return v > INT_MAX ? INT_MAX : v < 0 ? 0 : int(v);
 }
 
-[[noreturn]] void RaiseWrongFormat() {
-    throw EVCompressError(SWrongStreamFormat);
+[[noreturn]] void RaiseWrongFormat(uint64_t offset, const char* what) {
+    throw EVCompressError(SWrongStreamFormat, offset, what);
 }
-[[noreturn]] void RaiseWrongFormatAt(const char*) {
-    RaiseWrongFormat();
+[[noreturn]] void RaiseWrongFormatAt(const rtl::TReadFault& fault) {
+    throw EVCompressError(SWrongStreamFormat, fault);
 }
 
 // Reads until Count bytes are in or the stream ends; returns the number read.
@@ -293,11 +293,11 @@ void TLZVCompressor::ReadHeader() {
     const size_t got = ReadUpTo(*FSrcStream, header, sizeof header);
     const size_t magicBytes = std::min(got, sizeof LZVMagic);
     if (std::memcmp(header, LZVMagic, magicBytes) != 0)
-        RaiseWrongFormat();
+        RaiseWrongFormat(0, "magic");
     FHeaderComplete = got == sizeof header;
     if (!FHeaderComplete) {
         if (!FPartial)
-            RaiseWrongFormat();
+            RaiseWrongFormat(got, "header");
         return;
     }
     rtl::TByteCursor cursor(header, sizeof header, RaiseWrongFormatAt);
@@ -335,7 +335,7 @@ void TLZVCompressor::DecompressData() {
     size_t inLen = 0;
     int64_t inBase = 0; // input bytes consumed before in[0]
     bool eof = false;
-    rtl::TByteCursor cursor(in.data(), 0, RaiseWrongFormatAt);
+    rtl::TByteCursor cursor(in.data(), 0, RaiseWrongFormatAt, LZVHeaderSize);
 
     // The output keeps the last window of decoded bytes in front of what is not yet written.
     constexpr size_t kHistory = LZVWindowSize;
@@ -352,7 +352,7 @@ void TLZVCompressor::DecompressData() {
         std::memmove(out, out + outLen - keep, keep);
         outLen = written = keep;
     };
-    auto fail = [] { RaiseWrongFormat(); };
+    auto fail = [](uint64_t offset, const char* what) { RaiseWrongFormat(offset, what); };
 
     for (;;) {
         if (!eof && cursor.Remaining() < kRefillAt) {
@@ -365,7 +365,8 @@ void TLZVCompressor::DecompressData() {
             if (got < in.size() - inLen)
                 eof = true;
             inLen += got;
-            cursor = rtl::TByteCursor(in.data(), inLen, RaiseWrongFormatAt);
+            cursor = rtl::TByteCursor(in.data(), inLen, RaiseWrongFormatAt,
+                                      LZVHeaderSize + uint64_t(inBase));
         }
         if (cursor.AtEnd())
             break;
@@ -376,13 +377,13 @@ void TLZVCompressor::DecompressData() {
             if (cursor.AtEnd()) {
                 if (FPartial)
                     break;
-                fail();
+                fail(cursor.Offset() - 1, "back-reference");
             }
             const unsigned w = unsigned(b) | unsigned(cursor.U8()) << 8;
             const size_t distance = (w & 0x0FFF) >> 1;
             const size_t length = (w >> 12) + LZVMinMatch;
             if (distance == 0 || int64_t(distance) > produced)
-                fail();
+                fail(cursor.Offset() - 2, "back-reference distance");
             const uint8_t* s = o - distance;
             if (distance >= 16) {
                 std::memcpy(o, s, 16);
@@ -404,7 +405,7 @@ void TLZVCompressor::DecompressData() {
             if (cursor.Remaining() < count) {
                 if (FPartial)
                     break;
-                fail();
+                fail(cursor.Offset() - 1, "literal run");
             }
             std::memcpy(o, cursor.Bytes(count), count);
             outLen += count;

@@ -20,7 +20,9 @@
 namespace vprocs {
 
 using rtl::Exception;
-RTL_DECLARE_EXCEPTION(EVCompressError, Exception);
+// Format faults carry where they were found (Offset() from the start of the compressed data).
+using rtl::EFormatError;
+RTL_DECLARE_EXCEPTION(EVCompressError, EFormatError);
 
 inline constexpr const char16_t* SSrcStreamNotDefined = u"Source stream is not defined";
 inline constexpr const char16_t* SDestStreamNotDefined = u"Destination stream is not defined";

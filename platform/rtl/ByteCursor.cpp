@@ -4,11 +4,11 @@
 
 namespace rtl {
 
-void TByteCursor::Raise(const char* what) const {
+void TByteCursor::Raise(const TReadFault& fault) const {
     if (fail_)
-        fail_(what);
-    // A handler that returns would let the reader run past its range.
-    throw EReadError(SReadError);
+        fail_(fault);
+    // A hook that returns would let the reader run past its range.
+    throw EFormatError(SReadError, fault);
 }
 
 } // namespace rtl

@@ -10,6 +10,15 @@ Exception::Exception(UnicodeString message)
 Exception::Exception(const char* utf8Message)
     : message_(Utf8ToUnicode(utf8Message)), utf8_(utf8Message) {}
 
+EFormatError::EFormatError(UnicodeString message) : EFormatError(std::move(message), 0, "") {}
+
+EFormatError::EFormatError(UnicodeString message, const TReadFault& fault)
+    : Exception(std::move(message)), offset_(fault.Offset), what_(fault.What ? fault.What : ""),
+      kind_(fault.Kind) {}
+
+EFormatError::EFormatError(UnicodeString message, uint64_t offset, const char* what)
+    : Exception(std::move(message)), offset_(offset), what_(what ? what : ""), kind_(rfInvalid) {}
+
 void Abort() {
     throw EAbort(SOperationAborted);
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Types.h"
 
 namespace rtl {
@@ -35,6 +36,25 @@ RTL_DECLARE_EXCEPTION(EWriteError, EStreamError);
 RTL_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 RTL_DECLARE_EXCEPTION(EFCreateError, EStreamError);
 RTL_DECLARE_EXCEPTION(EInOutError, Exception);
+// The base of every format reader's error. The message is the unit's own fixed text; where
+// the reader failed travels beside it: the absolute offset in the data and the name of the
+// check or structure that refused it.
+class EFormatError : public Exception {
+  public:
+    // A fault that has no place in the data (a file that cannot be opened, a writer's fault).
+    explicit EFormatError(UnicodeString message);
+    EFormatError(UnicodeString message, const TReadFault& fault);
+    EFormatError(UnicodeString message, uint64_t offset, const char* what);
+    uint64_t Offset() const { return offset_; }
+    const std::string& What() const { return what_; }
+    TReadFaultKind Kind() const { return kind_; }
+
+  private:
+    uint64_t offset_;
+    std::string what_;
+    TReadFaultKind kind_;
+};
+
 // Raised to end an operation quietly (a user's Cancel).
 RTL_DECLARE_EXCEPTION(EAbort, Exception);
 

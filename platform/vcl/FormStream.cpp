@@ -61,8 +61,8 @@ bool FitsIntegerType(TValueType t, int64_t v) {
 
 } // namespace
 
-void RaiseFormTruncated(const char* what) {
-    throw EFormStreamError(Format(SFormTruncated, {U(what)}));
+void RaiseFormTruncated(const rtl::TReadFault& fault) {
+    throw EFormStreamError(Format(SFormTruncated, {U(fault.What)}), fault);
 }
 
 void CheckFormNesting(int depth) {
@@ -266,25 +266,28 @@ const TFormValue* TFormObject::FindProperty(std::string_view name) const {
 // TFormReader
 
 TFormReader::TFormReader(TByteCursor cursor)
-    : cursor_(cursor.Data(), cursor.Size(), RaiseFormTruncated) {
+    : cursor_(cursor.Data(), cursor.Size(), RaiseFormTruncated, cursor.Base()) {
     cursor_.Seek(cursor.Pos());
 }
 
-void TFormReader::RaiseAt(const char16_t* fmt, const UnicodeString& what) {
-    throw EFormStreamError(Format(fmt, {what, int64_t(Position())}));
+TFormReader::TFormReader(const TBytes& stream) : cursor_(stream, RaiseFormTruncated) {}
+
+void TFormReader::RaiseAt(const char16_t* fmt, const char* what) {
+    throw EFormStreamError(Format(fmt, {U(what), int64_t(cursor_.Offset())}), cursor_.Offset(),
+                           what);
 }
 
 void TFormReader::EnterNesting() {
     if (++depth_ > MaxFormNesting) {
         --depth_;
-        throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
+        throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}), cursor_.Offset(), "nesting");
     }
 }
 
 void TFormReader::ReadSignature() {
     cursor_.Require(sizeof(FormSignature), "signature");
-    if (std::memcmp(cursor_.Bytes(sizeof(FormSignature)), FormSignature, sizeof(FormSignature)))
-        throw EFormStreamError(SFormSignature);
+    if (!cursor_.Match(FormSignature, sizeof(FormSignature)))
+        throw EFormStreamError(SFormSignature, cursor_.Offset(), "signature");
 }
 
 AnsiString TFormReader::ReadShortString(const char* what) {
@@ -295,12 +298,13 @@ AnsiString TFormReader::ReadShortString(const char* what) {
 
 TFormObjectHeader TFormReader::ReadObjectHeader() {
     TFormObjectHeader h;
-    cursor_.Require(1, "object header");
-    uint8_t b = cursor_.Data()[cursor_.Pos()];
+    uint8_t b = cursor_.PeekU8("object header");
     if ((b & ObjectPrefixMask) == ObjectPrefixMask) {
         uint8_t flags = b & 0x0F;
         if (flags & ~0x07)
-            throw EFormStreamError(Format(SFormObjectFlags, {int(flags), int64_t(Position())}));
+            throw EFormStreamError(
+                Format(SFormObjectFlags, {int(flags), int64_t(cursor_.Offset())}), cursor_.Offset(),
+                "object flags");
         cursor_.Skip(1);
         h.Flags = TFilerFlags::FromMask(flags);
         if (h.Flags.Contains(ffChildPos)) {
@@ -308,7 +312,7 @@ TFormObjectHeader TFormReader::ReadObjectHeader() {
             TValueType t = ReadValueType();
             if (!IsSmallInteger(t)) {
                 SetPosition(at);
-                RaiseAt(SFormUnexpectedValue, u"child position integer");
+                RaiseAt(SFormUnexpectedValue, "child position integer");
             }
             h.ChildPos = TFormValue::IntegerOf(t, ReadIntegerBody(t));
         }
@@ -319,13 +323,12 @@ TFormObjectHeader TFormReader::ReadObjectHeader() {
 }
 
 bool TFormReader::EndOfList() {
-    cursor_.Require(1, "list");
-    return cursor_.Data()[cursor_.Pos()] == vaNull;
+    return cursor_.PeekU8("list") == vaNull;
 }
 
 void TFormReader::ReadListEnd() {
     if (!EndOfList())
-        RaiseAt(SFormUnexpectedValue, u"end of list");
+        RaiseAt(SFormUnexpectedValue, "end of list");
     cursor_.Skip(1);
 }
 
@@ -334,10 +337,10 @@ AnsiString TFormReader::ReadPropName() {
 }
 
 TValueType TFormReader::NextValue() {
-    cursor_.Require(1, "value");
-    uint8_t t = cursor_.Data()[cursor_.Pos()];
+    uint8_t t = cursor_.PeekU8("value");
     if (t > MaxValueType)
-        throw EFormStreamError(Format(SFormValueType, {int(t), int64_t(Position())}));
+        throw EFormStreamError(Format(SFormValueType, {int(t), int64_t(cursor_.Offset())}),
+                               cursor_.Offset(), "value type");
     return TValueType(t);
 }
 
@@ -358,15 +361,15 @@ int64_t TFormReader::ReadIntegerBody(TValueType type) {
     case vaInt64:
         return cursor_.I64("integer");
     default:
-        RaiseAt(SFormUnexpectedValue, u"integer");
+        RaiseAt(SFormUnexpectedValue, "integer");
     }
 }
 
 uint32_t TFormReader::ReadLength(const char* what, size_t unitSize) {
-    size_t at = Position();
+    uint64_t at = cursor_.Offset();
     uint32_t n = cursor_.U32(what);
     if (n > MaxLongValueLength)
-        throw EFormStreamError(Format(SFormLength, {n, U(what), int64_t(at)}));
+        throw EFormStreamError(Format(SFormLength, {n, U(what), int64_t(at)}), at, what);
     cursor_.RequireCount(n, unitSize, what);
     return n;
 }
@@ -444,7 +447,7 @@ TFormValue TFormReader::ReadCollectionBody() {
             item.Index = TFormValue::IntegerOf(t, ReadIntegerBody(t));
         }
         if (NextValue() != vaList)
-            RaiseAt(SFormUnexpectedValue, u"collection item");
+            RaiseAt(SFormUnexpectedValue, "collection item");
         cursor_.Skip(1);
         item.Properties = ReadProperties();
         v.Collection.push_back(std::move(item));
@@ -642,12 +645,13 @@ void TFormWriter::WriteObjectAt(const TFormObject& object, int depth) {
 // Whole streams
 
 TFormObject ReadBinaryForm(const TBytes& stream) {
-    TFormReader r{TByteCursor(stream)};
+    TFormReader r(stream);
     r.ReadSignature();
     TFormObject root = r.ReadObject();
     if (r.Position() != r.Size())
         throw EFormStreamError(
-            Format(SFormUnexpectedValue, {u"end of stream", int64_t(r.Position())}));
+            Format(SFormUnexpectedValue, {u"end of stream", int64_t(r.Position())}), r.Position(),
+            "end of stream");
     return root;
 }
 
@@ -660,35 +664,43 @@ TBytes WriteBinaryForm(const TFormObject& root) {
 }
 
 TFormResourceHeader ReadFormResourceHeader(TByteCursor& cursor, uint32_t& dataSize) {
-    auto bad = [](const char16_t* why) {
-        throw EFormStreamError(Format(SFormResourceHeader, {why}));
+    TByteCursor c(cursor.Data(), cursor.Size(), RaiseFormTruncated, cursor.Base());
+    c.Seek(cursor.Pos());
+    auto bad = [&c](const char16_t* why, const char* what) {
+        throw EFormStreamError(Format(SFormResourceHeader, {why}), c.Offset(), what);
     };
     TFormResourceHeader h;
-    if (cursor.Remaining() < sizeof(ResourceHeaderStart) ||
-        std::memcmp(cursor.Data() + cursor.Pos(), ResourceHeaderStart, sizeof(ResourceHeaderStart)))
-        bad(u"not an RCDATA resource");
-    cursor.Skip(sizeof(ResourceHeaderStart));
-    if (cursor.Remaining() == 0)
-        bad(u"name missing");
-    if (cursor.Data()[cursor.Pos()] == 0xFF) {
-        cursor.Skip(1);
+    if (!c.Match(ResourceHeaderStart, sizeof(ResourceHeaderStart)))
+        bad(u"not an RCDATA resource", "resource type");
+    if (c.AtEnd())
+        bad(u"name missing", "resource name");
+    if (c.PeekU8("resource name") == 0xFF) {
+        c.Skip(1);
         h.NameIsOrdinal = true;
-        h.NameOrdinal = cursor.U16("resource name");
+        h.NameOrdinal = c.U16("resource name");
     } else {
         for (;;) {
-            uint8_t c = cursor.U8("resource name");
-            if (c == 0)
+            uint8_t ch = c.U8("resource name");
+            if (ch == 0)
                 break;
             if (h.Name.size() == MaxShortStringLength)
-                bad(u"name too long");
-            h.Name.push_back(char(c));
+                bad(u"name too long", "resource name");
+            h.Name.push_back(char(ch));
         }
     }
-    h.MemoryFlags = cursor.U16("resource header");
-    dataSize = cursor.U32("resource header");
-    if (dataSize > cursor.Remaining())
-        bad(u"data size beyond the end of the stream");
+    h.MemoryFlags = c.U16("resource header");
+    dataSize = c.U32("resource header");
+    if (dataSize > c.Remaining())
+        bad(u"data size beyond the end of the stream", "resource data size");
+    cursor.Seek(c.Pos());
     return h;
+}
+
+TBytes FormResourceData(const TBytes& stream) {
+    TByteCursor c(stream, RaiseFormTruncated);
+    uint32_t size = 0;
+    ReadFormResourceHeader(c, size);
+    return c.ReadBytes(size, "resource data");
 }
 
 TBytes FormResourceHeaderBytes(const TFormResourceHeader& h, uint32_t dataSize) {
@@ -713,18 +725,19 @@ TFormDocument ReadFormDocument(const TBytes& stream) {
     TFormDocument doc;
     TByteCursor whole(stream, RaiseFormTruncated);
     TByteCursor data = whole;
-    if (stream.size() >= 3 && std::memcmp(stream.data(), ResourceHeaderStart, 3) == 0) {
+    if (StartsWithResourceHeader(stream.data(), stream.size())) {
         uint32_t size = 0;
         doc.HasResourceHeader = true;
         doc.ResourceHeader = ReadFormResourceHeader(whole, size);
         data = whole.Sub(size, "resource data");
         if (!whole.AtEnd())
-            throw EFormStreamError(Format(SFormResourceHeader, {u"data after the form resource"}));
+            throw EFormStreamError(Format(SFormResourceHeader, {u"data after the form resource"}),
+                                   whole.Offset(), "resource data size");
     }
     TFormReader r(data);
     r.ReadSignature();
     doc.Root = r.ReadObject();
-    doc.Trailing.assign(r.Data() + r.Position(), r.Data() + r.Size());
+    doc.Trailing = r.ReadRest();
     return doc;
 }
 

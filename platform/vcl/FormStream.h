@@ -9,7 +9,7 @@
 // - TFormObject / TFormValue hold a whole form as a tree. Every value keeps its value type and
 //   its exact payload (the width of an integer, the bytes of a float, the bytes of an 8-bit
 //   string), so reading a stream and writing the tree back gives the same bytes.
-// The binary codec lives in FormStream.cpp, the text form in FormStreamText.cpp.
+// The binary codec lives in FormStream.cpp, the text form in FormStream_text.cpp.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -101,9 +101,10 @@ inline constexpr const char16_t* SFormEmptyPropName =
     u"A property name cannot be empty in a form stream";
 inline constexpr const char16_t* SFormText = u"Text form error at line %d: %s";
 
-class EFormStreamError : public rtl::EStreamError {
+// Reader faults carry the offset and the check (Offset(), What()); writer faults carry none.
+class EFormStreamError : public rtl::EFormatError {
   public:
-    using rtl::EStreamError::EStreamError;
+    using rtl::EFormatError::EFormatError;
 };
 
 struct TFormProperty;
@@ -218,12 +219,17 @@ struct TFormDocument {
 // stream raises EFormStreamError.
 class TFormReader {
   public:
+    // Reads the cursor's range from its position; faults raise the form unit's error, whatever
+    // hook the cursor was made with, at offsets of the cursor's whole data.
     explicit TFormReader(rtl::TByteCursor cursor);
+    explicit TFormReader(const TBytes& stream);
 
     size_t Position() const { return cursor_.Pos(); }
     void SetPosition(size_t pos) { cursor_.Seek(pos, "form stream"); }
     size_t Size() const { return cursor_.Size(); }
     const uint8_t* Data() const { return cursor_.Data(); }
+    // The bytes from the position to the end.
+    TBytes ReadRest() { return cursor_.ReadBytes(cursor_.Remaining(), "rest"); }
 
     void ReadSignature();
     TFormObjectHeader ReadObjectHeader();
@@ -252,7 +258,7 @@ class TFormReader {
     TFormObject ReadObject();
 
   private:
-    [[noreturn]] void RaiseAt(const char16_t* fmt, const UnicodeString& what);
+    [[noreturn]] void RaiseAt(const char16_t* fmt, const char* what);
     uint32_t ReadLength(const char* what, size_t unitSize);
     TFormValue ReadCollectionBody();
 
@@ -275,7 +281,7 @@ class TFormNestingGuard {
 // Raises EFormStreamError when a writer has gone deeper than MaxFormNesting.
 void CheckFormNesting(int depth);
 // The cursor hook of every form reader: a form that ends inside WHAT.
-[[noreturn]] void RaiseFormTruncated(const char* what);
+[[noreturn]] void RaiseFormTruncated(const rtl::TReadFault& fault);
 
 // What the first bytes of a stream begin with: the 16-bit resource header, or the binary
 // form's signature ("TPF" is enough to tell it from a text form).
@@ -319,6 +325,8 @@ TFormDocument ReadFormDocument(const TBytes& stream); // binary or resource-head
 TBytes WriteFormDocument(const TFormDocument& document);
 // The resource header at the cursor; leaves the cursor at the form data and returns its size.
 TFormResourceHeader ReadFormResourceHeader(rtl::TByteCursor& cursor, uint32_t& dataSize);
+// The form data behind the resource header of a whole resource-headed stream.
+TBytes FormResourceData(const TBytes& stream);
 TBytes FormResourceHeaderBytes(const TFormResourceHeader& header, uint32_t dataSize);
 
 // Text form. The text is written as ASCII with CR LF line ends; characters outside

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/UString.h"
 
 namespace win {
 
@@ -18,11 +19,11 @@ constexpr uint32_t OptionalHeaderAt = FileHeaderAt + sizeof(V_IMAGE_FILE_HEADER)
 constexpr uint32_t OptionalFixed32 = offsetof(V_IMAGE_OPTIONAL_HEADER, DataDirectory);
 constexpr uint32_t OptionalFixed64 = offsetof(V_IMAGE_OPTIONAL_HEADER64, DataDirectory);
 
-[[noreturn]] void FailUnrecognized(const char* what) {
-    throw EPEImage(pfUnrecognized, what);
+[[noreturn]] void FailUnrecognized(const rtl::TReadFault& fault) {
+    throw EPEImage(pfUnrecognized, fault);
 }
-[[noreturn]] void FailNotPE(const char* what) {
-    throw EPEImage(pfNotPE, what);
+[[noreturn]] void FailNotPE(const rtl::TReadFault& fault) {
+    throw EPEImage(pfNotPE, fault);
 }
 
 char16_t UpperUnit(char16_t c) {
@@ -36,27 +37,32 @@ char16_t UpperUnit(char16_t c) {
 
 } // namespace
 
-EPEImage::EPEImage(TPEFault fault, const char* what) : rtl::Exception(what), fault_(fault) {}
+EPEImage::EPEImage(TPEFault fault, const rtl::TReadFault& where)
+    : rtl::EFormatError(rtl::Utf8ToUnicode(where.What), where), fault_(fault) {}
+
+EPEImage::EPEImage(TPEFault fault, uint64_t offset, const char* what)
+    : rtl::EFormatError(rtl::Utf8ToUnicode(what), offset, what), fault_(fault) {}
 
 TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) {
     rtl::TByteCursor file(data, size, FailUnrecognized);
     V_IMAGE_DOS_HEADER dos;
     file.Read(&dos, sizeof dos, "DOS header");
     if (dos.e_magic != V_IMAGE_DOS_SIGNATURE)
-        FailUnrecognized("DOS signature");
+        file.RejectAt(offsetof(V_IMAGE_DOS_HEADER, e_magic), "DOS signature");
     if (dos.e_lfanew < 0 || size_t(dos.e_lfanew) > size - 4)
-        FailUnrecognized("e_lfanew");
+        file.RejectAt(offsetof(V_IMAGE_DOS_HEADER, e_lfanew), "e_lfanew");
     ntOffset_ = uint32_t(dos.e_lfanew);
 
     // The NT headers of the standard size must be there and carry the signature.
-    rtl::TByteCursor nt = file.SubAt(ntOffset_, size - ntOffset_, "NT headers");
-    rtl::TByteCursor ntHeaders(nt.Data(), nt.Size(), FailNotPE);
-    if (ntHeaders.U32("signature") != V_IMAGE_NT_SIGNATURE)
-        FailNotPE("signature");
+    rtl::TByteCursor nt = file.SubFrom(ntOffset_, "NT headers");
+    rtl::TByteCursor ntHeaders(nt.Data(), nt.Size(), FailNotPE, nt.Base());
+    const uint32_t signature = V_IMAGE_NT_SIGNATURE;
+    ntHeaders.Expect(&signature, sizeof signature, "signature");
     ntHeaders.Read(&fileHeader_, sizeof fileHeader_, "file header");
-    uint16_t magic = ntHeaders.U16("magic");
+    uint16_t magic = ntHeaders.PeekU16("magic");
     if (magic != V_IMAGE_NT_OPTIONAL_HDR32_MAGIC && magic != V_IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-        FailNotPE("magic");
+        ntHeaders.Reject("magic");
+    ntHeaders.Skip(2);
     is64Bit_ = magic == V_IMAGE_NT_OPTIONAL_HDR64_MAGIC;
     ntHeaders.Seek(0);
     ntHeaders.Require(is64Bit_ ? sizeof(V_IMAGE_NT_HEADERS64) : sizeof(V_IMAGE_NT_HEADERS),
@@ -66,7 +72,8 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
     uint32_t optionalSize = fileHeader_.SizeOfOptionalHeader;
     uint32_t fixed = is64Bit_ ? OptionalFixed64 : OptionalFixed32;
     if (optionalSize < fixed)
-        FailUnrecognized("SizeOfOptionalHeader");
+        nt.RejectAt(FileHeaderAt + offsetof(V_IMAGE_FILE_HEADER, SizeOfOptionalHeader),
+                    "SizeOfOptionalHeader");
     rtl::TByteCursor optional = nt.SubAt(OptionalHeaderAt, optionalSize, "optional header");
     uint32_t rvaCount;
     if (is64Bit_) {
@@ -89,8 +96,7 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
                   "data directories");
 
     uint32_t tableAt = ntOffset_ + OptionalHeaderAt + optionalSize;
-    rtl::TByteCursor table =
-        file.SubAt(tableAt, size - std::min<size_t>(tableAt, size), "section table");
+    rtl::TByteCursor table = file.SubFrom(tableAt, "section table");
     table.RequireCount(fileHeader_.NumberOfSections, sizeof(V_IMAGE_SECTION_HEADER),
                        "NumberOfSections");
     sections_.resize(fileHeader_.NumberOfSections);
@@ -162,11 +168,11 @@ int CompareResourceNames(std::u16string_view a, std::u16string_view b) {
 
 TPEResourceWalker::TPEResourceWalker(const TPEResourceSpace& space) : space_(space) {
     if (space_.DirOffset > space_.Size)
-        FailUnrecognized("resource directory");
+        throw EPEImage(pfUnrecognized, space_.DirOffset, "resource directory");
 }
 
 rtl::TByteCursor TPEResourceWalker::At(uint32_t offset, size_t size, const char* what) const {
-    rtl::TByteCursor all(space_.Data, space_.Size, FailUnrecognized);
+    const rtl::TByteCursor all(space_.Data, space_.Size, FailUnrecognized);
     return all.SubAt(space_.DirOffset + size_t(offset), size, what);
 }
 
@@ -185,7 +191,7 @@ TPEResDirectory TPEResourceWalker::Directory(uint32_t offset) const {
 
 TPEResEntry TPEResourceWalker::Entry(const TPEResDirectory& dir, int index) const {
     if (index < 0 || index >= dir.Count())
-        FailUnrecognized("resource entry index");
+        throw EPEImage(pfUnrecognized, space_.DirOffset + dir.Offset, "resource entry index");
     uint32_t at = dir.Offset + uint32_t(sizeof(V_IMAGE_RESOURCE_DIRECTORY)) + uint32_t(index) * 8;
     rtl::TByteCursor c = At(at, 8, "resource directory entry");
     TPEResEntry e;
@@ -215,7 +221,7 @@ TPEResData TPEResourceWalker::DataAt(uint32_t offset) const {
     data.EntryOffset = offset;
     int64_t at = int64_t(data.Entry.OffsetToData) - space_.RvaBias;
     if (at < 0 || uint64_t(at) > space_.Size || data.Entry.Size > space_.Size - size_t(at))
-        FailUnrecognized("resource data");
+        throw EPEImage(pfUnrecognized, space_.DirOffset + offset, "resource data");
     data.Bytes = space_.Data + at;
     return data;
 }
@@ -291,32 +297,25 @@ bool TPEResourceWalker::LoadString(uint32_t id, UnicodeString& text) const {
     TPEResData data;
     if (!Find(TResId::Of(V_RT_STRING_ORDINAL), TResId::Of(uint16_t(id / 16 + 1)), 0, data))
         return false;
-    rtl::TByteCursor c(data.Bytes, data.Entry.Size, FailUnrecognized);
-    for (uint32_t slot = 0;; ++slot) {
-        if (c.Remaining() < 2)
-            return false;
-        uint16_t length = c.U16();
-        if (size_t(length) * 2 > c.Remaining())
-            return false;
-        if (slot == id % 16) {
-            if (length == 0)
-                return false;
-            text = c.Utf16(length);
-            return true;
-        }
-        c.Skip(size_t(length) * 2);
-    }
+    std::vector<UnicodeString> slots = ReadStringBlockSlots(data.Bytes, data.Entry.Size);
+    UnicodeString& slot = slots[id % StringBlockSlots];
+    if (slot.empty())
+        return false;
+    text = std::move(slot);
+    return true;
 }
 
 std::vector<UnicodeString> ReadStringBlockSlots(const uint8_t* data, size_t size) {
     rtl::TByteCursor c(data, size, FailUnrecognized);
-    std::vector<UnicodeString> slots(16);
+    std::vector<UnicodeString> slots(StringBlockSlots);
     for (auto& slot : slots) {
-        // A block that ends at a slot boundary leaves the remaining slots empty, as the
-        // platform's string look-up does.
-        if (c.AtEnd())
+        // StringBlockCutShort: the slot that runs past the block and the ones after it stay
+        // empty.
+        if (c.Remaining() < 2)
             break;
-        uint16_t length = c.U16("string slot");
+        const uint16_t length = c.U16("string slot");
+        if (size_t(length) * 2 > c.Remaining())
+            break;
         slot = c.Utf16(length, "string slot");
     }
     return slots;

@@ -24,9 +24,11 @@ enum TPEFault : uint8_t {
     pfNoResources = 2,  // the image has no resource directory
 };
 
-class EPEImage : public rtl::Exception {
+// The message names the check that failed; Offset() says where in the data it failed.
+class EPEImage : public rtl::EFormatError {
   public:
-    EPEImage(TPEFault fault, const char* what);
+    EPEImage(TPEFault fault, const rtl::TReadFault& where);
+    EPEImage(TPEFault fault, uint64_t offset, const char* what);
     TPEFault Fault() const { return fault_; }
 
   private:
@@ -143,8 +145,8 @@ class TPEResourceWalker {
     // Calls Fn with each name under Type, in directory order, until it answers false.
     // Returns false when the type is absent.
     bool EnumNames(const TResId& type, const std::function<bool(const TResId&)>& fn) const;
-    // The string with the ID from the string tables; false when its block is absent, the slot
-    // is empty or the slots run past the block's size.
+    // The string with the ID from the string tables; false when its block is absent or the
+    // slot is empty (a block cut short reads as ReadStringBlockSlots reads it).
     bool LoadString(uint32_t id, UnicodeString& text) const;
 
   private:
@@ -154,8 +156,15 @@ class TPEResourceWalker {
     TPEResourceSpace space_;
 };
 
-// Reads up to 16 length-counted slots of a string-table block; a slot that would run past
-// the block raises pfUnrecognized; a block that ends at a slot boundary leaves the rest empty.
+// A string-table block holds 16 slots, each a 16-bit length in UTF-16 units and the units.
+inline constexpr size_t StringBlockSlots = 16;
+// The one string-table codec: every reader of string tables (PE files, resource files,
+// loaded modules, the string look-up) takes a block's slots from here.
+//
+// Tolerance StringBlockCutShort: a block that ends before its 16th slot, or whose slot
+// length runs past the block's end, is not refused. The slot that does not fit and all slots
+// after it are empty, as the platform's string look-up reads such a block, so a block a
+// loaded module holds and the same block in its file give the same strings.
 std::vector<UnicodeString> ReadStringBlockSlots(const uint8_t* data, size_t size);
 
 } // namespace win

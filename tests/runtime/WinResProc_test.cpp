@@ -437,33 +437,46 @@ TEST(WinResProc, EveryTruncationOfTheResourceFile) {
     }
 }
 
-TEST(WinResProc, StringSlotsStayInsideTheBlock) {
+// A block cut short (StringBlockCutShort) is read as the platform's look-up reads it: the slot
+// that does not fit and every later slot are empty; the load goes on.
+TEST(WinResProc, AStringBlockCutShortEndsAtTheSlotThatDoesNotFit) {
     using namespace pebuild;
     Bytes block = StringBlock({u"", u"ok"});
     Bytes overrun = block;
     overrun[0] = 0x40;                       // slot 0 claims 64 units
     Bytes shortBlock = {0, 0, 1, 0, 'k', 0}; // ends after slot 1
+    Bytes cutSlot = {0, 0, 3, 0, 'a', 0};    // slot 1 claims 3 units, 1 is there
     auto load = [](const Bytes& data) {
         return ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(1, {Leaf(0, data)})})})));
     };
-    EXPECT_EQ(StringsOf(*load(block)), (std::map<int, std::u16string>{{1, u"ok"}}));
-    EXPECT_EQ(StringsOf(*load(shortBlock)), (std::map<int, std::u16string>{{1, u"k"}}));
-    EXPECT_THROW(load(overrun), EExeError);
+    using Strings = std::map<int, std::u16string>;
+    EXPECT_EQ(StringsOf(*load(block)), (Strings{{1, u"ok"}}));
+    EXPECT_EQ(StringsOf(*load(shortBlock)), (Strings{{1, u"k"}}));
+    EXPECT_EQ(StringsOf(*load(overrun)), Strings{});
+    EXPECT_EQ(StringsOf(*load(cutSlot)), Strings{});
     // Block 0 would give negative IDs; a named block is not a number.
     EXPECT_THROW(ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(0u, {Leaf(0, block)})})}))),
                  EExeError);
     EXPECT_THROW(ReadImage(ResourceImage(Dir(0, {Dir(6, {Dir(u"ONE", {Leaf(0, block)})})}))),
                  rtl::EConvertError);
 
-    // The same in a resource file: the first entry's slot 0 runs past its data.
+    // The same in a resource file: the first entry's slot 0 runs past its data, so that block
+    // gives no strings and the others load as they are.
     TBytes res = rtl::ReadFileBytes(pefix::Path("strings.res"));
     ASSERT_EQ(pebuild::Get16(res, 32 + 10), 6); // the first entry is a string table
+    const int firstBlock = pebuild::Get16(res, 32 + 14);
     pebuild::Put16(res, 32 + 32, 0x7FFF);
     UnicodeString file = TempFile("overrun.res");
     rtl::WriteFileAtomic(file, res);
     auto set = NewSet();
-    EXPECT_THROW(set->LoadResFile(file), EResError);
+    set->LoadResFile(file);
     rtl::DeleteFile(file);
+    Strings expected;
+    for (const auto& [id, text] : pefix::Strings())
+        if (id / 16 + 1 != firstBlock)
+            expected[id] = text;
+    ASSERT_LT(expected.size(), pefix::Strings().size());
+    EXPECT_EQ(StringsOf(*set), expected);
 }
 
 TEST(WinResProc, FailedLoadKeepsTheSet) {

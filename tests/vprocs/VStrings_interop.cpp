@@ -155,8 +155,8 @@ TEST_F(VStringsInterop, CLiteralsCompileToTheSameCodeUnits) {
 
 namespace {
 
-[[noreturn]] void ResFailure(const char* what) {
-    throw std::runtime_error(std::string("bad .res file: ") + what);
+[[noreturn]] void ResFailure(const rtl::TReadFault& fault) {
+    throw std::runtime_error(std::string("bad .res file: ") + fault.What);
 }
 
 // The strings of every string-table block of a ".res" file, by string ID.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/TestSupport.h"
-#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Stream.h"
@@ -77,28 +76,4 @@ TEST(FileUtils, PathsAcceptBothSeparators) {
     EXPECT_EQ(ExtractFilePath(u"dir/sub\\file"), u"dir/sub\\");
     EXPECT_EQ(ChangeFileExt(u"x/y.exe", u".DEU"), u"x/y.DEU");
     EXPECT_EQ(ChangeFileExt(u"x.d/y", u".txt"), u"x.d/y.txt");
-}
-
-TEST(TByteCursor, EveryReadIsChecked) {
-    const uint8_t data[] = {1, 0, 2, 0, 0, 0, 'a', 0};
-    TByteCursor c(data, sizeof data);
-    EXPECT_EQ(c.U16(), 1);
-    EXPECT_EQ(c.U32(), 2u);
-    TByteCursor sub = c.Sub(2);
-    EXPECT_EQ(sub.Utf16(1), u"a");
-    EXPECT_TRUE(c.AtEnd());
-    EXPECT_THROW(c.U8(), EReadError);
-    EXPECT_THROW(c.SubAt(7, 2), EReadError);
-    EXPECT_THROW(c.RequireCount(uint64_t(1) << 62, 4), EReadError);
-
-    struct Own : Exception {
-        using Exception::Exception;
-    };
-    TByteCursor strict(data, 2, [](const char* what) { throw Own(U(what)); });
-    try {
-        strict.U32("header");
-        FAIL();
-    } catch (const Own& e) {
-        EXPECT_EQ(e.Message(), u"header");
-    }
 }

@@ -419,7 +419,7 @@ TEST(FormStream, TruncatedAndCorruptedStreamsNeverCrash) {
 TEST(FormStream, ItemWiseCopyReplacesOnlyTheChosenValue) {
     rtl::TBytes src = Fixture("nested.bin");
     rtl::TMemoryStream out;
-    TFormReader r{rtl::TByteCursor(src)};
+    TFormReader r(src);
     TFormWriter w(out);
     size_t copied = 0;
     auto copyTo = [&](size_t pos) {

@@ -395,18 +395,13 @@ class TTextParser {
   private:
     [[noreturn]] void Fail(const std::string& what) const { FailAt(tok_.Line, what); }
     [[noreturn]] void FailAt(int line, const std::string& what) const {
-        throw EFormStreamError(Format(SFormText, {line, U(what)}));
-    }
-
-    void CheckDepth(int depth) const {
-        if (depth > MaxFormNesting)
-            throw EFormStreamError(Format(SFormNesting, {MaxFormNesting}));
+        throw EFormStreamError(Format(SFormText, {line, U(what)}), cur_.Offset(), what.c_str());
     }
 
     // Character access, all through the cursor.
     bool Has(size_t k = 0) const { return k < cur_.Remaining(); }
     char Peek(size_t k = 0) const {
-        return Has(k) ? char(cur_.SubAt(cur_.Pos() + k, 1).U8()) : '\0';
+        return Has(k) ? char(cur_.SubAt(cur_.Pos() + k, 1).PeekU8()) : '\0';
     }
     char Take() { return char(cur_.U8("text")); }
     void Advance(size_t n = 1) { cur_.Skip(n, "text"); }
@@ -580,7 +575,7 @@ class TTextParser {
     }
 
     TFormObject ParseObject(int depth) {
-        CheckDepth(depth);
+        CheckFormNesting(depth);
         TFormObject o;
         TFormObjectHeader& h = o.Header;
         if (IsIdent("inherited")) {
@@ -735,7 +730,7 @@ class TTextParser {
     }
 
     TFormValue ParseValue(int depth) {
-        CheckDepth(depth);
+        CheckFormNesting(depth);
         if (IsSymbol('-')) {
             Next();
             if (tok_.Kind == tkInteger) {
@@ -822,7 +817,7 @@ class TTextParser {
     }
 
     TFormValue ParseList(int depth) {
-        CheckDepth(depth + 1);
+        CheckFormNesting(depth + 1);
         Next();
         std::vector<TFormValue> items;
         while (!IsSymbol(')'))
@@ -832,7 +827,7 @@ class TTextParser {
     }
 
     TFormValue ParseCollection(int depth) {
-        CheckDepth(depth + 1);
+        CheckFormNesting(depth + 1);
         Next();
         TFormValue v(vaCollection);
         while (!IsSymbol('>')) {
@@ -911,7 +906,7 @@ TFormObject FormObjectFromText(std::string_view text) {
 
 void ObjectBinaryToText(rtl::TStream& input, rtl::TStream& output) {
     TBytes bytes = ReadRest(input);
-    TFormReader r{TByteCursor(bytes)};
+    TFormReader r(bytes);
     r.ReadSignature();
     WriteAll(output, FormObjectToText(r.ReadObject()));
 }
