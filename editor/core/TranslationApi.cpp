@@ -66,8 +66,8 @@ json ParseReply(const std::string& body) {
 }
 
 // The text of a successful reply; anything else than a string at that place raises.
-UnicodeString TranslationOf(const char16_t* service, const std::string& body,
-                            const char16_t* path, const json* (*find)(const json&)) {
+UnicodeString TranslationOf(const char16_t* service, const std::string& body, const char16_t* path,
+                            const json* (*find)(const json&)) {
     const json doc = ParseReply(body);
     if (doc.is_discarded())
         throw ETranslationApiError(rtl::Format(SServiceReplyNotJson, {service}));
@@ -124,12 +124,11 @@ void GoogleRequest(THttpClient& client, const UnicodeString& source, const Unico
         Post(GoogleServiceName, client, TranslationApiSettings.GoogleEndpoint + GooglePath,
              CommonHeaders(), fields, key);
     if (reply.StatusCode == 200) {
-        translation = TranslationOf(GoogleServiceName, reply.Body, GoogleTranslationPath,
-                                    [](const json& doc) {
-                                        return Member(FirstElement(Member(Member(&doc, "data"),
-                                                                          "translations")),
-                                                      "translatedText");
-                                    });
+        translation = TranslationOf(
+            GoogleServiceName, reply.Body, GoogleTranslationPath, [](const json& doc) {
+                return Member(FirstElement(Member(Member(&doc, "data"), "translations")),
+                              "translatedText");
+            });
         return;
     }
     const json doc = ParseReply(reply.Body);
@@ -139,28 +138,24 @@ void GoogleRequest(THttpClient& client, const UnicodeString& source, const Unico
 }
 
 void DeeplRequest(THttpClient& client, const UnicodeString& source, const UnicodeString& target,
-                  const UnicodeString& text, UnicodeString& translation,
-                  UnicodeString& errorText) {
+                  const UnicodeString& text, UnicodeString& translation, UnicodeString& errorText) {
     const UnicodeString& key = EditorOptions.DeeplKey;
     std::vector<THttpHeader> headers = CommonHeaders();
-    headers.insert(headers.begin(),
-                   {"Authorization", "DeepL-Auth-Key " + rtl::UnicodeToUtf8(key)});
+    headers.insert(headers.begin(), {"Authorization", "DeepL-Auth-Key " + rtl::UnicodeToUtf8(key)});
     rtl::TStringList fields;
     fields.Add(u"preserve_formatting=true");
     fields.Add(u"source_lang=" + source);
     fields.Add(u"target_lang=" + target);
     fields.Add(u"text=" + text);
-    const std::string& endpoint = EditorOptions.DeeplPro
-                                      ? TranslationApiSettings.DeeplProEndpoint
-                                      : TranslationApiSettings.DeeplFreeEndpoint;
+    const std::string& endpoint = EditorOptions.DeeplPro ? TranslationApiSettings.DeeplProEndpoint
+                                                         : TranslationApiSettings.DeeplFreeEndpoint;
     const THttpResponse reply =
         Post(DeeplServiceName, client, endpoint + DeeplPath, headers, fields, key);
     if (reply.StatusCode == 200) {
-        translation = TranslationOf(DeeplServiceName, reply.Body, DeeplTranslationPath,
-                                    [](const json& doc) {
-                                        return Member(FirstElement(Member(&doc, "translations")),
-                                                      "text");
-                                    });
+        translation =
+            TranslationOf(DeeplServiceName, reply.Body, DeeplTranslationPath, [](const json& doc) {
+                return Member(FirstElement(Member(&doc, "translations")), "text");
+            });
         return;
     }
     const json doc = ParseReply(reply.Body);

@@ -47,16 +47,12 @@ class TMockService {
                           const std::string& key = "")
         : tls_(!cert.empty()) {
         testsupport::WriteText(dir_.Path("script.json"), script.dump());
-        std::vector<std::string> args = {Python,
-                                         testsupport::SourcePath("tests/editor/core/translation_mock.py"),
-                                         "--script",
-                                         dir_.Path("script.json"),
-                                         "--log",
-                                         dir_.Path("requests.log"),
-                                         "--port-file",
-                                         dir_.Path("port"),
-                                         "--lifetime",
-                                         "60"};
+        std::vector<std::string> args = {
+            Python,        testsupport::SourcePath("tests/editor/core/translation_mock.py"),
+            "--script",    dir_.Path("script.json"),
+            "--log",       dir_.Path("requests.log"),
+            "--port-file", dir_.Path("port"),
+            "--lifetime",  "60"};
         if (tls_)
             args.insert(args.end(), {"--cert", cert, "--key", key});
         std::vector<char*> argv;
@@ -181,8 +177,8 @@ class MachineTranslationBase : public ::testing::Test {
         call.output = testing::internal::GetCapturedStdout();
         call.output += testing::internal::GetCapturedStderr();
         for (const std::string& key : {GoogleKey, DeeplKey}) {
-            for (const std::string& seen : {rtl::UnicodeToUtf8(call.errorText), call.raised,
-                                            call.output}) {
+            for (const std::string& seen :
+                 {rtl::UnicodeToUtf8(call.errorText), call.raised, call.output}) {
                 EXPECT_EQ(seen.find(key), std::string::npos) << seen;
                 EXPECT_EQ(seen.find("SECRET"), std::string::npos) << seen;
             }
@@ -199,7 +195,8 @@ using TranslationApiErrors = MachineTranslationBase;
 } // namespace
 
 TEST_F(MachineTranslation, GoogleSendsItsFieldsInOrderWithTheFixedHeaders) {
-    TMockService service(Dictionary({{"Open file", "Datei \xc3\xb6" "ffnen"}}));
+    TMockService service(Dictionary({{"Open file", "Datei \xc3\xb6"
+                                                   "ffnen"}}));
     PointAt(service);
     const TCall call = Call(TranslateCellByGoogle, "&Open file...");
     EXPECT_EQ(call.errorText, u"");
@@ -210,9 +207,11 @@ TEST_F(MachineTranslation, GoogleSendsItsFieldsInOrderWithTheFixedHeaders) {
     const json& r = requests[0];
     EXPECT_EQ(r["method"], "POST");
     EXPECT_EQ(r["path"], "/language/translate/v2");
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"key", GoogleKey}, {"format", "text"}, {"source", "en"}, {"target", "de"},
-        {"q", "Open file"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"key", GoogleKey},
+                                                                       {"format", "text"},
+                                                                       {"source", "en"},
+                                                                       {"target", "de"},
+                                                                       {"q", "Open file"}};
     EXPECT_EQ(Fields(r), expected);
     EXPECT_EQ(Header(r, "Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(Header(r, "Referer"), TranslationReferer);
@@ -239,7 +238,9 @@ TEST_F(MachineTranslation, DeeplGoesToTheFreeOrThePaidEndpointWithTheSameRequest
         EXPECT_EQ(r["method"], "POST");
         EXPECT_EQ(r["path"], "/v2/translate");
         const std::vector<std::pair<std::string, std::string>> expected = {
-            {"preserve_formatting", "true"}, {"source_lang", "en"}, {"target_lang", "de"},
+            {"preserve_formatting", "true"},
+            {"source_lang", "en"},
+            {"target_lang", "de"},
             {"text", "Save As"}};
         EXPECT_EQ(Fields(r), expected);
         EXPECT_EQ(Header(r, "Authorization"), "DeepL-Auth-Key " + DeeplKey);
@@ -252,11 +253,13 @@ TEST_F(MachineTranslation, DeeplGoesToTheFreeOrThePaidEndpointWithTheSameRequest
 
 TEST_F(MachineTranslation, CoresAreSentMaskedAndTheLinesComeBackWithTheirOwnEnds) {
     TMockService service(Dictionary({{"Copy [[[s now", "Kopiere [[[s jetzt"},
-                            {"Rate [[[d now", "a [[[[[[ b [[[[x [[[d"},
-                            {"ok", "in Ordnung"},
-                            {"Cancel", "Cancel"},
-                            {"Open", "\xc3\x96" "ffnen"},
-                            {"Close", "Schlie\xc3\x9f" "en"}}));
+                                     {"Rate [[[d now", "a [[[[[[ b [[[[x [[[d"},
+                                     {"ok", "in Ordnung"},
+                                     {"Cancel", "Cancel"},
+                                     {"Open", "\xc3\x96"
+                                              "ffnen"},
+                                     {"Close", "Schlie\xc3\x9f"
+                                               "en"}}));
     PointAt(service);
     const struct {
         std::string text;
@@ -311,7 +314,8 @@ TEST_F(TranslationApiErrors, ARefusalGivesTheServicesMessageOrTheStatus) {
         {TranslateCellByGoogle, Reply(403, googleForbidden),
          u"API key not valid. Please pass a valid API key."},
         {TranslateCellByGoogle, Reply(500, "Backend trouble"), u"Backend trouble"},
-        {TranslateCellByGoogle, Reply(400, R"({"error":{"code":400}})"), u"{\"error\":{\"code\":400}}"},
+        {TranslateCellByGoogle, Reply(400, R"({"error":{"code":400}})"),
+         u"{\"error\":{\"code\":400}}"},
         {TranslateCellByGoogle, Reply(456, ""), u"HTTP 456"},
         {TranslateCellByGoogle, Reply(500, ""), u"HTTP 500"},
         {TranslateCellByDeepL, Reply(403, R"({"message":"Wrong endpoint"})"), u"Wrong endpoint"},
@@ -351,7 +355,8 @@ TEST_F(TranslationApiErrors, ASuccessWithoutTheExpectedTextRaisesNamingTheServic
         {TranslateCellByGoogle, R"({"data":{"translations":[{"translatedText":7}]}})",
          "Google Cloud Translation: the reply holds no text at "
          "\"data.translations[0].translatedText\""},
-        {TranslateCellByDeepL, R"([1,2])", "DeepL: the reply holds no text at \"translations[0].text\""},
+        {TranslateCellByDeepL, R"([1,2])",
+         "DeepL: the reply holds no text at \"translations[0].text\""},
         {TranslateCellByDeepL, R"({"translations":[{"text":null}]})",
          "DeepL: the reply holds no text at \"translations[0].text\""},
         {TranslateCellByDeepL, "<html>", "DeepL: the reply is not valid JSON"},
@@ -395,7 +400,8 @@ TEST_F(TranslationApiErrors, AClosedPortGivesAConnectionError) {
     ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), len), 0);
     ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     ::close(s);
-    TranslationApiSettings.DeeplFreeEndpoint = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    TranslationApiSettings.DeeplFreeEndpoint =
+        "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
     const TCall call = Call(TranslateCellByDeepL, "Open");
     EXPECT_EQ(call.raised.rfind("DeepL: the request failed: Couldn't connect to server", 0), 0u)
         << call.raised;
@@ -406,17 +412,18 @@ TEST_F(MachineTranslation, OverTlsTheServiceMustShowACertificateForItsAddress) {
         GTEST_SKIP() << "openssl is not installed";
     testsupport::TTempDir dir;
     auto makeCert = [&](const std::string& name, const std::string& altName) {
-        return testsupport::RunProgram(
-            {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-             "/CN=" + altName, "-addext", "subjectAltName=IP:" + altName, "-keyout",
-             dir.Path(name + ".key"), "-out", dir.Path(name + ".pem")},
-            true);
+        return testsupport::RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                        "-days", "2", "-subj", "/CN=" + altName, "-addext",
+                                        "subjectAltName=IP:" + altName, "-keyout",
+                                        dir.Path(name + ".key"), "-out", dir.Path(name + ".pem")},
+                                       true);
     };
     ASSERT_EQ(makeCert("good", "127.0.0.1"), 0);
     ASSERT_EQ(makeCert("other", "127.0.0.2"), 0);
 
-    TMockService good(Dictionary({{"Open", "\xc3\x96" "ffnen"}}), dir.Path("good.pem"),
-                      dir.Path("good.key"));
+    TMockService good(Dictionary({{"Open", "\xc3\x96"
+                                           "ffnen"}}),
+                      dir.Path("good.pem"), dir.Path("good.key"));
     PointAt(good);
     TranslationApiSettings.Http.CAFile = dir.Path("good.pem");
     const TCall trusted = Call(TranslateCellByGoogle, "Open");
