@@ -466,6 +466,16 @@ TEST_F(SwitchNativeTest, FailedChecksChangeNothing) {
     } catch (const ELocProjectError& e) {
         EXPECT_EQ(e.Message(), u"Can not find language file for locale \"1036\"");
     }
+    // A language file that cannot be brought in step stops the switch before any rename.
+    rtl::SetFileReadOnly(folder.UPath("App.deu.lng"), true);
+    try {
+        project->SwitchNativeLangTo(1031);
+        FAIL();
+    } catch (const ELocProjectError& e) {
+        EXPECT_EQ(e.Message(), u"Can not switch the native language: file \"" +
+                                   folder.UPath("App.deu.lng") + u"\" could not be synchronized");
+    }
+    rtl::SetFileReadOnly(folder.UPath("App.deu.lng"), false);
     folder.Write("App.EN.lng", "in the way");
     EXPECT_THROW(project->SwitchNativeLangTo(1031), ELocProjectError);
     EXPECT_EQ(testsupport::ReadBytes(folder.Path("App.ntv.lng")), native);
