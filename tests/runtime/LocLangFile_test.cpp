@@ -876,7 +876,7 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     p.FindConstant(u"MainUnit", u"SHello")->Values().Items(1)->SetValue(u"Servus");
     TLangFile* de = p.LangFiles().Items(1);
     de->SetModified(true);
-    p.SaveLanguage(1);
+    EXPECT_TRUE(p.SaveLanguage(1));
     EXPECT_FALSE(de->Modified());
     TLangFile check(german, true);
     // The native file's format (it has groups, so 7) and version.
@@ -891,7 +891,7 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     check.Load(&again, 1, {});
     EXPECT_EQ(U8(again.FindConstant(u"MainUnit", u"SHello")->Values().Items(1)->Value()), "Servus");
 
-    // A file opened read-only raises and keeps its bytes.
+    // A file opened read-only is skipped, and the caller is told so.
     TLangFileProject q;
     q.Open(native, false, true);
     const UnicodeString swiss = WriteLanguage("App.dch.lng", 0x0807, 0x0407, u"Hoi");
@@ -899,10 +899,12 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     q.OpenLanguage(swiss, true);
     TLangFile* ch = q.LangFiles().Items(1);
     ch->SetBuild(5);
-    EXPECT_EQ(LangFileErrorOf([&] { q.SaveLanguage(1); }),
-              "Could not save language file\rFile \"" + U8(swiss) + "\" was opened as read-only");
+    ch->SetModified(true);
+    EXPECT_FALSE(q.SaveLanguage(1));
     EXPECT_EQ(ReadBytes(swiss), before);
-    // Nothing of the refused file changed: not the native version, not its build.
+    // Nothing of the skipped file changed: not the native version, not its build, and it is
+    // still to be saved.
+    EXPECT_TRUE(ch->Modified());
     EXPECT_EQ(ch->Version(), 0);
     EXPECT_EQ(ch->Build(), 5u);
 }
@@ -913,17 +915,21 @@ TEST_F(LangFileProjectTest, ExternalGroupsRaiseAnOldNativeFormat) {
     p.Open(native, false, false);
     p.LangFiles().Items(0)->SetFormatVersion(6);
     p.OpenLanguage(german, false);
-    p.SaveLanguage(1);
+    EXPECT_TRUE(p.SaveLanguage(1));
     EXPECT_EQ(TLangFile(german, true).FormatVersion(), 7);
 }
 
-TEST_F(LangFileProjectTest, GetLangIndexComparesFullPaths) {
+// A bare file name (as a folder search gives it) is taken from the native file's folder, not
+// from the current one.
+TEST_F(LangFileProjectTest, GetLangIndexComparesFullPathsAndFindsBareNamesBesideTheNativeFile) {
     TLangFileProject p;
     p.Open(native, false, false);
     p.OpenLanguage(german, false);
     EXPECT_EQ(p.GetLangIndex(german), 1);
     EXPECT_EQ(p.GetLangIndex(rtl::U(dir.Dir()) + u"/./App.DEU.lng"), 1);
-    EXPECT_EQ(p.GetLangIndex(u"App.deu.lng"), -1);
+    ASSERT_NE(rtl::ExpandFileName(u"App.deu.lng"), german) << "the test runs elsewhere";
+    EXPECT_EQ(p.GetLangIndex(u"App.deu.lng"), 1);
+    EXPECT_EQ(p.GetLangIndex(u"App.fra.lng"), -1);
     EXPECT_TRUE(p.LangAlreadyOpen(native));
     EXPECT_FALSE(p.LangAlreadyOpen(dir.Path("other/App.deu.lng")));
 }
