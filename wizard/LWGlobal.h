@@ -45,4 +45,8 @@ UnicodeString FixPathList(const UnicodeString& S);
 std::vector<UnicodeString> FindFiles(const UnicodeString& Folder, const UnicodeString& Template,
                                      bool Folders = false);
 
+// FileName as it is when the file exists, else the name of a file of its folder that equals it
+// ignoring case (the system compares file names so), else FileName unchanged.
+UnicodeString ExistingFileName(const UnicodeString& FileName);
+
 } // namespace wizlet

@@ -191,8 +191,8 @@ UnicodeString TVLocProject::GetNTVFileName() const {
 }
 
 UnicodeString TVLocProject::GetLFNameByLocale(uint32_t Locale) const {
-    return vprocs::ConcPath(FFullLangDir,
-                            GetProjectName() + u"." + vprocs::AbbrByLocale(Locale) + u".lng");
+    return ExistingFileName(vprocs::ConcPath(
+        FFullLangDir, GetProjectName() + u"." + vprocs::AbbrByLocale(Locale) + u".lng"));
 }
 
 UnicodeString TVLocProject::OutputDir() const {

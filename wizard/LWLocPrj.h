@@ -17,6 +17,10 @@
 #include "wizard/LWGlobal.h"
 #include "wizard/SrcSettings.h"
 
+namespace idiomatix {
+class TResProcessor;
+}
+
 namespace wizlet {
 
 using idiomatix::TLangFile;
@@ -43,6 +47,30 @@ inline constexpr const char16_t* SNothingToLocalize = u"There is nothing to loca
 inline constexpr const char16_t* SCanNotCreateRCData = u"Can not create RCDATA block";
 inline constexpr const char16_t* SCanNotFindLangFile =
     u"Can not find language file for locale \"%d\"";
+inline constexpr const char16_t* SWarningCaption = u"Warning";
+inline constexpr const char16_t* SEmptyPropRules =
+    u"The list of property rules is empty.\n\rIt may cause the deletion of all currently existed "
+    u"items in native language file.\n\rDo you want to proceed with Refresh operation?";
+inline constexpr const char16_t* SRestoreDefaultRules =
+    u"If they were deleted by mistake you can restore the default list of rules in Idiomatix | "
+    u"Project Settings dialog";
+inline constexpr const char16_t* SReadOnlyDPR =
+    u"File \"%s\" is read-only.\r\nYou shoud add {$R projectname.VIR} directive manually into "
+    u"your DPR file";
+
+// The linked-languages resource of the project resource file.
+inline constexpr const char16_t* LinkedLangsResName = u"VDR_LOC_LANGS_";
+inline constexpr char LinkedLangsSignature[3] = {'V', 'I', 'L'};
+inline constexpr uint16_t LinkedLangsFormatVersion = 5;
+// The compact strings of the block are written in this format version.
+inline constexpr uint16_t LinkedLangsStrVersion = 6;
+// The unit that holds the strings of the executable's string table.
+inline constexpr const char16_t* RCUnitName = u"RC";
+// Attributes of the forms read from Report Builder files.
+inline constexpr uint16_t ReportFormAttributes = 2;
+// A new resource-string ID base keeps this distance below the smallest ID in use.
+inline constexpr int RSIDBaseMargin = 1000;
+inline constexpr int MaxStringID = 0xFFFF;
 
 enum TVLocProjectOption : uint8_t {
     loAutoAddAPI = 0,
@@ -245,6 +273,32 @@ class TVLocProject : public TObject {
     void DeleteLocFiles();
     void ReadDelphiOptions();
 
+    // ---- refresh (in the order a refresh calls them)
+    UnicodeString GetVIRFileName() const;
+    void LoadVIR(idiomatix::TResProcessor& RP) const;
+    void SaveVIR(idiomatix::TResProcessor& RP) const;
+    void OpenLangResource();
+    void CloseLangResource();
+    void InitRefresh(bool SaveNativeLF);
+    void BeginUpdate(bool Initialize);
+    void RefreshConstants();
+    void RefreshResources();
+    void DeleteUnusedItems();
+    void EndUpdate(bool ProjectBuilt);
+    void FinalizeRefresh();
+    bool SyncConstants();
+    void CreateNTVFile();
+    void CreateVIR();
+    void LinkLanguages();
+    void RemoveDRCFiles();
+    bool ProcessDRCFile(const UnicodeString& FileName);
+    bool ProcessDRCFileEx(const UnicodeString& FileName, bool CheckSync);
+    void SaveNativeLangFile();
+    void RefreshDFMs();
+    void RefreshFormItems(const UnicodeString& FileName);
+    void RenameObj(const UnicodeString& FormName, const UnicodeString& OldName,
+                   const UnicodeString& NewName);
+
   private:
     template <class T, class V> void SetModifiedField(T& field, const V& value) {
         if (field == value)
@@ -263,6 +317,22 @@ class TVLocProject : public TObject {
     void LoadDefaultSettings();
     int ReadNumber(const rtl::TStrings& Main, const char16_t* Key, int Default) const;
     void WriteSettings(rtl::TStrings& Lines) const;
+    // Runs one refresh step; a step that fails keeps the native file from being saved.
+    template <class F> auto RunStep(F&& Step) {
+        try {
+            return Step();
+        } catch (...) {
+            FStepFailed = true;
+            throw;
+        }
+    }
+    bool AskForEmptyRules() const;
+    void MarkUnitsUnused(bool RCUnit);
+    void RefreshStringTable(idiomatix::TResProcessor& RP);
+    void RefreshReportBuilderFiles();
+    void PrepareFormProcessor();
+    void LowerRSIDBase();
+    rtl::TBytes LinkedLanguagesBlock();
 
     bool FLocEnabled = false;
     UnicodeString FProjectFileName;
@@ -274,6 +344,7 @@ class TVLocProject : public TObject {
     UnicodeString FFullLangDir;
     UnicodeString FLangDir;
     bool FUpdating = false;
+    bool FStepFailed = false;
     TVProjectOptions FProjectOptions;
     TIDEOptions FIDEOptions;
     UnicodeString FResUnitFileName;

@@ -27,6 +27,22 @@ int GetEnumValue(const TEnumInfo& info, std::u16string_view name) {
     return -1;
 }
 
+UnicodeString IntToIdent(const TIdentMap& map, int64_t value) {
+    for (const TIdentMapEntry& e : map)
+        if (e.Value == value)
+            return e.Name;
+    return {};
+}
+
+bool IdentToInt(const TIdentMap& map, std::u16string_view name, int64_t& value) {
+    for (const TIdentMapEntry& e : map)
+        if (SameText(e.Name, name)) {
+            value = e.Value;
+            return true;
+        }
+    return false;
+}
+
 bool TPropInfo::IsReadOnly() const {
     switch (Kind) {
     case tkInteger:
@@ -331,8 +347,9 @@ void TComponent::DefineProperties(TFiler& filer) {
 }
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* /*root*/) {
+    // Components with a parent are written by that parent.
     for (size_t i = 0; i < components_.size(); ++i)
-        if (!components_[i]->subComponent_)
+        if (!components_[i]->subComponent_ && !components_[i]->HasParent())
             proc(components_[i].get());
 }
 

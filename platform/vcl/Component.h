@@ -111,6 +111,17 @@ struct TEnumInfo {
     UnicodeString Name;
     std::vector<UnicodeString> Names;
 };
+// Names of particular values of an integer type (colours, character sets, cursors), which form
+// streams hold as identifiers.
+struct TIdentMapEntry {
+    int64_t Value;
+    UnicodeString Name;
+};
+using TIdentMap = std::vector<TIdentMapEntry>;
+// The name of a value, empty when the map has none; the value of a name (ASCII case folded).
+UnicodeString IntToIdent(const TIdentMap& map, int64_t value);
+bool IdentToInt(const TIdentMap& map, std::u16string_view name, int64_t& value);
+
 // False, True: Boolean properties are enumerations of this type.
 extern const TEnumInfo BooleanInfo;
 
@@ -150,6 +161,7 @@ struct TPropInfo {
     TTypeKind Kind = tkUnknown;
     const TClassInfo* Owner = nullptr;   // the class that declares it
     const TEnumInfo* EnumType = nullptr; // enumerations; the element type of sets
+    const TIdentMap* Idents = nullptr;   // integers whose values have names
     TFloatType FloatType = ftExtended;
     const TClassInfo* PropClass = nullptr; // tkClass: the declared class of the object
     // Ordinal kinds: a value equal to the default is not written to a form stream.
@@ -299,8 +311,9 @@ class TComponent : public TPersistent {
     void RemoveFreeNotification(TComponent* component);
 
     // Streaming hooks. GetChildren gives the components written as this one's children (the
-    // owned components that are not sub-components); children read from a stream are owned
-    // by GetChildOwner and handed to SetParentComponent; Loaded runs when a read has ended.
+    // owned components that are neither sub-components nor have a parent); children read from a
+    // stream are owned by GetChildOwner and handed to SetParentComponent; Loaded runs when a read
+    // has ended.
     virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
     virtual TComponent* GetChildOwner() { return this; }
     virtual void SetParentComponent(TComponent* /*parent*/) {}
@@ -484,7 +497,9 @@ template <class C> class TClassBuilder {
         return *this;
     }
     // An event property over a TEvent member.
-    template <class Sig> TClassBuilder& Event(std::u16string_view name, TEvent<Sig> C::*member) {
+    template <class Sig, class B>
+    requires std::is_base_of_v<B, C> TClassBuilder& Event(std::u16string_view name,
+                                                          TEvent<Sig> B::*member) {
         TPropInfo& p = Add(name, tkMethod);
         p.GetMethod = [member](rtl::TObject& o) { return (Self(o).*member).HandlerName(); };
         p.SetMethod = [member](rtl::TObject& o, const UnicodeString& handler, rtl::TObject* root) {
@@ -517,6 +532,11 @@ template <class C> class TClassBuilder {
                 [self, method](A... args) { return (self->*method)(std::forward<A>(args)...); });
         };
         info_.methods_.push_back(std::move(m));
+        return *this;
+    }
+    // Names values of the last (integer) property.
+    TClassBuilder& Idents(const TIdentMap& map) {
+        Last().Idents = &map;
         return *this;
     }
     // Decides whether the last property is written to form streams.

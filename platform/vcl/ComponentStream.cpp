@@ -50,6 +50,9 @@ TFormValue OrdinalValue(const TPropInfo& prop, int64_t v) {
         return TFormValue::Set(std::move(names));
     }
     default:
+        if (prop.Idents)
+            if (UnicodeString name = IntToIdent(*prop.Idents, v); !name.empty())
+                return TFormValue::Ident(UnicodeToUtf8(name));
         return TFormValue::Integer(v);
     }
 }
@@ -354,11 +357,16 @@ void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValu
     const TPropInfo* prop = at.Info;
     switch (prop->Kind) {
     case tkInteger:
-    case tkInt64:
-        if (!value.IsInteger())
+    case tkInt64: {
+        int64_t v = 0;
+        if (value.IsInteger())
+            v = value.AsInteger();
+        else if (!(value.Type == vaIdent && prop->Idents &&
+                   IdentToInt(*prop->Idents, Utf8ToUnicode(value.Bytes), v)))
             InvalidValue();
-        SetOrdProp(instance, prop, value.AsInteger());
+        SetOrdProp(instance, prop, v);
         return;
+    }
     case tkEnumeration: {
         int64_t v = -1;
         if (prop->EnumType == &BooleanInfo && (value.Type == vaTrue || value.Type == vaFalse))
@@ -526,7 +534,7 @@ void ReadTree(const TFormObject& tree, TComponent* instance, const TComponentRea
     UnicodeString rootName = Utf8ToUnicode(tree.Header.ObjectName);
     try {
         try {
-            if (!rootName.empty())
+            if (!rootName.empty() && !(reader && reader->KeepRootName))
                 instance->SetName(rootName);
         } catch (const EComponentReadError&) {
             throw;

@@ -73,6 +73,8 @@ class TComponentReader {
     // Every object counts as inherited: children are found by name among the components
     // already there and never created.
     bool AsInherited = false;
+    // The root keeps its name instead of taking the stream's.
+    bool KeepRootName = false;
 
     // Binary form at the stream's position (see ReadComponent), text form, form object.
     void ReadRootComponent(rtl::TStream& stream, TComponent* root) const;

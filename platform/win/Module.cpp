@@ -52,6 +52,7 @@ struct TModule {
 std::mutex registryLock;
 std::map<const uint8_t*, std::unique_ptr<TModule>> modules;
 HMODULE programModule = nullptr;
+std::vector<HMODULE> libModules; // the program's own modules, in the order they came
 thread_local uint32_t lastError = ERROR_SUCCESS;
 
 size_t PageSize() {
@@ -200,6 +201,7 @@ bool FreeLibrary(HMODULE handle) {
         return Fail(ERROR_INVALID_HANDLE, false);
     if (handle == programModule)
         programModule = nullptr;
+    libModules.erase(std::remove(libModules.begin(), libModules.end(), handle), libModules.end());
     for (auto& [base, m] : modules)
         if (m->resourceModule == handle)
             m->resourceModule = nullptr;
@@ -217,6 +219,7 @@ HMODULE RegisterProgramResources(const UnicodeString& fileName, const void* imag
         std::lock_guard lock(registryLock);
         old = programModule;
         programModule = Register(std::move(module));
+        libModules.insert(libModules.begin(), programModule);
     }
     if (old)
         FreeLibrary(old);
@@ -247,6 +250,29 @@ bool IsModule(HMODULE handle) {
     return handle && Lookup(handle);
 }
 
+std::vector<TLibModule> LibModuleList() {
+    std::lock_guard lock(registryLock);
+    std::vector<TLibModule> out;
+    for (HMODULE h : libModules)
+        if (TModule* m = Lookup(h))
+            out.push_back({h, m->resourceModule ? m->resourceModule : h});
+    return out;
+}
+
+bool RegisterModule(HMODULE handle) {
+    std::lock_guard lock(registryLock);
+    if (!handle || !Lookup(handle))
+        return Fail(ERROR_INVALID_HANDLE, false);
+    if (std::find(libModules.begin(), libModules.end(), handle) == libModules.end())
+        libModules.push_back(handle);
+    return true;
+}
+
+void UnregisterModule(HMODULE handle) {
+    std::lock_guard lock(registryLock);
+    libModules.erase(std::remove(libModules.begin(), libModules.end(), handle), libModules.end());
+}
+
 void SetResourceModule(HMODULE handle, HMODULE resourceModule) {
     std::lock_guard lock(registryLock);
     if (TModule* m = Lookup(handle))
@@ -259,6 +285,32 @@ HMODULE FindResourceHInstance(HMODULE handle) {
     if (!m)
         return handle;
     return m->resourceModule ? m->resourceModule : m->Handle();
+}
+
+namespace {
+std::mutex hookLock;
+TLoadResStringFunc loadResStringHook;
+} // namespace
+
+void SetLoadResStringFunc(TLoadResStringFunc func) {
+    std::lock_guard lock(hookLock);
+    loadResStringHook = std::move(func);
+}
+
+bool HasLoadResStringFunc() {
+    std::lock_guard lock(hookLock);
+    return bool(loadResStringHook);
+}
+
+UnicodeString LoadResString(HMODULE module, uint32_t id) {
+    TLoadResStringFunc hook;
+    {
+        std::lock_guard lock(hookLock);
+        hook = loadResStringHook;
+    }
+    if (hook)
+        return hook(module, id);
+    return LoadStr(FindResourceHInstance(module), id);
 }
 
 HRSRC FindResourceEx(HMODULE handle, const TResId& type, const TResId& name, uint16_t language) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Types.h"
@@ -86,6 +87,26 @@ bool IsModule(HMODULE module);
 // module itself. Setting null (or the module itself) goes back to the module's own resources.
 void SetResourceModule(HMODULE module, HMODULE resourceModule);
 HMODULE FindResourceHInstance(HMODULE module);
+
+// The program's loaded modules (its executable and the packages it loads), each with its
+// current resource module, in the order they were added; modules loaded as data (resource
+// DLLs) are not among them. RegisterProgramResources adds the program's module; FreeLibrary
+// takes a module out.
+struct TLibModule {
+    HMODULE Instance = nullptr;
+    HMODULE ResInstance = nullptr;
+};
+std::vector<TLibModule> LibModuleList();
+// Adds a loaded module to the list (again: no change); false when it is not a module.
+bool RegisterModule(HMODULE module);
+void UnregisterModule(HMODULE module);
+
+// The program's resource strings: the hook when one is installed (the on-the-fly translation
+// installs one), else the string of the module's resource module.
+using TLoadResStringFunc = std::function<UnicodeString(HMODULE module, uint32_t id)>;
+void SetLoadResStringFunc(TLoadResStringFunc func);
+bool HasLoadResStringFunc();
+UnicodeString LoadResString(HMODULE module, uint32_t id);
 
 // Resource look-ups (the walker's binary searches). Names and types are TResId: an ordinal, a
 // name, or "#123" for an ordinal.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -108,6 +110,53 @@ bool SpawnProcess(std::u16string_view fileName, const std::vector<UnicodeString>
     if (done == pid && WIFEXITED(status) && exitCode)
         *exitCode = WEXITSTATUS(status);
     return true;
+}
+
+UnicodeString ArgvToCommandLine(const std::vector<UnicodeString>& args) {
+    UnicodeString line;
+    for (const UnicodeString& a : args) {
+        if (!line.empty())
+            line += u' ';
+        if (!a.empty() && a.find_first_of(u" \t\"") == UnicodeString::npos) {
+            line += a;
+            continue;
+        }
+        line += u'"';
+        size_t slashes = 0;
+        for (char16_t c : a) {
+            if (c == u'\\') {
+                ++slashes;
+                continue;
+            }
+            // Backslashes before a quote are doubled, and the quote itself escaped.
+            line.append(c == u'"' ? slashes * 2 + 1 : slashes, u'\\');
+            slashes = 0;
+            line += c;
+        }
+        line.append(slashes * 2, u'\\'); // before the closing quote
+        line += u'"';
+    }
+    return line;
+}
+
+std::vector<UnicodeString> ProgramArguments() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<UnicodeString> args;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        args.push_back(rtl::Utf8ToUnicode(std::string_view(all).substr(start, end - start)));
+        start = end + 1;
+    }
+    return args;
+}
+
+bool StartProgram(std::u16string_view fileName, std::u16string_view commandLine,
+                  std::u16string_view dir) {
+    return SpawnProcess(fileName, CommandLineToArgv(commandLine), dir, false);
 }
 
 } // namespace win

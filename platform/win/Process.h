@@ -19,11 +19,24 @@ inline constexpr int SW_SHOW = 5;
 // backslashes and a literal quote, other backslashes are literal.
 std::vector<UnicodeString> CommandLineToArgv(std::u16string_view commandLine);
 
+// Joins arguments into a command line that CommandLineToArgv splits back into the same
+// arguments (quoting blanks, quotes and the backslashes before them).
+UnicodeString ArgvToCommandLine(const std::vector<UnicodeString>& args);
+
+// The program's own argument vector as the system started it, the program first.
+std::vector<UnicodeString> ProgramArguments();
+
 // Starts FileName (looked up on the PATH when it has no folder) with Args after it, in Dir
 // ("" keeps the current folder). Returns false when it could not be started. When Wait, returns
 // once the process has ended and stores its exit code (-1 when it did not exit normally);
 // otherwise the process is reaped in the background.
 bool SpawnProcess(std::u16string_view fileName, const std::vector<UnicodeString>& args,
                   std::u16string_view dir, bool wait, int* exitCode = nullptr);
+
+// Starts FileName with the arguments CommandLine holds (split by CommandLineToArgv), without a
+// shell and without waiting: what the framework's shell execution of a program with a
+// parameter text does, with no chance for the text to run a command of its own.
+bool StartProgram(std::u16string_view fileName, std::u16string_view commandLine,
+                  std::u16string_view dir = {});
 
 } // namespace win

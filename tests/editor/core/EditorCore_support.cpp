@@ -65,7 +65,8 @@ void FillStorage(TLocStorage& storage, const std::vector<TItemSpec>& items) {
 }
 
 void WriteProject(const UnicodeString& nativeFile, const UnicodeString& translatedFile,
-                  const std::vector<TItemSpec>& items) {
+                  const std::vector<TItemSpec>& items, uint16_t locale,
+                  const UnicodeString& englishName) {
     TLocStorage storage;
     FillStorage(storage, items);
     auto native = TLangFile::CreateInMem();
@@ -78,8 +79,8 @@ void WriteProject(const UnicodeString& nativeFile, const UnicodeString& translat
     if (translatedFile.empty())
         return;
     auto german = TLangFile::CreateInMem();
-    german->SetLocale(0x407);
-    german->SetLangEnglishName(u"German");
+    german->SetLocale(locale);
+    german->SetLangEnglishName(englishName);
     german->SetVersion(1);
     german->SetFileName(translatedFile);
     german->Save(&storage, 1, false);

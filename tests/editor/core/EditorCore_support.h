@@ -41,9 +41,10 @@ struct TItemSpec {
 
 // Fills Storage (column 0 native, column 1 the translation, locale 0x407) with the items.
 void FillStorage(idiomatix::TLocStorage& storage, const std::vector<TItemSpec>& items);
-// Writes the native file (English, 0x409) and, when TranslatedFile is not empty, the German
-// file of column 1.
+// Writes the native file (English, 0x409) and, when TranslatedFile is not empty, the file of
+// column 1 in the language given (German by default).
 void WriteProject(const UnicodeString& nativeFile, const UnicodeString& translatedFile,
-                  const std::vector<TItemSpec>& items);
+                  const std::vector<TItemSpec>& items, uint16_t locale = 0x407,
+                  const UnicodeString& englishName = u"German");
 
 } // namespace edtest

@@ -193,6 +193,26 @@ TEST(Module, ProgramResourcesAndResourceModules) {
 
     TBytes junk(100, 0);
     EXPECT_THROW(RegisterProgramResources(u"bad", junk.data(), junk.size()), EModuleError);
+
+    // The program's module heads the list of loaded modules, with its resource module.
+    HMODULE package =
+        LoadLibraryEx(pefix::Path("package64.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE dll = LoadLibraryEx(pefix::Path("lib64.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    EXPECT_TRUE(RegisterModule(package));
+    EXPECT_TRUE(RegisterModule(package)); // again: no second entry
+    EXPECT_FALSE(RegisterModule(reinterpret_cast<HMODULE>(&junk)));
+    SetResourceModule(package, dll);
+    auto listed = [] {
+        std::vector<std::pair<HMODULE, HMODULE>> out;
+        for (const TLibModule& m : LibModuleList())
+            out.emplace_back(m.Instance, m.ResInstance);
+        return out;
+    };
+    using Entries = std::vector<std::pair<HMODULE, HMODULE>>;
+    EXPECT_EQ(listed(), (Entries{{program, program}, {package, dll}}));
+    FreeLibrary(package);
+    EXPECT_EQ(listed(), (Entries{{program, program}}));
+    FreeLibrary(dll);
     EXPECT_EQ(GetModuleHandle(nullptr), program);
     FreeLibrary(program);
     EXPECT_EQ(GetModuleHandle(nullptr), nullptr);

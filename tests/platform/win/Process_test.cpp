@@ -33,6 +33,26 @@ TEST(Process, CommandLinesSplitAsWindowsProgramsSplitThem) {
         EXPECT_EQ(CommandLineToArgv(c.line), c.args) << rtl::UnicodeToUtf8(c.line);
 }
 
+TEST(Process, ArgumentsJoinIntoACommandLineThatSplitsBackIntoThem) {
+    const std::vector<std::vector<UnicodeString>> cases = {
+        {},
+        {u"plain", u"two"},
+        {u"with blank", u"", u"tab\there"},
+        {u"say \"hi\"", u"c:\\dir\\", u"a\\\"b", u"\\\\"},
+        {u"$(rm -rf x); `y` | z"},
+    };
+    for (const auto& args : cases)
+        EXPECT_EQ(CommandLineToArgv(ArgvToCommandLine(args)), args)
+            << rtl::UnicodeToUtf8(ArgvToCommandLine(args));
+    EXPECT_EQ(ArgvToCommandLine({u"a b", u"c"}), u"\"a b\" c");
+}
+
+TEST(Process, TheProgramKnowsItsOwnArgumentVector) {
+    std::vector<UnicodeString> args = ProgramArguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_NE(args[0].find(u"platform_win"), UnicodeString::npos) << rtl::UnicodeToUtf8(args[0]);
+}
+
 TEST(Process, WaitingGivesTheExitCode) {
     if (access("/usr/bin/python3", X_OK) != 0)
         GTEST_SKIP() << "python3 is not installed";

@@ -1,0 +1,62 @@
+#include "platform/vcl/ExtCtrls.h"
+
+namespace vcl {
+
+const TEnumInfo BevelCutInfo{u"TBevelCut", {u"bvNone", u"bvLowered", u"bvRaised", u"bvSpace"}};
+
+const TClassInfo& TPanel::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TPanel>(u"TPanel", &TCustomControl::StaticClass())
+            .Enum(u"Alignment", AlignmentInfo, &TPanel::Alignment, &TPanel::SetAlignment, taCenter)
+            .Enum(u"BevelInner", BevelCutInfo, &TPanel::BevelInner, &TPanel::SetBevelInner, bvNone)
+            .Enum(u"BevelOuter", BevelCutInfo, &TPanel::BevelOuter, &TPanel::SetBevelOuter,
+                  bvRaised)
+            .Integer(u"BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1)
+            .Integer(u"BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, 0)
+            .String(u"Caption", &TPanel::Caption, &TPanel::SetCaption)
+            .Boolean(u"ParentBackground", &TPanel::ParentBackground, &TPanel::SetParentBackground,
+                     true);
+    return info;
+}
+
+const TClassInfo& TSplitter::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TSplitter>(u"TSplitter", &TGraphicControl::StaticClass())
+            .Boolean(u"Beveled", &TSplitter::Beveled, &TSplitter::SetBeveled, false)
+            .Integer(u"MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize, 30)
+            .Event(u"OnMoved", &TSplitter::OnMoved);
+    return info;
+}
+
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
+    SetAlign(alLeft);
+    SetWidth(3);
+}
+
+const TClassInfo& TImage::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TImage>(u"TImage", &TGraphicControl::StaticClass())
+            .Boolean(u"AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false)
+            .Boolean(u"Center", &TImage::Center, &TImage::SetCenter, false)
+            .Object(u"Picture", TPicture::StaticClass(), &TImage::Picture, &TImage::SetPicture)
+            .Boolean(u"Proportional", &TImage::Proportional, &TImage::SetProportional, false)
+            .Boolean(u"Stretch", &TImage::Stretch, &TImage::SetStretch, false)
+            .Boolean(u"Transparent", &TImage::Transparent, &TImage::SetTransparent, false);
+    return info;
+}
+
+const TClassInfo& TTimer::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TTimer>(u"TTimer", &TComponent::StaticClass())
+            .Boolean(u"Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true)
+            .Integer(u"Interval", &TTimer::Interval, &TTimer::SetInterval, 1000)
+            .Event(u"OnTimer", &TTimer::OnTimer);
+    return info;
+}
+
+void TTimer::Tick() {
+    if (enabled_ && OnTimer)
+        OnTimer(this);
+}
+
+} // namespace vcl

@@ -1,0 +1,103 @@
+#pragma once
+// Panels, splitters, images and timers.
+#include <cstdint>
+#include <memory>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+
+namespace vcl {
+
+enum TBevelCut : uint8_t { bvNone = 0, bvLowered = 1, bvRaised = 2, bvSpace = 3 };
+extern const TEnumInfo BevelCutInfo;
+
+class TPanel : public TCustomControl {
+    VCL_DECLARE_CLASS(TPanel)
+  public:
+    explicit TPanel(TComponent* owner) : TCustomControl(owner) {}
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment v) { alignment_ = v; }
+    TBevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut v) { bevelInner_ = v; }
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut v) { bevelOuter_ = v; }
+    int BevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(int v) { bevelWidth_ = v; }
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int v) { borderWidth_ = v; }
+    bool ParentBackground() const { return parentBackground_; }
+    void SetParentBackground(bool v) { parentBackground_ = v; }
+
+  private:
+    TAlignment alignment_ = taCenter;
+    TBevelCut bevelInner_ = bvNone;
+    TBevelCut bevelOuter_ = bvRaised;
+    int bevelWidth_ = 1;
+    int borderWidth_ = 0;
+    bool parentBackground_ = true;
+};
+
+class TSplitter : public TGraphicControl {
+    VCL_DECLARE_CLASS(TSplitter)
+  public:
+    explicit TSplitter(TComponent* owner);
+    bool Beveled() const { return beveled_; }
+    void SetBeveled(bool v) { beveled_ = v; }
+    int MinSize() const { return minSize_; }
+    void SetMinSize(int v) { minSize_ = v; }
+    TNotifyEvent OnMoved;
+
+  private:
+    bool beveled_ = false;
+    int minSize_ = 30;
+
+  protected:
+    TAlign DefaultAlign() const override { return alLeft; }
+};
+
+class TImage : public TGraphicControl {
+    VCL_DECLARE_CLASS(TImage)
+  public:
+    explicit TImage(TComponent* owner)
+        : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {}
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v) { autoSize_ = v; }
+    bool Center() const { return center_; }
+    void SetCenter(bool v) { center_ = v; }
+    TPicture* Picture() const { return picture_.get(); }
+    void SetPicture(TPicture* v) { picture_->Assign(*v); }
+    bool Proportional() const { return proportional_; }
+    void SetProportional(bool v) { proportional_ = v; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v) { stretch_ = v; }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v) { transparent_ = v; }
+
+  private:
+    bool autoSize_ = false;
+    bool center_ = false;
+    std::unique_ptr<TPicture> picture_;
+    bool proportional_ = false;
+    bool stretch_ = false;
+    bool transparent_ = false;
+};
+
+// A timer: headless, it fires only when told to (Tick), so the logic it drives can be tested.
+class TTimer : public TComponent {
+    VCL_DECLARE_CLASS(TTimer)
+  public:
+    explicit TTimer(TComponent* owner) : TComponent(owner) {}
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v) { enabled_ = v; }
+    unsigned Interval() const { return interval_; }
+    void SetInterval(unsigned v) { interval_ = v; }
+    TNotifyEvent OnTimer;
+    // One period has passed: OnTimer fires when the timer is enabled.
+    void Tick();
+
+  private:
+    bool enabled_ = true;
+    unsigned interval_ = 1000;
+};
+
+} // namespace vcl

@@ -1,0 +1,153 @@
+#include "platform/vcl/Graphics.h"
+
+#include <cmath>
+
+#include "platform/vcl/ComponentStream.h"
+
+namespace vcl {
+
+namespace {
+constexpr TColor Sys(int index) {
+    return TColor(uint32_t(clSystemColor) | uint32_t(index));
+}
+} // namespace
+
+const TIdentMap ColorIdents{
+    {clBlack, u"clBlack"},
+    {0x000080, u"clMaroon"},
+    {0x008000, u"clGreen"},
+    {0x008080, u"clOlive"},
+    {0x800000, u"clNavy"},
+    {0x800080, u"clPurple"},
+    {0x808000, u"clTeal"},
+    {0x808080, u"clGray"},
+    {0xC0C0C0, u"clSilver"},
+    {clRed, u"clRed"},
+    {0x00FF00, u"clLime"},
+    {0x00FFFF, u"clYellow"},
+    {0xFF0000, u"clBlue"},
+    {0xFF00FF, u"clFuchsia"},
+    {0xFFFF00, u"clAqua"},
+    {clWhite, u"clWhite"},
+    {clNone, u"clNone"},
+    {clDefault, u"clDefault"},
+    {Sys(0), u"clScrollBar"},
+    {Sys(1), u"clBackground"},
+    {Sys(2), u"clActiveCaption"},
+    {Sys(3), u"clInactiveCaption"},
+    {Sys(4), u"clMenu"},
+    {Sys(5), u"clWindow"},
+    {Sys(6), u"clWindowFrame"},
+    {Sys(7), u"clMenuText"},
+    {Sys(8), u"clWindowText"},
+    {Sys(9), u"clCaptionText"},
+    {Sys(10), u"clActiveBorder"},
+    {Sys(11), u"clInactiveBorder"},
+    {Sys(12), u"clAppWorkSpace"},
+    {Sys(13), u"clHighlight"},
+    {Sys(14), u"clHighlightText"},
+    {Sys(15), u"clBtnFace"},
+    {Sys(16), u"clBtnShadow"},
+    {Sys(17), u"clGrayText"},
+    {Sys(18), u"clBtnText"},
+    {Sys(19), u"clInactiveCaptionText"},
+    {Sys(20), u"clBtnHighlight"},
+    {Sys(21), u"cl3DDkShadow"},
+    {Sys(22), u"cl3DLight"},
+    {Sys(23), u"clInfoText"},
+    {Sys(24), u"clInfoBk"},
+    {Sys(26), u"clHotLight"},
+    {Sys(27), u"clGradientActiveCaption"},
+    {Sys(28), u"clGradientInactiveCaption"},
+    {Sys(29), u"clMenuHighlight"},
+    {Sys(30), u"clMenuBar"},
+};
+
+const TIdentMap CharsetIdents{
+    {0, u"ANSI_CHARSET"},      {1, u"DEFAULT_CHARSET"},    {2, u"SYMBOL_CHARSET"},
+    {77, u"MAC_CHARSET"},      {128, u"SHIFTJIS_CHARSET"}, {129, u"HANGEUL_CHARSET"},
+    {130, u"JOHAB_CHARSET"},   {134, u"GB2312_CHARSET"},   {136, u"CHINESEBIG5_CHARSET"},
+    {161, u"GREEK_CHARSET"},   {162, u"TURKISH_CHARSET"},  {163, u"VIETNAMESE_CHARSET"},
+    {177, u"HEBREW_CHARSET"},  {178, u"ARABIC_CHARSET"},   {186, u"BALTIC_CHARSET"},
+    {204, u"RUSSIAN_CHARSET"}, {222, u"THAI_CHARSET"},     {238, u"EASTEUROPE_CHARSET"},
+    {255, u"OEM_CHARSET"},
+};
+
+const TIdentMap CursorIdents{
+    {0, u"crDefault"},     {-1, u"crNone"},     {-2, u"crArrow"},      {-3, u"crCross"},
+    {-4, u"crIBeam"},      {-6, u"crSizeNESW"}, {-7, u"crSizeNS"},     {-8, u"crSizeNWSE"},
+    {-9, u"crSizeWE"},     {-10, u"crUpArrow"}, {-11, u"crHourGlass"}, {-12, u"crDrag"},
+    {-13, u"crNoDrop"},    {-14, u"crHSplit"},  {-15, u"crVSplit"},    {-16, u"crMultiDrag"},
+    {-17, u"crSQLWait"},   {-18, u"crNo"},      {-19, u"crAppStart"},  {-20, u"crHelp"},
+    {-21, u"crHandPoint"}, {-22, u"crSizeAll"},
+};
+
+const TEnumInfo FontStyleInfo{u"TFontStyle",
+                              {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"}};
+const TEnumInfo FontPitchInfo{u"TFontPitch", {u"fpDefault", u"fpVariable", u"fpFixed"}};
+
+const TClassInfo& TFont::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TFont>(u"TFont", &TPersistent::StaticClass())
+            .Integer(u"Charset", &TFont::Charset, &TFont::SetCharset, DEFAULT_CHARSET)
+            .Idents(CharsetIdents)
+            .Integer(u"Color", &TFont::Color, &TFont::SetColor, clWindowText)
+            .Idents(ColorIdents)
+            .Integer(u"Height", &TFont::Height, &TFont::SetHeight)
+            .String(u"Name", &TFont::Name, &TFont::SetName)
+            .Enum(u"Pitch", FontPitchInfo, &TFont::Pitch, &TFont::SetPitch, fpDefault)
+            .Integer(u"Size", &TFont::Size, &TFont::SetSize)
+            .Stored([](TFont&) { return false; })
+            .Set(u"Style", FontStyleInfo, &TFont::Style, &TFont::SetStyle, 0);
+    return info;
+}
+
+int TFont::Size() const {
+    return int(std::lround(-double(height_) * 72 / pixelsPerInch_));
+}
+
+void TFont::SetSize(int points) {
+    height_ = -int(std::lround(double(points) * pixelsPerInch_ / 72));
+}
+
+void TFont::Assign(const TPersistent& source) {
+    const auto* f = dynamic_cast<const TFont*>(&source);
+    if (!f) {
+        TPersistent::Assign(source);
+        return;
+    }
+    charset_ = f->charset_;
+    color_ = f->color_;
+    height_ = f->height_;
+    name_ = f->name_;
+    pitch_ = f->pitch_;
+    style_ = f->style_;
+}
+
+const TClassInfo& TPicture::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TPicture>(u"TPicture", &TPersistent::StaticClass());
+    return info;
+}
+
+UnicodeString TPicture::GraphicClassName() const {
+    if (data_.empty() || data_[0] >= data_.size())
+        return {};
+    return UnicodeString(data_.begin() + 1, data_.begin() + 1 + data_[0]);
+}
+
+void TPicture::DefineProperties(TFiler& filer) {
+    filer.DefineBinaryProperty(
+        u"Data", [this](const TBytes& b) { data_ = b; }, [this] { return data_; }, !data_.empty());
+}
+
+void TPicture::Assign(const TPersistent& source) {
+    const auto* p = dynamic_cast<const TPicture*>(&source);
+    if (!p) {
+        TPersistent::Assign(source);
+        return;
+    }
+    data_ = p->data_;
+}
+
+} // namespace vcl

@@ -1,0 +1,91 @@
+#pragma once
+// Colours, fonts and pictures as the framework's controls publish them. Nothing here draws:
+// the screen layer reads these values when it makes a widget.
+#include <cstdint>
+
+#include "platform/rtl/Set.h"
+#include "platform/vcl/Component.h"
+#include "platform/vcl/FormStream.h"
+
+namespace vcl {
+
+// A colour: an RGB value (red in the low byte), or a system colour (0xFF000000 + index).
+using TColor = int32_t;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
+inline constexpr TColor clSystemColor = TColor(0xFF000000u);
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clWindowText = clSystemColor | 8;
+
+// Character sets of fonts.
+using TFontCharset = uint8_t;
+inline constexpr TFontCharset ANSI_CHARSET = 0;
+inline constexpr TFontCharset DEFAULT_CHARSET = 1;
+
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0;
+
+extern const TIdentMap ColorIdents;
+extern const TIdentMap CharsetIdents;
+extern const TIdentMap CursorIdents;
+
+enum TFontStyle : uint8_t { fsBold = 0, fsItalic = 1, fsUnderline = 2, fsStrikeOut = 3 };
+using TFontStyles = rtl::TSet<TFontStyle>;
+enum TFontPitch : uint8_t { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
+extern const TEnumInfo FontStyleInfo;
+extern const TEnumInfo FontPitchInfo;
+
+class TFont : public TPersistent {
+    VCL_DECLARE_CLASS(TFont)
+  public:
+    TFontCharset Charset() const { return charset_; }
+    void SetCharset(TFontCharset v) { charset_ = v; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor v) { color_ = v; }
+    // Negative: the character height in pixels; positive: the cell height.
+    int Height() const { return height_; }
+    void SetHeight(int v) { height_ = v; }
+    const UnicodeString& Name() const { return name_; }
+    void SetName(const UnicodeString& v) { name_ = v; }
+    TFontPitch Pitch() const { return pitch_; }
+    void SetPitch(TFontPitch v) { pitch_ = v; }
+    // Points at the font's pixels per inch; derived from Height, so not streamed.
+    int Size() const;
+    void SetSize(int points);
+    TFontStyles Style() const { return style_; }
+    void SetStyle(TFontStyles v) { style_ = v; }
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int v) { pixelsPerInch_ = v > 0 ? v : 96; }
+    void Assign(const TPersistent& source) override;
+
+  private:
+    TFontCharset charset_ = DEFAULT_CHARSET;
+    TColor color_ = clWindowText;
+    int height_ = -11;
+    UnicodeString name_ = u"Tahoma";
+    TFontPitch pitch_ = fpDefault;
+    TFontStyles style_;
+    int pixelsPerInch_ = 96;
+};
+
+// A picture of an image control. The stream entry "Data" (the graphic's class name and its
+// bytes) is kept as it was read and written back unchanged.
+class TPicture : public TPersistent {
+    VCL_DECLARE_CLASS(TPicture)
+  public:
+    const TBytes& Data() const { return data_; }
+    void SetData(const TBytes& v) { data_ = v; }
+    // The class name at the start of the data ("TBitmap", "TPngImage"...); empty without one.
+    UnicodeString GraphicClassName() const;
+    void DefineProperties(TFiler& filer) override;
+    void Assign(const TPersistent& source) override;
+
+  private:
+    TBytes data_;
+};
+
+} // namespace vcl

@@ -1,0 +1,124 @@
+#pragma once
+// Menus: a main or popup menu holds a tree of menu items. Each item is owned by the form (its
+// Owner) and held by its parent item; an item frees the sub-items still in it when it goes.
+#include <cstdint>
+#include <vector>
+
+#include "platform/vcl/Component.h"
+
+namespace vcl {
+
+class TMenu;
+class TBasicAction;
+
+using TShortCut = uint16_t;
+
+class TMenuItem : public TComponent {
+    VCL_DECLARE_CLASS(TMenuItem)
+  public:
+    explicit TMenuItem(TComponent* owner) : TComponent(owner) {}
+    ~TMenuItem() override;
+
+    const UnicodeString& Caption() const { return caption_; }
+    void SetCaption(const UnicodeString& v) { caption_ = v; }
+    bool Checked() const { return checked_; }
+    // Checking a radio item unchecks the other radio items of its group under the same parent.
+    void SetChecked(bool v);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v) { enabled_ = v; }
+    uint8_t GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(uint8_t v) { groupIndex_ = v; }
+    const UnicodeString& Hint() const { return hint_; }
+    void SetHint(const UnicodeString& v) { hint_ = v; }
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int v) { imageIndex_ = v; }
+    bool RadioItem() const { return radioItem_; }
+    void SetRadioItem(bool v) { radioItem_ = v; }
+    TShortCut ShortCut() const { return shortCut_; }
+    void SetShortCut(TShortCut v) { shortCut_ = v; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+    TBasicAction* Action() const { return action_; }
+    void SetAction(TBasicAction* v);
+
+    TNotifyEvent OnClick;
+    // What choosing the item does: its OnClick handler, else its action.
+    virtual void Click();
+
+    // The sub-items.
+    int Count() const { return int(items_.size()); }
+    TMenuItem* Items(int index) const; // EListError out of range
+    int IndexOf(const TMenuItem* item) const;
+    void Add(TMenuItem* item);
+    void Insert(int index, TMenuItem* item);
+    void Remove(TMenuItem* item);
+    // Removes the sub-item at Index without freeing it.
+    void Delete(int index);
+    void Clear(); // frees every sub-item
+    TMenuItem* Parent() const { return parent_; }
+    int MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
+    // The menu the item tree belongs to; nullptr for a loose item.
+    TMenu* GetParentMenu() const;
+
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* parent) override;
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+    TComponent* GetChildOwner() override { return nullptr; }
+    void SetChildOrder(TComponent* child, int order) override;
+
+  protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+  private:
+    friend class TMenu;
+    UnicodeString caption_;
+    bool checked_ = false;
+    bool enabled_ = true;
+    uint8_t groupIndex_ = 0;
+    UnicodeString hint_;
+    int imageIndex_ = -1;
+    bool radioItem_ = false;
+    TShortCut shortCut_ = 0;
+    bool visible_ = true;
+    TBasicAction* action_ = nullptr;
+    TMenuItem* parent_ = nullptr;
+    TMenu* menu_ = nullptr; // set on the root item of a menu
+    std::vector<TMenuItem*> items_;
+};
+
+class TMenu : public TComponent {
+    VCL_DECLARE_CLASS(TMenu)
+  public:
+    explicit TMenu(TComponent* owner);
+    ~TMenu() override;
+    // The root item, which is not streamed itself: its sub-items are the menu's children.
+    TMenuItem* Items() const { return items_.get(); }
+
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+    TComponent* GetChildOwner() override { return nullptr; }
+    void SetChildOrder(TComponent* child, int order) override;
+
+  private:
+    std::unique_ptr<TMenuItem> items_;
+};
+
+class TMainMenu : public TMenu {
+    VCL_DECLARE_CLASS(TMainMenu)
+  public:
+    explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+};
+
+class TPopupMenu : public TMenu {
+    VCL_DECLARE_CLASS(TPopupMenu)
+  public:
+    explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
+    bool AutoPopup() const { return autoPopup_; }
+    void SetAutoPopup(bool v) { autoPopup_ = v; }
+    TNotifyEvent OnPopup;
+
+  private:
+    bool autoPopup_ = true;
+};
+
+} // namespace vcl

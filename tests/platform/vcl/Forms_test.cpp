@@ -1,0 +1,218 @@
+// The framework's controls without a display: every standard control read from a form stream
+// that fpc made and written back byte for byte, parent and owner kept apart, and forms, frames
+// and data modules made from the fixture application's form resources.
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include "common/FixtureForms.h"
+#include "common/TestSupport.h"
+#include "platform/rtl/UString.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+
+using rtl::UnicodeString;
+using namespace vcl;
+using namespace fixtureforms;
+
+namespace {
+
+class TOptionsForm : public TForm {
+    VCL_DECLARE_CLASS(TOptionsForm)
+  public:
+    using TForm::TForm;
+    std::vector<std::string> Calls;
+    void FormCreate(rtl::TObject*) { Calls.push_back("create"); }
+    void QuitClick(rtl::TObject*) { Calls.push_back("quit"); }
+    void SaveExecute(rtl::TObject*) { Calls.push_back("save"); }
+    void TickerTimer(rtl::TObject*) { Calls.push_back("tick"); }
+};
+
+const TClassInfo& TOptionsForm::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TOptionsForm>(u"TOptionsForm", &TForm::StaticClass())
+            .Method(u"FormCreate", &TOptionsForm::FormCreate)
+            .Method(u"QuitClick", &TOptionsForm::QuitClick)
+            .Method(u"SaveExecute", &TOptionsForm::SaveExecute)
+            .Method(u"TickerTimer", &TOptionsForm::TickerTimer);
+    return info;
+}
+
+template <class T> T* Find(TComponent* owner, std::u16string_view name) {
+    auto* c = dynamic_cast<T*>(owner->FindComponent(name));
+    EXPECT_NE(c, nullptr) << rtl::UnicodeToUtf8(UnicodeString(name));
+    return c;
+}
+
+struct OptionsFormTest : ::testing::Test {
+    rtl::TBytes fpcBinary =
+        testsupport::ReadBytes(testsupport::FixturePath("switcher/options.bin"));
+    std::unique_ptr<TOptionsForm> form;
+    void SetUp() override {
+        RegisterStandardClasses();
+        form = std::make_unique<TOptionsForm>(nullptr);
+        rtl::TMemoryStream s(fpcBinary);
+        ReadComponent(s, form.get());
+    }
+};
+
+TEST_F(OptionsFormTest, EveryStandardControlReadsFpcsStreamAndWritesItBackByteForByte) {
+    rtl::TMemoryStream out;
+    WriteComponent(out, form.get());
+    EXPECT_EQ(out.Bytes(), fpcBinary);
+
+    rtl::TMemoryStream text;
+    WriteComponentText(text, form.get());
+    std::string expected = testsupport::ReadText(testsupport::FixturePath("switcher/options.txt"));
+    std::string written(text.Bytes().begin(), text.Bytes().end());
+    // The fixture text is kept with LF line ends.
+    std::string lf;
+    for (char c : written)
+        if (c != '\r')
+            lf += c;
+    EXPECT_EQ(lf, expected);
+}
+
+TEST_F(OptionsFormTest, ControlsSitOnTheirParentsWhileTheFormOwnsThemAll) {
+    auto* pages = Find<TPageControl>(form.get(), u"Pages");
+    auto* general = Find<TTabSheet>(form.get(), u"GeneralSheet");
+    auto* edit = Find<TEdit>(form.get(), u"NameEdit");
+    ASSERT_TRUE(pages && general && edit);
+    EXPECT_EQ(edit->Owner(), form.get());
+    EXPECT_EQ(edit->Parent(), general);
+    EXPECT_EQ(general->PageControl(), pages);
+    ASSERT_EQ(pages->PageCount(), 2);
+    EXPECT_EQ(pages->ActivePage(), general);
+    EXPECT_EQ(Find<TLabel>(form.get(), u"NameLabel")->FocusControl(), edit);
+    EXPECT_EQ(Find<TMemo>(form.get(), u"Notes")->Lines()->Text(), u"First line\r\nSecond line\r\n");
+    EXPECT_EQ(Find<TImage>(form.get(), u"Logo")->Picture()->GraphicClassName(), u"TBitmap");
+    auto* status = Find<TStatusBar>(form.get(), u"StatusBar1");
+    ASSERT_EQ(status->Panels()->Count(), 2);
+    EXPECT_EQ(static_cast<TStatusPanel*>(status->Panels()->Items(1))->Alignment(), taRightJustify);
+    EXPECT_EQ(Find<TSplitter>(form.get(), u"Splitter1")->Align(), alLeft);
+    EXPECT_TRUE(Find<TRadioButton>(form.get(), u"Small")->Checked());
+
+    // A panel frees the controls still on it, and they leave their owner.
+    const int owned = form->ComponentCount();
+    delete Find<TPanel>(form.get(), u"Bottom");
+    EXPECT_EQ(form->FindComponent(u"OkButton"), nullptr);
+    EXPECT_EQ(form->ComponentCount(), owned - 2);
+}
+
+TEST_F(OptionsFormTest, MenusActionsAndEventsKeepTheirTreesAndHandlers) {
+    auto* menu = Find<TMainMenu>(form.get(), u"MainMenu1");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(form->Menu(), menu);
+    ASSERT_EQ(menu->Items()->Count(), 1);
+    TMenuItem* file = menu->Items()->Items(0);
+    ASSERT_EQ(file->Count(), 2);
+    TMenuItem* save = file->Items(0);
+    EXPECT_EQ(save->Owner(), form.get());
+    EXPECT_EQ(save->GetParentMenu(), menu);
+    auto* action = Find<TAction>(form.get(), u"SaveAction");
+    EXPECT_EQ(save->Action(), action);
+    EXPECT_EQ(action->ActionList(), Find<TActionList>(form.get(), u"Actions"));
+    save->Click();           // through the action
+    file->Items(1)->Click(); // its own handler
+    Find<TTimer>(form.get(), u"Ticker")->Tick();
+    EXPECT_EQ(form->Calls, (std::vector<std::string>{"save", "quit", "tick"}));
+    EXPECT_EQ(Find<TTimer>(form.get(), u"Ticker")->DesignInfo(), (8 << 16) | 104);
+
+    // A freed action leaves the item that used it.
+    delete action;
+    EXPECT_EQ(save->Action(), nullptr);
+}
+
+struct FixtureAppTest : ::testing::Test {
+    void SetUp() override {
+        RegisterFixtureApp();
+        SetFindGlobalComponent(FindGlobalComponent); // another test of the program removes it
+    }
+    void TearDown() override { Application->DestroyComponents(); }
+};
+
+TEST_F(FixtureAppTest, AnInheritedFormReadsItsAncestorsResourcesFirstAndItsFrameItsOwn) {
+    auto* form = Application->CreateForm<TCustomerForm>();
+    EXPECT_EQ(Application->MainForm(), form);
+    EXPECT_EQ(form->Name(), u"CustomerForm");
+    EXPECT_EQ(form->Caption(), u"Customers");
+    EXPECT_EQ(form->ClientWidth(), 320); // only the base form's resource says so
+    EXPECT_EQ(form->TextHeight(), 13);
+    auto* ok = Find<TButton>(form, u"OkButton");
+    EXPECT_EQ(ok->Caption(), u"Done");
+    EXPECT_EQ(ok->Hint(), u"Close the window");
+    ok->Click();
+    EXPECT_EQ(form->OkClicks, 1);
+    auto* panel = Find<TPanel>(form, u"TopPanel");
+    EXPECT_EQ(Find<TLabel>(form, u"TitleLabel")->Caption(), u"Customer list");
+    // The child position puts the new edit after the label on the panel.
+    ASSERT_EQ(panel->ControlCount(), 2);
+    EXPECT_EQ(panel->Controls(1)->Name(), u"SearchEdit");
+
+    auto* frame = Find<TAddressFrame>(form, u"AddressFrame");
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->ComponentState().Contains(csInline));
+    EXPECT_EQ(frame->Left(), 8);
+    EXPECT_EQ(frame->Width(), 300); // from the frame's own resource
+    auto* street = dynamic_cast<TLabel*>(frame->FindComponent(u"StreetLabel"));
+    ASSERT_TRUE(street);
+    EXPECT_EQ(street->Caption(), u"Delivery street");
+    EXPECT_EQ(static_cast<TEdit*>(frame->FindComponent(u"CityEdit"))->Text(), u"City");
+    EXPECT_EQ(form->ControlCount(), 3);
+    EXPECT_EQ(form->Controls(2), frame);
+
+    ASSERT_EQ(Screen->CustomFormCount(), 1);
+    EXPECT_EQ(Screen->Forms(0), form);
+    EXPECT_EQ(FindGlobalComponent(u"customerform"), form);
+}
+
+TEST_F(FixtureAppTest, DataModulesJoinTheScreenAndKeepTheirDesignEntries) {
+    auto* data = Application->CreateForm<TAppData>();
+    ASSERT_EQ(Screen->DataModuleCount(), 1);
+    EXPECT_EQ(Screen->DataModules(0), data);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(FindReference(nullptr, u"AppData.SaveAction"), data->FindComponent(u"SaveAction"));
+    rtl::TMemoryStream text;
+    WriteComponentText(text, data);
+    std::string written(text.Bytes().begin(), text.Bytes().end());
+    EXPECT_NE(written.find("  Height = 150\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("    object SaveAction: TAction\r\n"), std::string::npos) << written;
+    delete data;
+    EXPECT_EQ(Screen->DataModuleCount(), 0);
+}
+
+class TNoResourceForm : public TForm {
+    VCL_DECLARE_CLASS(TNoResourceForm)
+  public:
+    using TForm::TForm;
+};
+const TClassInfo& TNoResourceForm::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TNoResourceForm>(u"TNoResourceForm", &TForm::StaticClass());
+    return info;
+}
+
+TEST_F(FixtureAppTest, AFormWithoutResourcesIsRefusedAndExceptionsAreReportedAsQuestions) {
+    try {
+        Application->CreateForm<TNoResourceForm>();
+        FAIL() << "no error";
+    } catch (const EResNotFound& e) {
+        EXPECT_EQ(e.Message(), u"Resource TNoResourceForm not found");
+    }
+    EXPECT_EQ(Application->ComponentCount(), 0);
+    EXPECT_EQ(Screen->CustomFormCount(), 0);
+
+    TScriptedQuestionHandler answers;
+    Application->SetTitle(u"Fixture");
+    Application->HandleException(rtl::Exception(u"Disk full"));
+    ASSERT_EQ(answers.Questions().size(), 1u);
+    EXPECT_EQ(answers.Questions()[0].Caption, u"Fixture");
+    EXPECT_EQ(answers.Questions()[0].Text, u"Disk full.");
+    EXPECT_EQ(answers.Questions()[0].DlgType, mtError);
+}
+
+} // namespace
