@@ -24,6 +24,8 @@ class TProject {
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
     rtl::UnicodeString Path(const std::string& name) const;
+    std::string File(const std::string& name) const { return dir_.Path(name); }
+    const std::string& Dir() const { return dir_.Dir(); }
     wizlet::TUnitList& Units() { return units_; }
     // Sets the units and the resource-string unit's path (in the project folder).
     void Attach(wizlet::TSourceProcessor& processor, const std::string& resourceName);
