@@ -42,12 +42,18 @@ bool IsFileReadOnly(std::u16string_view fileName);
 bool SetFileReadOnly(std::u16string_view fileName, bool readOnly);
 UnicodeString GetTempDirectory();
 
-// Whole files. ReadFileBytes raises EFOpenError; WriteFileAtomic writes a temporary file
-// beside the target, flushes it and renames it over the target (EFCreateError/EWriteError).
+// Whole files. ReadFileBytes raises EFOpenError. WriteFileAtomic writes a temporary file
+// beside the target, flushes it and renames it over the target, then flushes the folder
+// (EFCreateError): the target is the old or the new file whatever happens. A symbolic link
+// is followed to the file it names; the replaced file keeps its permission bits, a new one
+// follows the umask; temporaries of the same target that a killed save left are removed.
+// BeforeReplace, when given, gets the complete temporary file's name just before the rename.
 TBytes ReadFileBytes(std::u16string_view fileName);
-void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size);
-inline void WriteFileAtomic(std::u16string_view fileName, const TBytes& bytes) {
-    WriteFileAtomic(fileName, bytes.data(), bytes.size());
+void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size,
+                     const std::function<void(const UnicodeString&)>& beforeReplace = {});
+inline void WriteFileAtomic(std::u16string_view fileName, const TBytes& bytes,
+                            const std::function<void(const UnicodeString&)>& beforeReplace = {}) {
+    WriteFileAtomic(fileName, bytes.data(), bytes.size(), beforeReplace);
 }
 
 // The system's text for the last error number.
