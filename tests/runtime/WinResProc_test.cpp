@@ -323,48 +323,61 @@ TEST(WinResProc, ResourceFileRoundTrip) {
     rtl::DeleteFile(file);
 }
 
+// Each check of the resource file reader: its message, the offset and the check's name.
 TEST(WinResProc, ResourceFileFaults) {
     TBytes res = rtl::ReadFileBytes(pefix::Path("strings.res"));
-    auto messageOf = [](const TBytes& bytes) -> std::string {
+    const uint32_t headerSize = pebuild::Get32(res, 36);
+    struct Fault {
+        std::string message;
+        uint64_t offset = 0;
+        std::string what;
+    };
+    auto faultOf = [](const TBytes& bytes) -> Fault {
         try {
             TResReader::CreateFromBytes(bytes);
         } catch (const EResError& e) {
-            return e.what();
+            return {e.what(), e.Offset(), e.What()};
         }
-        return "";
+        return {};
     };
     struct Case {
         const char* what;
         std::function<void(TBytes&)> patch;
         const char* message;
+        uint64_t offset;
+        const char* check;
     };
+    const char* invalid = "Invalid file format";
     const Case cases[] = {
-        {"empty", [](TBytes& b) { b.clear(); }, "CreateFileMapping failed"},
-        {"short of the empty entry", [](TBytes& b) { b.resize(20); }, "Invalid file format"},
-        {"data size past the end", [](TBytes& b) { pebuild::Put32(b, 32, 0x7FFFFFFF); },
-         "Invalid file format"},
-        {"header size past the end", [](TBytes& b) { pebuild::Put32(b, 36, 0x7FFFFFFF); },
-         "Invalid file format"},
+        {"empty", [](TBytes& b) { b.clear(); }, "CreateFileMapping failed", 0, ""},
+        {"short of the empty entry", [](TBytes& b) { b.resize(20); }, invalid, 0, "empty entry"},
+        {"data size past the end", [](TBytes& b) { pebuild::Put32(b, 32, 0x7FFFFFFF); }, invalid,
+         32 + headerSize, "entry data"},
+        {"header size past the end", [](TBytes& b) { pebuild::Put32(b, 36, 0x7FFFFFFF); }, invalid,
+         32, "entry header"},
         {"header size that does not advance",
          [](TBytes& b) {
              pebuild::Put32(b, 32, 0);
              pebuild::Put32(b, 36, 0);
          },
-         "Invalid file format"},
+         invalid, 36, "HeaderSize"},
         {"unterminated name",
          [](TBytes& b) {
              pebuild::Put32(b, 36, 12);
              pebuild::Put16(b, 40, 'A');
              pebuild::Put16(b, 42, 'B');
          },
-         "Invalid file format"},
-        {"as it is", [](TBytes&) {}, ""},
+         invalid, 44, "resource name"},
+        {"as it is", [](TBytes&) {}, "", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TBytes bytes = res;
         c.patch(bytes);
-        EXPECT_EQ(messageOf(bytes), c.message);
+        const Fault f = faultOf(bytes);
+        EXPECT_EQ(f.message, c.message);
+        EXPECT_EQ(f.offset, c.offset);
+        EXPECT_EQ(f.what, c.check);
     }
     EXPECT_THROW(TResReader::CreateImage(u"/nonexistent/x.res"), EResError);
     try {

@@ -23,6 +23,22 @@ rtl::TBytes Fixture(const std::string& name) {
     return testsupport::ReadBytes(FixturePath(name));
 }
 
+struct TFault {
+    std::string Message;
+    uint64_t Offset = 0;
+    std::string What;
+};
+
+// What the form error of F carries.
+TFault FaultOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFormStreamError& e) {
+        return {e.what(), e.Offset(), e.What()};
+    }
+    return {"(no error)", 0, ""};
+}
+
 std::string ErrorOf(const std::function<void()>& f) {
     try {
         f();
@@ -231,53 +247,70 @@ TEST(FormStream, QuotingAndFloatTexts) {
     EXPECT_EQ(ErrorOf([] { FormFloatText(NAN); }), std::string(rtl::UnicodeToUtf8(SFormFloatText)));
 }
 
+// Every reader check: its message, the absolute offset it names and the check's name.
 TEST(FormStream, MalformedStreamsRaiseClearErrors) {
     struct Case {
         const char* name;
         const char* hex;
         const char* message;
+        uint64_t offset;
+        const char* what;
     };
     const Case cases[] = {
-        {"short signature", "54 50 46", "Form stream ends inside signature"},
+        {"short signature", "54 50 46", "Form stream ends inside signature", 0, "signature"},
         {"wrong signature", "54 50 46 31 02 54 41 00 00 00",
-         "Invalid form stream: \"TPF0\" signature expected"},
+         "Invalid form stream: \"TPF0\" signature expected", 0, "signature"},
         {"unknown value type", "54 50 46 30 02 54 41 00 01 50 16 00 00",
-         "Invalid form stream: unknown value type 22 at offset 10"},
+         "Invalid form stream: unknown value type 22 at offset 10", 10, "value type"},
         {"short string", "54 50 46 30 02 54 41 00 01 50 06 05 41 42",
-         "Form stream ends inside string"},
+         "Form stream ends inside string", 12, "string"},
         {"negative length", "54 50 46 30 02 54 41 00 01 50 0C 00 00 00 80",
-         "Invalid form stream: length 2147483648 of string at offset 11 is out of range"},
+         "Invalid form stream: length 2147483648 of string at offset 11 is out of range", 11,
+         "string"},
         {"wide string beyond data", "54 50 46 30 02 54 41 00 01 50 12 05 00 00 00 41 00",
-         "Form stream ends inside wide string"},
+         "Form stream ends inside wide string", 15, "wide string"},
         {"binary beyond data", "54 50 46 30 02 54 41 00 01 50 0A FF FF FF 7F 00",
-         "Form stream ends inside binary data"},
+         "Form stream ends inside binary data", 15, "binary data"},
         {"unknown object flags", "54 50 46 30 F8 02 54 41 00 00 00",
-         "Invalid form stream: unknown object flags 8 at offset 4"},
+         "Invalid form stream: unknown object flags 8 at offset 4", 4, "object flags"},
         {"child position not integer", "54 50 46 30 F2 06 01 31 02 54 41 00 00 00",
-         "Invalid form stream: child position integer expected at offset 5"},
+         "Invalid form stream: child position integer expected at offset 5", 5,
+         "child position integer"},
         {"collection item not a list", "54 50 46 30 02 54 41 00 01 50 0E 06 00 00 00",
-         "Invalid form stream: collection item expected at offset 11"},
-        {"missing end of children", "54 50 46 30 02 54 41 00 00", "Form stream ends inside list"},
+         "Invalid form stream: collection item expected at offset 11", 11, "collection item"},
+        {"missing end of children", "54 50 46 30 02 54 41 00 00", "Form stream ends inside list", 9,
+         "list"},
         {"bytes after the form", "54 50 46 30 02 54 41 00 00 00 00",
-         "Invalid form stream: end of stream expected at offset 10"},
-        {"set without end", "54 50 46 30 02 54 41 00 01 50 0B 01 61",
-         "Form stream ends inside set"},
+         "Invalid form stream: end of stream expected at offset 10", 10, "end of stream"},
+        {"set without end", "54 50 46 30 02 54 41 00 01 50 0B 01 61", "Form stream ends inside set",
+         13, "set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf([&] { ReadBinaryForm(Hex(c.hex)); }), c.message);
+        const TFault f = FaultOf([&] { ReadBinaryForm(Hex(c.hex)); });
+        EXPECT_EQ(f.Message, c.message);
+        EXPECT_EQ(f.Offset, c.offset);
+        EXPECT_EQ(f.What, c.what);
     }
 
+    // Offsets count from the start of the resource, header included.
     const Case resources[] = {
         {"size beyond data", "FF 0A 00 41 00 30 10 FF 00 00 00 54 50 46 30",
-         "Invalid form resource header: data size beyond the end of the stream"},
-        {"name without end", "FF 0A 00 41 42", "Form stream ends inside resource name"},
+         "Invalid form resource header: data size beyond the end of the stream", 11,
+         "resource data size"},
+        {"name without end", "FF 0A 00 41 42", "Form stream ends inside resource name", 5,
+         "resource name"},
         {"data after resource", "FF 0A 00 41 00 30 10 0A 00 00 00 54 50 46 30 02 54 41 00 00 00 99",
-         "Invalid form resource header: data after the form resource"},
+         "Invalid form resource header: data after the form resource", 21, "resource data size"},
+        {"form cut behind the header", "FF 0A 00 41 00 30 10 06 00 00 00 54 50 46 30 02 54",
+         "Form stream ends inside class name", 16, "class name"},
     };
     for (const Case& c : resources) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf([&] { ReadFormDocument(Hex(c.hex)); }), c.message);
+        const TFault f = FaultOf([&] { ReadFormDocument(Hex(c.hex)); });
+        EXPECT_EQ(f.Message, c.message);
+        EXPECT_EQ(f.Offset, c.offset);
+        EXPECT_EQ(f.What, c.what);
     }
 }
 
