@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds the executable of the sample project examples/Greeter with mingw-w64: its forms
-# (Greeter's .dfm texts converted to binary form streams by fpc's Classes unit) as RCDATA named
-# after their classes, and the resource strings of the map Greeter.drc as its string table, so
-# the map and the executable agree as after a real build. Run from anywhere; the output is
-# committed.
+# Makes the built files of the sample project examples/Greeter, as a developer's build and
+# refresh would, with the project's own release build of Resweep:
+# 1. "Resweep -action:init" writes the project resource file Greeter.vir, which the main
+#    program links ({$R Greeter.VIR});
+# 2. mingw-w64 builds Greeter.exe: the forms (the .dfm texts converted to binary form streams
+#    by fpc's Classes unit) as RCDATA named after their classes, the resource strings of the
+#    map Greeter.drc as its string table, and Greeter.vir;
+# 3. a refresh by Resweep writes the native language file, Greeter.vir and the native image;
+# 4. tools/sample_translate.cpp writes the German and French language files with a few
+#    translations, and their resource DLLs.
+# Run from anywhere; the output is committed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sample="$root/examples/Greeter"
@@ -37,8 +43,22 @@ cat > "$work/main.c" <<'C'
 int entry(void) { return 0; }
 C
 
+build="$root/build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j 8 --target Resweep >/dev/null
+rm -f "$sample"/Greeter.*.lng "$sample"/Greeter.DEU "$sample"/Greeter.FRA "$sample"/Greeter.vir \
+    "$sample"/Greeter.NTV
+"$build/bin/Resweep" "$sample/Greeter.dpr" -action:init -nowait >/dev/null
+
 cd "$work"
 x86_64-w64-mingw32-windres greeter.rc -O coff -o greeter-res.o
+x86_64-w64-mingw32-windres -J res -i "$sample/Greeter.vir" -O coff -o greeter-vir.o
 x86_64-w64-mingw32-gcc -Os -s -nostdlib -e entry -Wl,--no-insert-timestamp main.c greeter-res.o \
-    -o "$sample/Greeter.exe"
+    greeter-vir.o -o "$sample/Greeter.exe"
 echo "gen_sample_project: $sample/Greeter.exe"
+
+"$build/bin/Resweep" "$sample/Greeter.dpr" -nowait >/dev/null
+g++ -std=c++20 -O1 -I"$root" "$root/tools/sample_translate.cpp" "$build"/lib/lib*.so \
+    -Wl,-rpath,"$build/lib" -o "$work/sample_translate"
+"$work/sample_translate" "$sample"
+echo "gen_sample_project: language files and DLLs in $sample"

@@ -47,6 +47,14 @@ inline constexpr const char16_t* SNothingToLocalize = u"There is nothing to loca
 inline constexpr const char16_t* SCanNotCreateRCData = u"Can not create RCDATA block";
 inline constexpr const char16_t* SCanNotFindLangFile =
     u"Can not find language file for locale \"%d\"";
+// Checks before the native language is switched: nothing has changed when one fails.
+inline constexpr const char16_t* SLanguageHasNoAbbreviation =
+    u"Locale \"%d\" has no language abbreviation";
+inline constexpr const char16_t* SLangFileAlreadyExists =
+    u"Can not switch the native language: file \"%s\" already exists";
+inline constexpr const char16_t* SCanNotSyncLangFile =
+    u"Can not switch the native language: file \"%s\" could not be synchronized";
+inline constexpr const char16_t* SLangFileIsNativeAlready = u"Locale \"%d\" is the native language";
 inline constexpr const char16_t* SWarningCaption = u"Warning";
 inline constexpr const char16_t* SEmptyPropRules =
     u"The list of property rules is empty.\n\rIt may cause the deletion of all currently existed "
@@ -298,6 +306,8 @@ class TVLocProject : public TObject {
     void RefreshFormItems(const UnicodeString& FileName);
     void RenameObj(const UnicodeString& FormName, const UnicodeString& OldName,
                    const UnicodeString& NewName);
+    void UpdateDPR();
+    void SwitchNativeLangTo(uint16_t Locale);
 
   private:
     template <class T, class V> void SetModifiedField(T& field, const V& value) {
@@ -333,6 +343,8 @@ class TVLocProject : public TObject {
     void PrepareFormProcessor();
     void LowerRSIDBase();
     rtl::TBytes LinkedLanguagesBlock();
+    bool EditMainSource(rtl::TStrings& Source) const;
+    void RewriteSourcesInNativeLanguage(uint16_t Locale);
 
     bool FLocEnabled = false;
     UnicodeString FProjectFileName;

@@ -11,13 +11,16 @@
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
 #include "runtime/LocCommon.h"
+#include "runtime/LocResProc.h"
 #include "runtime/WinResProc.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/VStrings.h"
 #include "vprocs/vcompress.h"
+#include "wizard/LWConstProc.h"
 #include "wizard/LWDRCProc.h"
 #include "wizard/LWFRFilesProcs.h"
 #include "wizard/LWLocPrj.h"
+#include "wizard/SrcProcs.h"
 
 namespace wizlet {
 
@@ -142,8 +145,10 @@ void TVLocProject::CloseLangResource() {
 void TVLocProject::InitRefresh(bool SaveNativeLF) {
     if (NativeLocale() == FBaseLocale)
         FNativeLF->IncreaseVersion();
-    if (SaveNativeLF)
+    if (SaveNativeLF) {
+        rtl::ForceDirectories(FFullLangDir);
         FNativeLF->SaveHeader(FNativeLF->FileName());
+    }
     CreateVIR();
     if (FRemoveDRCBeforeRefresh && RebuildOnRefresh())
         RemoveDRCFiles();
@@ -341,6 +346,8 @@ void TVLocProject::EndUpdate(bool ProjectBuilt) {
     FLocStorage->Units().MarkAll(true);
     if (ProjectBuilt && !FStepFailed)
         SaveNativeLangFile();
+    if (FIsDelphi)
+        UpdateDPR();
 }
 
 void TVLocProject::SaveNativeLangFile() {
@@ -351,6 +358,8 @@ void TVLocProject::SaveNativeLangFile() {
     FNativeLF->UpdateFormatVersion();
     if (FLocStorage->LangCount() == 0)
         throw ELocProjectError(SNothingToLocalize);
+    // Reading the settings creates no folder; the first file written into it does.
+    rtl::ForceDirectories(FFullLangDir);
     FNativeLF->Save(FLocStorage.get(), 0, false);
     FLocEnabled = true;
     rtl::DeleteFile(GetNativeBackupName());
@@ -368,6 +377,7 @@ void TVLocProject::CreateNTVFile() {
     rtl::TMemoryStream image;
     const bool checkSync = vprocs::GetPrimaryLangID(NativeLocale()) == idiomatix::EnglishLangID;
     FNativeLF->CreateLDLLStream(0, image, peFile, nullptr, true, checkSync);
+    rtl::ForceDirectories(FFullLangDir);
     rtl::WriteFileAtomic(GetNTVFileName(), Compressed(image.Bytes()));
 }
 
@@ -463,6 +473,110 @@ void TVLocProject::RenameObj(const UnicodeString& FormName, const UnicodeString&
     else
         RenameForm(FLocStorage->Forms(), *form, NewName);
     SaveNativeLangFile();
+}
+
+// ---- the main program source
+
+bool TVLocProject::EditMainSource(rtl::TStrings& Source) const {
+    TPasProcessor pas;
+    bool changed = false;
+    if (HasOption(loAutoAddAPI)) {
+        if (FEdition == lePro) {
+            changed |= pas.ModifyUsesBlock(Source, u"LocOnFly", u"", uoAdd);
+            // The call is added once; later refreshes find it in place.
+            if (vprocs::CPos(u"IdiomatixOnFly.InitReg", Source.Text()) == 0)
+                changed |= pas.AddInitBlock(Source, u"IdiomatixOnFly.InitReg;");
+        } else {
+            changed |= pas.ModifyUsesBlock(Source, u"LocOnFly", u"", uoDelete);
+            changed |= pas.ModifyUsesBlock(Source, u"LocUtils", u"", uoAdd);
+        }
+    }
+    changed |= pas.DeleteCompilerDirectives(Source, {u"{$R *.VIR}", u"{$R '*.VIR'}"});
+    changed |= pas.AddCompilerDirective(Source, u"R", GetProjectName() + u".VIR");
+    return changed;
+}
+
+void TVLocProject::UpdateDPR() {
+    if (rtl::LowerCase(rtl::ExtractFileExt(FMainSourceFileName)) != u".dpr" ||
+        !rtl::FileExists(FMainSourceFileName))
+        return;
+    rtl::TStringList source;
+    idiomatix::LoadStringsFromFile(source, FMainSourceFileName, true);
+    if (!EditMainSource(source))
+        return;
+    if (rtl::IsFileReadOnly(FMainSourceFileName)) {
+        vcl::MessageDlg(rtl::Format(SReadOnlyDPR, {FMainSourceFileName}), vcl::mtWarning,
+                        {vcl::mbOK});
+        SetOptions(FOptions - TVLocProjectOptions{loAutoAddAPI});
+        return;
+    }
+    idiomatix::SaveStringsToFile(source, FMainSourceFileName, true);
+}
+
+// ---- switching the native language
+
+void TVLocProject::SwitchNativeLangTo(uint16_t Locale) {
+    rtl::TStringList files;
+    GetLangList(files, {lloIncludeNative, lloFileNames});
+    files.Sort();
+    UnicodeString target;
+    for (int i = 0; i < files.Count() && target.empty(); ++i)
+        if (vprocs::ObjectToLCID(files.Objects(i)) == Locale)
+            target = files[i];
+    if (target.empty())
+        throw ELocProjectError(rtl::Format(SCanNotFindLangFile, {int(Locale)}));
+    // Every name is checked before anything is touched.
+    const UnicodeString nativeName = GetNativeLFName();
+    const UnicodeString newAbbr = vprocs::AbbrByLocale(Locale);
+    const UnicodeString oldAbbr = vprocs::AbbrByLocale(FNativeLF->Locale());
+    if (newAbbr.empty())
+        throw ELocProjectError(rtl::Format(SLanguageHasNoAbbreviation, {int(Locale)}));
+    if (oldAbbr.empty())
+        throw ELocProjectError(rtl::Format(SLanguageHasNoAbbreviation, {int(FNativeLF->Locale())}));
+    if (rtl::SameFileName(target, nativeName))
+        throw ELocProjectError(rtl::Format(SLangFileIsNativeAlready, {int(Locale)}));
+    const UnicodeString oldNativeAs = ExistingFileName(
+        vprocs::ConcPath(FFullLangDir, GetProjectName() + u"." + oldAbbr + u".lng"));
+    if (rtl::FileExists(oldNativeAs))
+        throw ELocProjectError(rtl::Format(SLangFileAlreadyExists, {oldNativeAs}));
+
+    // The target's own inner extension, so that the file is found as it is written.
+    const UnicodeString targetExt =
+        rtl::ExtractFileExt(rtl::ChangeFileExt(rtl::ExtractFileName(target), u"")).substr(1);
+    if (!idiomatix::SyncOneDLL(GetPEFileName(), nativeName, targetExt, {idiomatix::sooSetVersion}))
+        throw ELocProjectError(rtl::Format(SCanNotSyncLangFile, {target}));
+    // Both files keep a copy until the switch is complete.
+    const UnicodeString nativeBackup = GetNativeBackupName();
+    const UnicodeString targetBackup = rtl::ChangeFileExt(target, u".ln_");
+    if (!rtl::CopyFileTo(nativeName, nativeBackup) || !rtl::CopyFileTo(target, targetBackup))
+        throw rtl::EFCreateError(rtl::Format(rtl::SFCreateErrorEx, {nativeBackup, u""}));
+    FNativeLF->SetIsNative(false);
+    FNativeLF->SaveHeader(nativeName);
+    const int version = FNativeLF->Version();
+    if (!rtl::RenameFile(nativeName, oldNativeAs))
+        throw rtl::EFCreateError(rtl::Format(rtl::SFCreateErrorEx, {oldNativeAs, u""}));
+    if (!rtl::RenameFile(target, nativeName)) {
+        rtl::RenameFile(oldNativeAs, nativeName);
+        throw rtl::EFCreateError(rtl::Format(rtl::SFCreateErrorEx, {nativeName, u""}));
+    }
+    LoadNativeLF();
+    FNativeLF->SetVersion(version);
+    FNativeLF->SaveHeader(nativeName);
+    RewriteSourcesInNativeLanguage(Locale);
+}
+
+void TVLocProject::RewriteSourcesInNativeLanguage(uint16_t Locale) {
+    OpenLangResource();
+    struct TCloseOnExit {
+        TVLocProject& p;
+        ~TCloseOnExit() { p.CloseLangResource(); }
+    } closer{*this};
+    PrepareFormProcessor();
+    FFormProcessor->LangLocale = Locale;
+    FFormProcessor->UpdateFormFiles();
+    TConstantsProcessor constants(FLocStorage.get());
+    constants.SetUnits(*FPrjUnits);
+    constants.UpdateAllUnits(0);
 }
 
 } // namespace wizlet

@@ -372,3 +372,155 @@ TEST_F(RefreshTest, RenamedComponentsAndFormsKeepTheirItems) {
 }
 
 } // namespace
+
+namespace {
+
+class MainSourceTest : public RefreshTest {
+  protected:
+    std::string Dpr() const { return testsupport::ReadText(folder.Path("App.dpr")); }
+};
+
+TEST_F(MainSourceTest, OnTheFlyProjectsGetTheSwitcherAndTheResourceFile) {
+    folder.Write("App.dpr", "program App;\n\nuses\n  Forms;\n\n{$R *.VIR}\n\nbegin\n"
+                            "  Application.Run;\nend.\n");
+    auto p = Open();
+    ASSERT_EQ(p->Edition(), lePro);
+    ASSERT_TRUE(p->HasOption(loAutoAddAPI));
+    p->UpdateDPR();
+    const std::string once = Dpr();
+    EXPECT_NE(once.find("Forms, LocOnFly;"), std::string::npos) << once;
+    EXPECT_NE(once.find("{$R App.VIR}"), std::string::npos) << once;
+    EXPECT_EQ(once.find("{$R *.VIR}"), std::string::npos) << once;
+    const size_t init = once.find("IdiomatixOnFly.InitReg;");
+    ASSERT_NE(init, std::string::npos) << once;
+    EXPECT_LT(init, once.find("Application.Run"));
+    p->UpdateDPR();
+    EXPECT_EQ(Dpr(), once) << "a second run changes nothing";
+}
+
+TEST_F(MainSourceTest, StandardProjectsSwitchThroughResourceDlls) {
+    folder.Write("App.dpr", "program App;\nuses\n  Forms, LocOnFly;\n{$R App.VIR}\nbegin\nend.\n");
+    auto p = Open();
+    p->SetEdition(leStandard);
+    p->UpdateDPR();
+    const std::string text = Dpr();
+    EXPECT_EQ(text.find("LocOnFly"), std::string::npos) << text;
+    EXPECT_NE(text.find("LocUtils"), std::string::npos) << text;
+}
+
+TEST_F(MainSourceTest, ReadOnlyMainSourceIsLeftAndNamed) {
+    const std::string before = Dpr();
+    rtl::SetFileReadOnly(folder.UPath("App.dpr"), true);
+    auto p = Open();
+    vcl::TScriptedQuestionHandler answers;
+    p->UpdateDPR();
+    rtl::SetFileReadOnly(folder.UPath("App.dpr"), false);
+    EXPECT_EQ(Dpr(), before);
+    EXPECT_FALSE(p->HasOption(loAutoAddAPI));
+    ASSERT_EQ(answers.Questions().size(), 1u);
+    EXPECT_EQ(answers.Questions()[0].Text,
+              u"File \"" + folder.UPath("App.dpr") +
+                  u"\" is read-only.\r\nYou shoud add {$R projectname.VIR} directive manually "
+                  u"into your DPR file");
+}
+
+class SwitchNativeTest : public RefreshTest {
+  protected:
+    void SetUp() override {
+        RefreshTest::SetUp();
+        project = Open();
+        project->SetBaseLocale(9);
+        Refresh(*project);
+        wizardtest::WriteFixtureTranslation(project->GetNativeLFName(), folder.UPath("App.deu.lng"),
+                                            1031, u"Hallo", u"Hauptfenster");
+        project->PrjForms().Add(folder.UPath("Main.dfm"));
+        project->PrjUnits().Add(folder.UPath("Main.pas"));
+    }
+    std::unique_ptr<TVLocProject> project;
+};
+
+TEST_F(SwitchNativeTest, TheLanguageFilesSwapAndTheSourcesTakeTheNewTexts) {
+    const int version = project->NativeLF()->Version();
+    project->SwitchNativeLangTo(1031);
+    EXPECT_EQ(project->NativeLocale(), 1031);
+    EXPECT_EQ(project->NativeLF()->Version(), version);
+    EXPECT_TRUE(project->NativeLF()->IsNative());
+    TLangFile oldNative(folder.UPath("App.EN.lng"), true);
+    EXPECT_EQ(oldNative.Locale(), 9u);
+    EXPECT_FALSE(oldNative.IsNative());
+    EXPECT_FALSE(folder.Exists("App.deu.lng"));
+    EXPECT_TRUE(folder.Exists("App.ntv.ln_"));
+    EXPECT_TRUE(folder.Exists("App.deu.ln_"));
+    EXPECT_NE(testsupport::ReadText(folder.Path("Main.dfm")).find("Caption = 'Hauptfenster'"),
+              std::string::npos);
+    EXPECT_NE(testsupport::ReadText(folder.Path("Main.pas")).find("SHello = 'Hallo';"),
+              std::string::npos);
+}
+
+TEST_F(SwitchNativeTest, FailedChecksChangeNothing) {
+    const rtl::TBytes native = testsupport::ReadBytes(folder.Path("App.ntv.lng"));
+    const rtl::TBytes german = testsupport::ReadBytes(folder.Path("App.deu.lng"));
+    try {
+        project->SwitchNativeLangTo(1036);
+        FAIL();
+    } catch (const ELocProjectError& e) {
+        EXPECT_EQ(e.Message(), u"Can not find language file for locale \"1036\"");
+    }
+    // A language file that cannot be brought in step stops the switch before any rename.
+    rtl::SetFileReadOnly(folder.UPath("App.deu.lng"), true);
+    try {
+        project->SwitchNativeLangTo(1031);
+        FAIL();
+    } catch (const ELocProjectError& e) {
+        EXPECT_EQ(e.Message(), u"Can not switch the native language: file \"" +
+                                   folder.UPath("App.deu.lng") + u"\" could not be synchronized");
+    }
+    rtl::SetFileReadOnly(folder.UPath("App.deu.lng"), false);
+    folder.Write("App.EN.lng", "in the way");
+    EXPECT_THROW(project->SwitchNativeLangTo(1031), ELocProjectError);
+    EXPECT_EQ(testsupport::ReadBytes(folder.Path("App.ntv.lng")), native);
+    EXPECT_EQ(testsupport::ReadBytes(folder.Path("App.deu.lng")), german);
+    EXPECT_EQ(project->NativeLocale(), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RefreshTest, ReportsAndFormFilesJoinTheNativeFile) {
+    folder.Write("rb/Invoice.rtm",
+                 "object ppReport1: TppReport\n  Caption = 'Invoice report'\nend\n");
+    folder.Write("Reports/sub/a.fr3",
+                 "<TfrxReport><TfrxMemoView Name=\"Memo1\" Text=\"Total\"/></TfrxReport>");
+    auto p = Open();
+    p->SetProcessRBFiles(true);
+    p->SetRBFilesPath(u"rb");
+    p->SetProcessFRFiles(true);
+    p->SetFRFilesPath(u"Reports");
+    Refresh(*p);
+    auto s = LoadNative();
+    idiomatix::TLocForm* report = s->Forms().FindByName(u"Invoice");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Attributes() & 2, 2);
+    EXPECT_EQ(s->FindProperty(u"Invoice", u"", u"Caption")->MainValue()->Value(),
+              u"Invoice report");
+    ASSERT_NE(s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text"), nullptr);
+    EXPECT_GE(p->NativeLF()->ExtItemMaxID(),
+              s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text")->ID());
+
+    // The form files of the project, read into an open storage.
+    p->PrjForms().Add(folder.UPath("Main.dfm"));
+    p->BeginUpdate(false);
+    p->RefreshDFMs();
+    EXPECT_NE(p->LangResource()->FindProperty(u"MainForm", u"OkButton", u"Caption"), nullptr);
+    p->EndUpdate(false);
+}
+
+TEST_F(RefreshTest, CachesListTheExecutablesFormsAndTheMapsUnits) {
+    auto p = Open();
+    EXPECT_EQ(p->GetAllProjectForms().Text(), u"MainForm\r\n");
+    p->PrjUnits().Add(folder.UPath("Main.pas"));
+    EXPECT_EQ(p->GetAllProjectUnits().Text(), u"Main\r\n");
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "platform/rtl/UString.h"
 #include "platform/win/Registry.h"
 #include "runtime/LocLangFile.h"
+#include "vprocs/VLocales.h"
 #include "wizard/LWLocPrj.h"
 
 namespace wizardtest {
@@ -61,6 +62,23 @@ void WriteLangFile(const rtl::UnicodeString& fileName, uint32_t locale,
     lf->SetVersion(version);
     rtl::ForceDirectories(rtl::ExtractFilePath(fileName));
     lf->SaveHeader(fileName);
+}
+
+void WriteFixtureTranslation(const rtl::UnicodeString& nativeFileName,
+                             const rtl::UnicodeString& fileName, uint16_t locale,
+                             const rtl::UnicodeString& hello, const rtl::UnicodeString& caption) {
+    idiomatix::TLangFile native(nativeFileName, true);
+    idiomatix::TLocStorage s;
+    native.Load(&s, -1, {});
+    const int column = s.AddLanguage(0, locale);
+    s.FindConstant(u"Main", u"SHello")->Values().Items(column)->SetValue(hello);
+    s.FindProperty(u"MainForm", u"", u"Caption")->Values().Items(column)->SetValue(caption);
+    auto lf = idiomatix::TLangFile::CreateInMem();
+    lf->SetLocale(locale);
+    lf->SetLangEnglishName(vprocs::LocaleEngName(locale));
+    lf->SetVersion(native.Version());
+    lf->SetFileName(fileName);
+    lf->Save(&s, column, true);
 }
 
 } // namespace wizardtest

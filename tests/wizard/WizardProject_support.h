@@ -32,4 +32,10 @@ class TProjectFolder {
 void WriteLangFile(const rtl::UnicodeString& fileName, uint32_t locale,
                    const rtl::UnicodeString& englishName, bool native, int version = 1);
 
+// A language file of the refresh fixture project, made from its native file, with SHello of
+// unit Main and the caption of MainForm translated; every item counts translated.
+void WriteFixtureTranslation(const rtl::UnicodeString& nativeFileName,
+                             const rtl::UnicodeString& fileName, uint16_t locale,
+                             const rtl::UnicodeString& hello, const rtl::UnicodeString& caption);
+
 } // namespace wizardtest
