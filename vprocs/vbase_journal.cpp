@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/FileUtils.h"
@@ -249,9 +250,69 @@ TParsed Parse(const TBytes& content) {
     return j;
 }
 
+// The files a journal may name: those of the tables whose journals it lists (each journal is
+// its table file's name with ".jnl"), their memo files, what a rename sets aside, and the
+// scratch table of a restructure. A journal that names anything else is refused whole.
+std::set<std::string> FilesOfTables(const TParsed& j) {
+    std::set<std::string> names = {"__Temp.vdb", "__Temp.mem"};
+    const std::string ext = ".jnl";
+    for (const std::string& journal : j.journals) {
+        if (journal.size() <= ext.size() ||
+            journal.compare(journal.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        const std::string table = journal.substr(0, journal.size() - ext.size());
+        const size_t dot = table.rfind('.');
+        const std::string memo = (dot == std::string::npos ? table : table.substr(0, dot)) + ".mem";
+        for (const std::string& n : {table, memo})
+            names.insert({n, n + ".old"});
+    }
+    return names;
+}
+
+// Every name is one of the tables' files, and no size goes beyond what the file and the
+// journal's bytes can account for.
+bool Acceptable(const TParsed& j, const std::string& folder) {
+    const std::set<std::string> allowed = FilesOfTables(j);
+    auto ok = [&](const std::string& n) { return allowed.count(n) != 0; };
+    for (const auto& [from, to] : j.renames)
+        if (!ok(from) || !ok(to))
+            return false;
+    for (const std::string& n : j.scratch)
+        if (!ok(n))
+            return false;
+    for (uint8_t id : {uint8_t(jfTable), uint8_t(jfMemo)}) {
+        const auto& f = j.files[id];
+        if (!f.seen)
+            continue;
+        if (!ok(f.name))
+            return false;
+        // The file may stand under the name a rename gave it.
+        int64_t reach = 0;
+        std::string name = f.name;
+        for (size_t step = 0; step <= j.renames.size(); ++step) {
+            struct stat st {};
+            if (::stat((folder + "/" + name).c_str(), &st) == 0)
+                reach = std::max(reach, int64_t(st.st_size));
+            auto next = std::find_if(j.renames.begin(), j.renames.end(),
+                                     [&](const auto& r) { return r.first == name; });
+            if (next == j.renames.end())
+                break;
+            name = next->second;
+        }
+        for (const auto& old : j.old)
+            if (old.id == id)
+                reach = std::max(reach, old.offset + int64_t(old.bytes.size()));
+        if (f.originalSize > reach)
+            return false;
+    }
+    return true;
+}
+
 // Puts the files back as they were before the operation (or, once it was committed, finishes
 // it), then removes its scratch files.
 void Apply(const TParsed& j, const std::string& folder, bool sync) {
+    if (!Acceptable(j, folder))
+        Fail(SVJournalReplay);
     auto at = [&](const std::string& name) { return folder + "/" + name; };
     if (!j.committed) {
         for (auto it = j.renames.rbegin(); it != j.renames.rend(); ++it) {

@@ -106,6 +106,7 @@ class TCustomForm : public TScrollingWinControl {
     void Close();
 
     void AfterConstruction() override;
+    void BeforeDestruction() override;
     void DefineProperties(TFiler& filer) override;
     // Child controls the root owns, then (for the root) its components without a parent.
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
@@ -167,6 +168,7 @@ class TDataModule : public TComponent {
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     void AfterConstruction() override;
+    void BeforeDestruction() override;
     // The designer's size and offset entries, kept as read.
     void DefineProperties(TFiler& filer) override;
 

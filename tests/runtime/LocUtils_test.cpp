@@ -187,6 +187,18 @@ TEST_F(SwitcherTest, ALanguageDllReachesEveryOpenFormFrameAndDataModuleAndTheExe
     EXPECT_EQ(Stored(u"Software\\Fixture", LURegValueName), u"EXE");
 }
 
+TEST_F(SwitcherTest, SwitchingByLocaleNamesTheDllByTheLocalesAbbreviation) {
+    BuildDll("App.deu", 0x0407, u"German", German);
+    lu.ActionType = laNow;
+    EXPECT_EQ(lu.NativeLocale(), 0x0409); // the executable's own block
+    lu.SwitchTo(0x0407);
+    EXPECT_EQ(Shown(), Translated(German));
+    lu.SwitchTo(0x0409);
+    EXPECT_EQ(Shown(), Native);
+    EXPECT_EQ(MessageOf<ELocUtilsError>([&] { lu.SwitchTo(0x7777); }), "Can not get locale info");
+    EXPECT_TRUE(lu.CheckResourceVersion());
+}
+
 TEST_F(SwitcherTest, AWrongDllIsRefusedNamingItsFileAndChangesNothing) {
     BuildDll("App.deu", 0x0407, u"German", German);
     BuildDll("App.fra", 0x040C, u"French", {{u"Customers", u"Clients"}}, 99);

@@ -1385,8 +1385,17 @@ TEST(VBaseDamage, AChainThatGoesRoundRaisesAndOneStaleLinkDoesNot) {
         t.SetTableName(u"t.lr");
         t.Open();
         if (c.walked == 0) {
-            EXPECT_EQ(ExpectVBaseError([&] { c.walk(t); }),
-                      "Record chain of table \"t.lr\" is broken");
+            try {
+                c.walk(t);
+                ADD_FAILURE() << "no error";
+            } catch (const EVBaseError& e) {
+                EXPECT_STREQ(e.what(), "Record chain of table \"t.lr\" is broken");
+                const bool forward = c.walk == WalkToEnd;
+                EXPECT_EQ(e.What(), forward ? "Next" : "Prior");
+                EXPECT_EQ(e.Offset() % size_t(recSize),
+                          (size_t(dataStart) + (forward ? NextOffset : PriorOffset)) %
+                              size_t(recSize));
+            }
         } else {
             EXPECT_EQ(c.walk(t), c.walked);
         }
@@ -1547,6 +1556,15 @@ TEST(VBaseJournal, AJournalInUseIsLeftAlone) {
     Checked(f.dir.File("j.lr"));
 }
 
+TBytes JournalFile(uint8_t id, int64_t originalSize, const std::string& name) {
+    TBytes b{id};
+    for (int i = 0; i < 8; ++i)
+        b.push_back(uint8_t(uint64_t(originalSize) >> (8 * i)));
+    const TBytes n = JournalName(name);
+    b.insert(b.end(), n.begin(), n.end());
+    return b;
+}
+
 // A journal is outside data: its names are taken only as names in the table's own folder, and
 // a record that names anything else ends it.
 TEST(VBaseJournal, NamesOutsideTheFolderAreNotFollowed) {
@@ -1563,6 +1581,63 @@ TEST(VBaseJournal, NamesOutsideTheFolderAreNotFollowed) {
     EXPECT_FALSE(f.JournalExists());
     EXPECT_EQ(ReadAll(victim + "/victim"), (TBytes{1, 2, 3}));
     EXPECT_TRUE(rtl::FileExists(f.dir.Dir() + u"/j.mem"));
+}
+
+// Inside the folder, a journal may name only the files of its table; one that names another
+// file, or a size its bytes cannot account for, is refused whole and the table stays closed.
+TEST(VBaseJournal, AJournalThatNamesOtherFilesIsRefused) {
+    const struct {
+        const char* what;
+        uint8_t kind;
+        TBytes payload;
+    } cases[] = {
+        {"scratch file of another name", 5, JournalName("victim.txt")},
+        {"rename of another file", 4,
+         [] {
+             TBytes b = JournalName("victim.txt");
+             const TBytes to = JournalName("j.lr");
+             b.insert(b.end(), to.begin(), to.end());
+             return b;
+         }()},
+        {"bytes of another file", 2, JournalFile(0, 3, "victim.txt")},
+        {"a size beyond the file", 2, JournalFile(0, int64_t(1) << 40, "j.lr")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJournalFixture f;
+        WriteAll(f.dir.File("victim.txt"), TBytes{1, 2, 3});
+        TBytes journal{'V', 'T', 'J', '1'};
+        PutJournalRecord(journal, 1, JournalName("j.lr.jnl"));
+        PutJournalRecord(journal, c.kind, c.payload);
+        WriteAll(f.dir.File("j.lr.jnl"), journal);
+        TVTable t;
+        t.SetDatabaseName(f.dir.Dir());
+        t.SetTableName(u"j.lr");
+        EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }), "Error during journal recovery");
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(ReadAll(f.dir.File("victim.txt")), (TBytes{1, 2, 3}));
+        EXPECT_TRUE(f.Unchanged());
+        EXPECT_TRUE(f.JournalExists());
+    }
+}
+
+// A rename onto the name of another table replaces that table whole and leaves nothing of it.
+TEST(VBaseJournal, ARenameOntoAnotherTableReplacesIt) {
+    TScratch dir;
+    auto other = MakeTable(dir, "b.lr", {{"M", dtMemo, 0}}, 40);
+    AppendText(*other, "M", "the other table");
+    other->Close();
+    auto t = MakeTable(dir, "a.lr", {{"M", dtMemo, 0}}, 40);
+    AppendText(*t, "M", "ours");
+    t->RenameTable(u"b.lr");
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->FieldByName("M")->AsString(), "ours");
+    t->Close();
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"b.lr", "b.mem"}));
+    EXPECT_EQ(Checked(dir.File("b.lr"))["records"][0]["values"]["M"], "ours");
 }
 
 // With the table synced to disk every operation still completes and leaves no journal.

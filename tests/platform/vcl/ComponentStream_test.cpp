@@ -91,7 +91,11 @@ TEST(ComponentStreamTest, EventsBindToTheRootsHandlersByNameAndAreWrittenBackAsI
     EXPECT_NE(text.find("OnClick = OkClick\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("OnClick = NoSuchHandler\r\n"), std::string::npos) << text;
 
-    // A callable assigned in code has no handler name and is not written.
+    // A copy keeps the binding; a callable assigned in code has no handler name and is not
+    // written.
+    vcl::TNotifyEvent copy;
+    copy = a->OnClick;
+    EXPECT_EQ(copy.HandlerName(), u"OkClick");
     a->OnClick = [](rtl::TObject*) {};
     EXPECT_TRUE(a->OnClick.HandlerName().empty());
     EXPECT_EQ(Text(&form).find("OkClick"), std::string::npos);
