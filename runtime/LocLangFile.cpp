@@ -873,10 +873,12 @@ void TLangFile::ReplaceLockedFile(const TBytes& Bytes) {
         throw rtl::EFOpenError(rtl::Format(
             rtl::SFOpenErrorEx, {rtl::ExpandFileName(FFileName), rtl::SSharingViolation}));
     std::unique_ptr<rtl::TFileStream> lock;
-    rtl::WriteFileAtomic(FFileName, Bytes, [&](const UnicodeString& temporary) {
+    rtl::TSaveOptions options;
+    options.BeforeReplace = [&](const UnicodeString& temporary) {
         lock =
             std::make_unique<rtl::TFileStream>(temporary, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    });
+    };
+    rtl::WriteFileAtomic(FFileName, Bytes, options);
     FHandle = std::move(lock);
 }
 

@@ -317,7 +317,8 @@ void SyncFolder(const std::string& folder) {
 // marked busy, so no other save can take it for a left-over.
 class TAtomicSave {
   public:
-    TAtomicSave(const std::string& target) : target_(target), folder_(FolderOf(target)) {}
+    TAtomicSave(const std::string& target, bool ownerOnly)
+        : target_(target), folder_(FolderOf(target)), ownerOnly_(ownerOnly) {}
     ~TAtomicSave() {
         if (!temp_.empty())
             ::unlink(temp_.c_str());
@@ -331,15 +332,18 @@ class TAtomicSave {
     int Write(const void* data, size_t size) {
         struct stat st;
         const bool replaces = ::stat(target_.c_str(), &st) == 0;
-        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        const mode_t created = ownerOnly_ || replaces ? 0600 : 0666;
+        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, created);
         const bool unnamed = fd_ >= 0;
-        if (!unnamed && !OpenNamed(replaces ? 0600 : 0666))
+        if (!unnamed && !OpenNamed(created))
             return errno;
         if (unnamed && !MarkBusy(fd_))
             return errno;
         // The replaced file keeps its permission bits; a new one has the umask's.
+        const bool keepBits = replaces && !ownerOnly_;
         if (!WriteAll(fd_, static_cast<const uint8_t*>(data), size) ||
-            (replaces && ::fchmod(fd_, st.st_mode & 07777) != 0) || ::fsync(fd_) != 0)
+            (keepBits && ::fchmod(fd_, st.st_mode & 07777) != 0) ||
+            (ownerOnly_ && ::fchmod(fd_, 0600) != 0) || ::fsync(fd_) != 0)
             return errno != 0 ? errno : EIO;
         return unnamed ? LinkUnnamed() : 0;
     }
@@ -381,24 +385,25 @@ class TAtomicSave {
     }
 
     std::string target_, folder_, temp_;
+    bool ownerOnly_;
     int fd_ = -1;
 };
 
 } // namespace
 
 void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size,
-                     const std::function<void(const UnicodeString&)>& beforeReplace) {
+                     const TSaveOptions& options) {
     const std::string target = FollowLinks(SysPath(fileName));
     auto fail = [&](int error) {
         throw EFCreateError(
             Format(SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(error)}));
     };
     RemoveStaleTemporaries(FolderOf(target), NameOf(target));
-    TAtomicSave save(target);
+    TAtomicSave save(target, options.OwnerOnly);
     if (const int e = save.Write(data, size))
         fail(e);
-    if (beforeReplace)
-        beforeReplace(Utf8ToUnicode(save.Temporary()));
+    if (options.BeforeReplace)
+        options.BeforeReplace(Utf8ToUnicode(save.Temporary()));
     if (const int e = save.Replace())
         fail(e);
 }

@@ -47,13 +47,18 @@ UnicodeString GetTempDirectory();
 // (EFCreateError): the target is the old or the new file whatever happens. A symbolic link
 // is followed to the file it names; the replaced file keeps its permission bits, a new one
 // follows the umask; temporaries of the same target that a killed save left are removed.
-// BeforeReplace, when given, gets the complete temporary file's name just before the rename.
 TBytes ReadFileBytes(std::u16string_view fileName);
+struct TSaveOptions {
+    // Called with the complete temporary file's name just before the rename.
+    std::function<void(const UnicodeString&)> BeforeReplace;
+    // The file is for its owner alone (mode 0600), whatever it was before.
+    bool OwnerOnly = false;
+};
 void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size,
-                     const std::function<void(const UnicodeString&)>& beforeReplace = {});
+                     const TSaveOptions& options = {});
 inline void WriteFileAtomic(std::u16string_view fileName, const TBytes& bytes,
-                            const std::function<void(const UnicodeString&)>& beforeReplace = {}) {
-    WriteFileAtomic(fileName, bytes.data(), bytes.size(), beforeReplace);
+                            const TSaveOptions& options = {}) {
+    WriteFileAtomic(fileName, bytes.data(), bytes.size(), options);
 }
 
 // The system's text for the last error number.
