@@ -1,6 +1,7 @@
 #include "platform/vcl/Component.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/rtl/Format.h"
@@ -249,9 +250,14 @@ void TComponent::FreeNotification(TComponent* component) {
         component->freeNotifies_.push_back(this);
 }
 
+// Undoes both sides of FreeNotification: neither is told of the other's end any more.
 void TComponent::RemoveFreeNotification(TComponent* component) {
+    if (!component)
+        return;
     freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
                         freeNotifies_.end());
+    auto& other = component->freeNotifies_;
+    other.erase(std::remove(other.begin(), other.end(), this), other.end());
 }
 
 void TComponent::SetName(const UnicodeString& name) {
@@ -691,10 +697,23 @@ long double GetFloatProp(rtl::TObject* instance, const TPropInfo* prop) {
     return prop->GetFloat(*instance);
 }
 
+namespace {
+
+// A currency holds a 64-bit count of ten-thousandths: a value outside that range (or not a
+// number) has no currency, and a form stream could not write it back.
+long double AsCurrency(long double value) {
+    const long double scaled = std::nearbyint(value * 10000);
+    if (!(scaled >= -9.2233720368547758e18L && scaled < 9.2233720368547758e18L))
+        throw EPropertyError(SInvalidPropertyValue);
+    return scaled / 10000;
+}
+
+} // namespace
+
 void SetFloatProp(rtl::TObject* instance, const TPropInfo* prop, long double value) {
     CheckProp(instance, prop, {tkFloat});
     CheckWritable(prop);
-    prop->SetFloat(*instance, value);
+    prop->SetFloat(*instance, prop->FloatType == ftCurr ? AsCurrency(value) : value);
 }
 
 long double GetFloatProp(rtl::TObject* instance, std::u16string_view path) {

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 #include "Component_support.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/ComponentStream.h"
 
@@ -589,3 +592,59 @@ TEST_F(ComponentTest, ReadingAsInheritedOnlyUpdatesComponentsThatAreThere) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the removals it is told of.
+class TWatcher : public TComponent {
+  public:
+    using TComponent::TComponent;
+    int Removals = 0;
+    void Notification(TComponent* component, vcl::TOperation operation) override {
+        TComponent::Notification(component, operation);
+        Removals += operation == vcl::opRemove;
+    }
+};
+
+} // namespace
+
+TEST(FreeNotification, RemovingItUnlinksBothSides) {
+    for (bool removeFromTheOtherSide : {false, true}) {
+        auto a = std::make_unique<TWatcher>(nullptr);
+        auto b = std::make_unique<TWatcher>(nullptr);
+        a->FreeNotification(b.get());
+        if (removeFromTheOtherSide)
+            b->RemoveFreeNotification(a.get());
+        else
+            a->RemoveFreeNotification(b.get());
+        // Neither is told of the other's end: B is never told of A, nor freed A of B.
+        a.reset();
+        EXPECT_EQ(b->Removals, 0);
+        b.reset();
+    }
+    auto a = std::make_unique<TWatcher>(nullptr);
+    auto b = std::make_unique<TWatcher>(nullptr);
+    a->FreeNotification(b.get());
+    a.reset();
+    EXPECT_EQ(b->Removals, 1);
+}
+
+TEST_F(ComponentTest, ACurrencyPropertyTakesOnlyWhatAFormStreamCanWriteBack) {
+    TTestControl edit(nullptr);
+    for (long double bad : {1E30L, -1E30L, 9.3E14L, std::numeric_limits<long double>::quiet_NaN(),
+                            std::numeric_limits<long double>::infinity()})
+        EXPECT_THROW(vcl::SetFloatProp(&edit, u"Price", bad), vcl::EPropertyError) << double(bad);
+    EXPECT_EQ(edit.Price(), 0);
+    // Kept to the ten-thousandths that a currency holds.
+    vcl::SetFloatProp(&edit, u"Price", 12.345678L);
+    EXPECT_EQ(edit.Price(), 123457 / 10000.0L);
+    vcl::SetFloatProp(&edit, u"Price", -922337203685477.0L);
+    rtl::TMemoryStream written;
+    EXPECT_NO_THROW(vcl::WriteComponent(written, &edit));
+    // A form stream that holds such a value is refused while it is read.
+    TTestControl read(nullptr);
+    const std::string text = "object E: TTestControl\r\n  Price = 1E30\r\nend\r\n";
+    rtl::TMemoryStream source(rtl::TBytes(text.begin(), text.end()));
+    EXPECT_THROW(vcl::ReadComponentText(source, &read), rtl::Exception);
+    EXPECT_EQ(read.Price(), 0);
+}
