@@ -82,6 +82,11 @@ seed version "" $F/version/version.bin
 seed lzv "" $F/version/version.bin
 seed langfile "" $F/langfile/*.lng
 "$BUILD/fuzz/seeds" "$F" "$C"
+# The committed corpora (tools/gen_fuzz_corpus.sh), which the test build replays.
+for d in tests/fuzz/corpus/*/; do
+  mkdir -p "$C/$(basename "$d")"
+  cp -n "$d"* "$C/$(basename "$d")/" 2>/dev/null || true
+done
 
 [ $# -gt 0 ] && RUN=("$@") || RUN=("${ALL[@]}")
 mkdir -p "$BUILD/logs"

@@ -1,0 +1,30 @@
+// Number and format texts: the conversions never crash, a float they read writes back to a
+// text that reads to the same value, and Format takes any format text with a fixed set of
+// arguments (an unusable format raises the conversion error).
+#include <cmath>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/UString.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const rtl::UnicodeString text =
+        rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(data), size));
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    if (rtl::TryStrToInt(text, i32))
+        FUZZ_CHECK(rtl::TryStrToInt64(text, i64) && i64 == i32);
+    double d = 0;
+    if (rtl::TryStrToFloat(text, d) && std::isfinite(d)) {
+        double back = 0;
+        FUZZ_CHECK(rtl::TryStrToFloat(rtl::FloatToStr(d), back) && back == d);
+        rtl::FloatToStrF(d, int(size % 20));
+    }
+    try {
+        rtl::Format(text, {u"text", 42, -7.25, 3u});
+    } catch (const rtl::Exception&) {
+    }
+    return 0;
+}
