@@ -31,7 +31,8 @@ inline std::unique_ptr<TLocStorage> BuildStorage(int items) {
     for (int i = 0; i < items - consts; ++i) {
         const UnicodeString form = u"Form" + rtl::IntToStr(1000 + i / 500);
         const UnicodeString comp = u"Control" + rtl::IntToStr(100 + (i / 10) % 50);
-        idiomatix::TLocProperty* p = s->AddProperty(++id, form, comp, props[i % 10], idiomatix::ptString);
+        idiomatix::TLocProperty* p =
+            s->AddProperty(++id, form, comp, props[i % 10], idiomatix::ptString);
         p->MainValue()->SetValue(u"Property text " + rtl::IntToStr(i));
     }
     s->AddLanguage(0, 0x0407);
