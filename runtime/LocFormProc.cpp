@@ -1,5 +1,7 @@
 #include "runtime/LocFormProc.h"
 
+#include <climits>
+
 #include <cmath>
 #include <limits>
 
@@ -753,9 +755,14 @@ void TLocFormProcessor::RefreshFRPropInStorage(const UnicodeString& ObjName,
     if (!item) {
         if (LangIndex != 0)
             return;
-        // A memo is an external item: its ID comes from the storage's external-item counter,
-        // so it cannot collide with another external item nor use up a property ID.
-        item = FFastReportGroup->AddItem(-1, name, FPropType);
+        // A memo is an external item: its ID comes from the external-item counter, never
+        // below an ID the storage holds, so it cannot collide with another external item, use
+        // up a property ID or take again the ID of a deleted item.
+        const int highest = std::max(MaxExtItemID, LocStorage->MaxExtItemID());
+        if (highest == INT_MAX)
+            throw ELocStorageError(SNoFreeItemID);
+        MaxExtItemID = highest + 1;
+        item = FFastReportGroup->AddItem(MaxExtItemID, name, FPropType);
     }
     if (FMarkOnly) {
         item->SetUsed(true);

@@ -60,6 +60,10 @@ class TLocFormProcessor : public TObject {
     rtl::TStringList& SubstProps() const { return *FSubstProps; }
     bool Updating = false;
     int MaxPropID = 0;
+    // The ID counter of new report-memo items (external items). The caller sets it from the
+    // native language file's ExtItemMaxID and writes it back, so the ID of an item that was
+    // deleted is never given again.
+    int MaxExtItemID = 0;
     int LFVersion = 0;
     bool ProcessCharset = false;
     bool ProcessBiDiMode = true;

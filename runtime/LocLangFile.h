@@ -277,7 +277,9 @@ class TLangFileProject : public TLocStorage {
         return InternalCloseLanguage(Index, AllowClose);
     }
     // Saves column Index into its file; raises for a file opened read-only.
-    void SaveLanguage(int Index);
+    // Saves language file Index from its column; a file opened read-only is skipped and the
+    // answer is false, so a caller never reports a save that did not happen.
+    [[nodiscard]] bool SaveLanguage(int Index);
     // The open file whose path equals AFileName (paths compared as the same file); -1 if none.
     int GetLangIndex(const UnicodeString& AFileName) const;
     bool LangAlreadyOpen(const UnicodeString& AFileName) const {

@@ -156,14 +156,14 @@ bool TLangFileProject::InternalCloseLanguage(int Index, bool& AllowClose) {
     return true;
 }
 
-void TLangFileProject::SaveLanguage(int Index) {
+bool TLangFileProject::SaveLanguage(int Index) {
     try {
         if (Index < 0 || Index >= FLangFiles->Count() || FLangFiles->Count() == 0)
             throw ELangFileError(ErrInvalidIndex);
         TLangFile* file = FLangFiles->Items(Index);
-        // Refused before anything of the file object changes (its version and build stay).
+        // Skipped before anything of the file object changes (its version and build stay).
         if (file->ReadOnly())
-            throw ELangFileError(rtl::Format(ErrSaveReadOnly, {file->FileName()}));
+            return false;
         const TLangFile* native = FLangFiles->Items(0);
         file->SetFormatVersion(native->FormatVersion());
         if (ExtGroups().Count() > 0 && file->FormatVersion() < LF_FORMATVERSION)
@@ -174,11 +174,16 @@ void TLangFileProject::SaveLanguage(int Index) {
     } catch (const std::exception& e) {
         throw ELangFileError(UnicodeString(ErrSaveLanguage) + u"\r" + CauseOf(e));
     }
+    return true;
 }
 
 int TLangFileProject::GetLangIndex(const UnicodeString& AFileName) const {
+    // A bare name is one from the project's own folder (a folder search gives such names).
+    const UnicodeString name = rtl::ExtractFilePath(AFileName).empty()
+                                   ? rtl::ExtractFilePath(FNativeFileName) + AFileName
+                                   : AFileName;
     for (int i = 0; i < FLangFiles->Count(); ++i)
-        if (SamePath(FLangFiles->Items(i)->FileName(), AFileName))
+        if (SamePath(FLangFiles->Items(i)->FileName(), name))
             return i;
     return -1;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <numeric>
 
 #include "platform/rtl/Classes.h"
@@ -15,6 +16,15 @@
 
 namespace idiomatix {
 
+// One resource of a block's region: numbered (Ordinal) or named (Name, NameSize bytes in the
+// names area), and its data size.
+struct TResRegionEntry {
+    const UnicodeString* Name = nullptr;
+    uint32_t NameSize = 0;
+    uint32_t Ordinal = 0;
+    uint32_t DataSize = 0;
+};
+
 namespace {
 
 constexpr uint32_t HighBit = win::V_IMAGE_RESOURCE_HIGH_BIT;
@@ -25,6 +35,25 @@ constexpr uint32_t DataEntrySize = sizeof(V_IMAGE_RESOURCE_DATA_ENTRY);
 constexpr uint32_t LangDirSize = DirHeaderSize + DirEntrySize;
 constexpr uint32_t PerItemDirSize = DirEntrySize + LangDirSize + DataEntrySize; // 48
 constexpr uint16_t ResMemoryFlags = 0x1000;
+
+// Fixed fields of the resource-DLL image's headers. The machine is i386 in the 64-bit variant
+// too, and the flags are those the image has always carried.
+constexpr uint16_t DLLMachine = win::V_IMAGE_FILE_MACHINE_I386;
+constexpr uint16_t DLLFileCharacteristics =
+    win::V_IMAGE_FILE_EXECUTABLE_IMAGE | win::V_IMAGE_FILE_LINE_NUMS_STRIPPED |
+    win::V_IMAGE_FILE_LOCAL_SYMS_STRIPPED | win::V_IMAGE_FILE_BYTES_REVERSED_LO |
+    win::V_IMAGE_FILE_32BIT_MACHINE | win::V_IMAGE_FILE_DLL | win::V_IMAGE_FILE_BYTES_REVERSED_HI;
+static_assert(DLLFileCharacteristics == 0xA18E);
+// Bit 0 of DllCharacteristics, reserved in today's format.
+constexpr uint16_t DLLDllCharacteristics = 0x0001;
+constexpr uint16_t DLLSubsystem = win::V_IMAGE_SUBSYSTEM_WINDOWS_GUI;
+constexpr uint32_t DLLSectionCharacteristics = win::V_IMAGE_SCN_MEM_READ;
+constexpr uint8_t DLLLinkerVersion = 1;
+constexpr uint16_t DLLSystemVersion = 1; // operating system and image version 1.0
+constexpr uint16_t DLLSubsystemVersion = 4;
+constexpr uint32_t DLLStackReserve = 0x1000, DLLStackCommit = 0x100;
+constexpr uint32_t DLLHeapReserve = 0x1000, DLLHeapCommit = 0x100;
+constexpr uint64_t DLLImageBase = 0x00400000;
 constexpr uint32_t MaxStringBlock = 4096;
 
 void WriteDirHeader(rtl::TStream& s, uint32_t timeStamp, uint16_t named, uint16_t ids) {
@@ -82,6 +111,92 @@ void WriteResOrdinal(rtl::TStream& s, uint16_t ordinal) {
 void WriteLengthCounted(rtl::TStream& s, const UnicodeString& text) {
     s.WriteU16(uint16_t(text.size()));
     s.WriteBuffer(text.data(), int64_t(text.size() * 2));
+}
+
+// The three-level layout of one block's region in the resource section, computed before a
+// byte is written: the name directory (one entry per resource), one language directory of a
+// single language-neutral entry per resource, the data entries, the names of the named
+// resources and their data. Directory entries are sorted as the platform's look-up searches
+// them (named ones by CompareResourceNames, then numbered ones ascending); language
+// directories, data entries, names and data stay in entry order.
+struct TRegionPlan {
+    uint32_t Offset = 0; // of the region from the start of the section
+    uint32_t Count = 0;
+    uint16_t NamedCount = 0;
+    std::vector<uint32_t> DirectoryOrder;
+    std::vector<uint32_t> NameField; // the ordinal, or the high bit and the name's offset
+    std::vector<uint32_t> DataAt;    // offsets of each resource's data in the section
+    uint32_t Size = 0;
+
+    uint32_t DirSize() const { return DirHeaderSize + PerItemDirSize * Count; }
+    uint32_t LanguageDirAt(uint32_t i) const {
+        return Offset + DirHeaderSize + DirEntrySize * Count + LangDirSize * i;
+    }
+    uint32_t DataEntryAt(uint32_t i) const {
+        return Offset + DirHeaderSize + (DirEntrySize + LangDirSize) * Count + DataEntrySize * i;
+    }
+};
+
+TRegionPlan PlanRegion(uint32_t offset, const std::vector<TResRegionEntry>& entries) {
+    TRegionPlan plan;
+    plan.Offset = offset;
+    plan.Count = uint32_t(entries.size());
+    uint32_t at = offset + plan.DirSize();
+    for (const TResRegionEntry& e : entries) {
+        if (e.Name && e.Name->size() > UINT16_MAX)
+            throw EResError(SResourceNameTooLong);
+        plan.NameField.push_back(e.Name ? HighBit + at : e.Ordinal);
+        at += e.NameSize;
+        plan.NamedCount += e.Name ? 1 : 0;
+    }
+    for (const TResRegionEntry& e : entries) {
+        plan.DataAt.push_back(at);
+        at += e.DataSize;
+    }
+    plan.Size = at - offset;
+    plan.DirectoryOrder.resize(entries.size());
+    std::iota(plan.DirectoryOrder.begin(), plan.DirectoryOrder.end(), 0u);
+    std::stable_sort(plan.DirectoryOrder.begin(), plan.DirectoryOrder.end(),
+                     [&](uint32_t a, uint32_t b) {
+                         const TResRegionEntry& x = entries[a];
+                         const TResRegionEntry& y = entries[b];
+                         if (bool(x.Name) != bool(y.Name))
+                             return bool(x.Name);
+                         if (!x.Name)
+                             return x.Ordinal < y.Ordinal;
+                         return win::CompareResourceNames(*x.Name, *y.Name) < 0;
+                     });
+    return plan;
+}
+
+// Writes a planned region; WriteData(i) writes the data of entry i. Every part must end where
+// the plan put it, so a size reported before writing and the bytes written cannot part.
+void WriteRegion(rtl::TStream& s, const TRegionPlan& plan,
+                 const std::vector<TResRegionEntry>& entries, uint32_t timeStamp,
+                 uint32_t sectionRva, const std::function<void(uint32_t)>& writeData) {
+    const int64_t start = s.Position() - int64_t(plan.Offset);
+    auto check = [&](uint32_t sectionOffset) {
+        if (s.Position() - start != int64_t(sectionOffset))
+            throw EResError(SRegionNotAsPlanned);
+    };
+    WriteDirHeader(s, timeStamp, plan.NamedCount, uint16_t(plan.Count - plan.NamedCount));
+    for (uint32_t i : plan.DirectoryOrder)
+        WriteDirEntry(s, plan.NameField[i], HighBit + plan.LanguageDirAt(i));
+    for (uint32_t i = 0; i < plan.Count; ++i) {
+        WriteDirHeader(s, timeStamp, 0, 1);
+        WriteDirEntry(s, 0, plan.DataEntryAt(i));
+    }
+    for (uint32_t i = 0; i < plan.Count; ++i)
+        WriteDataEntry(s, sectionRva + plan.DataAt[i], entries[i].DataSize);
+    check(plan.Offset + plan.DirSize());
+    for (const TResRegionEntry& e : entries)
+        if (e.Name)
+            WriteLengthCounted(s, *e.Name);
+    for (uint32_t i = 0; i < plan.Count; ++i) {
+        check(plan.DataAt[i]);
+        writeData(i);
+    }
+    check(plan.Offset + plan.Size);
 }
 
 // A string-table block number from a resource name; the text of a named one is converted,
@@ -177,37 +292,25 @@ void TResStringGroup::WriteData(rtl::TStream& stream) const {
 
 // --- string block
 
+std::vector<TResRegionEntry> TResString::RegionEntries() const {
+    std::vector<TResRegionEntry> entries;
+    for (const auto& g : groups_)
+        entries.push_back(TResRegionEntry{nullptr, 0, uint32_t(g->GroupId()), g->GetSize()});
+    return entries;
+}
+
 uint32_t TResString::GetDirSize() {
-    return DirHeaderSize + PerItemDirSize * uint32_t(groups_.size());
+    return PlanRegion(0, RegionEntries()).DirSize();
 }
 
 uint32_t TResString::GetSize() {
-    uint32_t size = GetDirSize();
-    for (const auto& g : groups_)
-        size += g->GetSize();
-    return size;
+    return PlanRegion(0, RegionEntries()).Size;
 }
 
 void TResString::SaveBufToStream(rtl::TStream& stream, uint32_t offset) {
-    uint32_t g = uint32_t(groups_.size());
-    WriteDirHeader(stream, TimeStamp(), 0, uint16_t(g));
-    for (uint32_t i = 0; i < g; ++i)
-        WriteDirEntry(stream, uint32_t(groups_[i]->GroupId()),
-                      HighBit + offset + DirHeaderSize + DirEntrySize * g + LangDirSize * i);
-    for (uint32_t i = 0; i < g; ++i) {
-        WriteDirHeader(stream, TimeStamp(), 0, 1);
-        WriteDirEntry(stream, 0,
-                      offset + DirHeaderSize + (DirEntrySize + LangDirSize) * g +
-                          DataEntrySize * i);
-    }
-    uint32_t data = offset + GetDirSize();
-    for (const auto& group : groups_) {
-        uint32_t size = group->GetSize();
-        WriteDataEntry(stream, SectionRVA() + data, size);
-        data += size;
-    }
-    for (const auto& group : groups_)
-        group->WriteData(stream);
+    const std::vector<TResRegionEntry> entries = RegionEntries();
+    WriteRegion(stream, PlanRegion(offset, entries), entries, TimeStamp(), SectionRVA(),
+                [&](uint32_t i) { groups_[i]->WriteData(stream); });
 }
 
 void TResString::SaveToResStream(rtl::TStream& stream) {
@@ -361,66 +464,34 @@ void TResRCDataItem::SaveComponent(vcl::TComponent* instance) {
 
 // --- RCDATA block
 
+std::vector<TResRegionEntry> TResRCData::RegionEntries() const {
+    std::vector<TResRegionEntry> entries;
+    for (const auto& item : items_) {
+        TResRegionEntry e;
+        if (item->IsNumber()) {
+            e.Ordinal = item->Ordinal();
+        } else {
+            e.Name = &item->Name();
+            e.NameSize = item->GetNameSize();
+        }
+        e.DataSize = item->GetSize();
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 uint32_t TResRCData::GetDirSize() {
-    return DirHeaderSize + PerItemDirSize * uint32_t(items_.size());
+    return PlanRegion(0, RegionEntries()).DirSize();
 }
 
 uint32_t TResRCData::GetSize() {
-    uint32_t size = GetDirSize();
-    for (const auto& item : items_)
-        size += item->GetNameSize() + item->GetSize();
-    return size;
+    return PlanRegion(0, RegionEntries()).Size;
 }
 
 void TResRCData::SaveBufToStream(rtl::TStream& stream, uint32_t offset) {
-    uint32_t c = uint32_t(items_.size());
-    uint32_t dirSize = GetDirSize();
-    std::vector<uint32_t> nameField(c);
-    uint32_t names = 0, numbered = 0;
-    for (uint32_t i = 0; i < c; ++i) {
-        const auto& item = items_[i];
-        if (item->IsNumber()) {
-            nameField[i] = item->Ordinal();
-            ++numbered;
-        } else {
-            nameField[i] = HighBit + offset + dirSize + names;
-            names += item->GetNameSize();
-        }
-    }
-    // The platform looks entries up by binary search: named entries first, ordered by name
-    // without case, then numbered entries ascending. The regions stay in item order.
-    std::vector<uint32_t> order(c);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const auto& x = items_[a];
-        const auto& y = items_[b];
-        if (x->IsNumber() != y->IsNumber())
-            return !x->IsNumber();
-        if (x->IsNumber())
-            return nameField[a] < nameField[b];
-        return win::CompareResourceNames(x->Name(), y->Name()) < 0;
-    });
-
-    WriteDirHeader(stream, TimeStamp(), uint16_t(c - numbered), uint16_t(numbered));
-    for (uint32_t i : order)
-        WriteDirEntry(stream, nameField[i],
-                      HighBit + offset + DirHeaderSize + DirEntrySize * c + LangDirSize * i);
-    for (uint32_t i = 0; i < c; ++i) {
-        WriteDirHeader(stream, TimeStamp(), 0, 1);
-        WriteDirEntry(stream, 0,
-                      offset + DirHeaderSize + (DirEntrySize + LangDirSize) * c +
-                          DataEntrySize * i);
-    }
-    uint32_t data = offset + dirSize + names;
-    for (const auto& item : items_) {
-        WriteDataEntry(stream, SectionRVA() + data, item->GetSize());
-        data += item->GetSize();
-    }
-    for (const auto& item : items_)
-        if (!item->IsNumber())
-            WriteLengthCounted(stream, item->Name());
-    for (const auto& item : items_)
-        item->SaveBufToStream(stream);
+    const std::vector<TResRegionEntry> entries = RegionEntries();
+    WriteRegion(stream, PlanRegion(offset, entries), entries, TimeStamp(), SectionRVA(),
+                [&](uint32_t i) { items_[i]->SaveBufToStream(stream); });
 }
 
 void TResRCData::SaveToResStream(rtl::TStream& stream) {
@@ -685,29 +756,30 @@ void TResProcessor::SaveDLLHeaders(rtl::TStream& stream) {
     std::memcpy(dosStub_ + 52, stubEnd, sizeof stubEnd);
 
     V_IMAGE_FILE_HEADER file{};
-    file.Machine = 0x014C;
+    file.Machine = DLLMachine;
     file.NumberOfSections = 1;
     file.TimeDateStamp = TimeStamp();
-    file.SizeOfOptionalHeader = is64Bit_ ? 0x00F0 : 0x00E0;
-    file.Characteristics = 0xA18E;
+    file.SizeOfOptionalHeader = uint16_t(is64Bit_ ? sizeof(win::V_IMAGE_OPTIONAL_HEADER64)
+                                                  : sizeof(win::V_IMAGE_OPTIONAL_HEADER));
+    file.Characteristics = DLLFileCharacteristics;
 
     auto fillCommon = [&](auto& h, uint16_t magic) {
         h.Magic = magic;
-        h.MajorLinkerVersion = 1;
+        h.MajorLinkerVersion = DLLLinkerVersion;
         h.MinorLinkerVersion = 0;
         h.SectionAlignment = DLLSectionAlignment;
         h.FileAlignment = DLLFileAlignment;
-        h.MajorOperatingSystemVersion = 1;
-        h.MajorImageVersion = 1;
-        h.MajorSubsystemVersion = 4;
+        h.MajorOperatingSystemVersion = DLLSystemVersion;
+        h.MajorImageVersion = DLLSystemVersion;
+        h.MajorSubsystemVersion = DLLSubsystemVersion;
         h.SizeOfImage = imageSize;
         h.SizeOfHeaders = headersSize;
-        h.Subsystem = 2;
-        h.DllCharacteristics = 0x0001;
-        h.SizeOfStackReserve = 0x1000;
-        h.SizeOfStackCommit = 0x100;
-        h.SizeOfHeapReserve = 0x1000;
-        h.SizeOfHeapCommit = 0x100;
+        h.Subsystem = DLLSubsystem;
+        h.DllCharacteristics = DLLDllCharacteristics;
+        h.SizeOfStackReserve = DLLStackReserve;
+        h.SizeOfStackCommit = DLLStackCommit;
+        h.SizeOfHeapReserve = DLLHeapReserve;
+        h.SizeOfHeapCommit = DLLHeapCommit;
         h.NumberOfRvaAndSizes = win::V_IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
         h.DataDirectory[win::V_IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress = DLLSectionRVA;
         h.DataDirectory[win::V_IMAGE_DIRECTORY_ENTRY_RESOURCE].Size = rawSize;
@@ -716,12 +788,12 @@ void TResProcessor::SaveDLLHeaders(rtl::TStream& stream) {
     ntHeaders_.Signature = win::V_IMAGE_NT_SIGNATURE;
     ntHeaders_.FileHeader = file;
     fillCommon(ntHeaders_.OptionalHeader, win::V_IMAGE_NT_OPTIONAL_HDR32_MAGIC);
-    ntHeaders_.OptionalHeader.ImageBase = 0x00400000;
+    ntHeaders_.OptionalHeader.ImageBase = uint32_t(DLLImageBase);
     ntHeaders64_ = {};
     ntHeaders64_.Signature = win::V_IMAGE_NT_SIGNATURE;
     ntHeaders64_.FileHeader = file;
     fillCommon(ntHeaders64_.OptionalHeader, win::V_IMAGE_NT_OPTIONAL_HDR64_MAGIC);
-    ntHeaders64_.OptionalHeader.ImageBase = 0x0000000000400000ull;
+    ntHeaders64_.OptionalHeader.ImageBase = DLLImageBase;
 
     sectionHeader_ = {};
     std::memcpy(sectionHeader_.Name, ".rsrc", 5);
@@ -729,7 +801,7 @@ void TResProcessor::SaveDLLHeaders(rtl::TStream& stream) {
     sectionHeader_.VirtualAddress = DLLSectionRVA;
     sectionHeader_.SizeOfRawData = rawSize;
     sectionHeader_.PointerToRawData = headersSize;
-    sectionHeader_.Characteristics = 0x40000000;
+    sectionHeader_.Characteristics = DLLSectionCharacteristics;
 
     stream.WriteBuffer(&dosHeader_, sizeof dosHeader_);
     stream.WriteBuffer(dosStub_, sizeof dosStub_);

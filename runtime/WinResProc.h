@@ -28,6 +28,13 @@ using TProgressFunc = std::function<void(int current, int total)>;
 
 // Layout of the resource-only DLL image.
 inline constexpr uint32_t DLLSectionRVA = 0x2000;
+// A directory name carries a 16-bit length.
+inline constexpr const char16_t* SResourceNameTooLong =
+    u"Resource name too long for a resource directory";
+// Raised when a block's region is not written as its layout was planned (an item whose size
+// changed between the two, or a writer that wrote another number of bytes).
+inline constexpr const char16_t* SRegionNotAsPlanned =
+    u"Resource region written differs from its planned layout";
 inline constexpr uint32_t DLLHeadersSize = 0x400;
 inline constexpr uint32_t DLLFileAlignment = 0x200;
 inline constexpr uint32_t DLLSectionAlignment = 0x1000;
@@ -38,6 +45,8 @@ inline constexpr int DLLDosStubSize = 192;
 uint32_t GetTimeDateStamp(double localSeconds);
 // The current local time as seconds since 1970-01-01 00:00:00 local.
 double LocalNowSeconds();
+
+struct TResRegionEntry;
 
 class TResBlock : public rtl::TObject {
   public:
@@ -129,6 +138,9 @@ class TResString : public TResBlock {
     void AddBlockSlots(uint32_t blockNumber, const std::vector<UnicodeString>& slots);
 
   private:
+    // The groups as resources of the block's region.
+    std::vector<TResRegionEntry> RegionEntries() const;
+
     std::vector<std::unique_ptr<TResStringItem>> items_;
     std::vector<std::unique_ptr<TResStringGroup>> groups_;
 };
@@ -186,6 +198,9 @@ class TResRCData : public TResBlock {
     TResRCDataItem* Items(int index) const;
 
   private:
+    // The items as resources of the block's region.
+    std::vector<TResRegionEntry> RegionEntries() const;
+
     std::vector<std::unique_ptr<TResRCDataItem>> items_;
 };
 

@@ -1,6 +1,7 @@
 #include "vprocs/vbase.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -32,8 +33,8 @@ namespace {
 constexpr int32_t kMaxMemoBlockSize = 1 << 20;
 
 thread_local const char16_t* tCursorMessage = SVHeaderRead;
-[[noreturn]] void CursorFail(const rtl::TReadFault&) {
-    Fail(tCursorMessage);
+[[noreturn]] void CursorFail(const rtl::TReadFault& fault) {
+    throw EVBaseError(UnicodeString(tCursorMessage), fault);
 }
 
 // Reads through a cursor whose overrun raises the given message.
@@ -192,9 +193,9 @@ void EncodeRecord(const Record& r, uint8_t* out, size_t size) {
 
 // A record cut short raises Message.
 template <typename Layout, typename Record>
-Record DecodeRecord(const uint8_t* data, size_t size, const char16_t* message) {
+Record DecodeRecord(const uint8_t* data, size_t size, const char16_t* message, uint64_t base = 0) {
     TCursorScope scope(message);
-    TByteCursor c(data, size, CursorFail);
+    TByteCursor c(data, size, CursorFail, base);
     Record r;
     Layout()(r, TLayoutReader(c));
     return r;
@@ -218,16 +219,17 @@ void EncodeFieldDescriptor(const TVFieldDescriptor& d, uint8_t* out) {
     EncodeRecord<TFieldDescriptorLayout>(d, out, kFieldDescSize);
 }
 
-TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size) {
-    return DecodeRecord<TFieldDescriptorLayout, TVFieldDescriptor>(data, size, SVStructureRead);
+TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size, uint64_t base) {
+    return DecodeRecord<TFieldDescriptorLayout, TVFieldDescriptor>(data, size, SVStructureRead,
+                                                                   base);
 }
 
 void EncodeRecHeader(const TVRecHeader& h, uint8_t* out) {
     EncodeRecord<TRecHeaderLayout>(h, out, kRecHeaderSize);
 }
 
-TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size) {
-    return DecodeRecord<TRecHeaderLayout, TVRecHeader>(data, size, SVWrongRecordNumber);
+TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size, uint64_t base) {
+    return DecodeRecord<TRecHeaderLayout, TVRecHeader>(data, size, SVWrongRecordNumber, base);
 }
 
 TBytes EncodeMemoHeader(const TVMemoFileHeader& h) {
@@ -244,8 +246,8 @@ void EncodeBlockHeader(const TVMemoBlockHeader& h, uint8_t* out) {
     EncodeRecord<TBlockHeaderLayout>(h, out, kMemoBlockHeaderSize);
 }
 
-TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size) {
-    return DecodeRecord<TBlockHeaderLayout, TVMemoBlockHeader>(data, size, SVBlockHeaderRead);
+TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size, uint64_t base) {
+    return DecodeRecord<TBlockHeaderLayout, TVMemoBlockHeader>(data, size, SVBlockHeaderRead, base);
 }
 
 // ---------------------------------------------------------------- text helpers
@@ -629,6 +631,8 @@ bool TVFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
 }
 
 bool TVFile::WriteAt(int64_t offset, const void* buffer, size_t count) {
+    if (journal_)
+        journal_->Protect(vbase_detail::TJournalFile(journalId_), *this, offset, int64_t(count));
     const auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -648,7 +652,13 @@ int64_t TVFile::Size() const {
 }
 
 bool TVFile::Truncate(int64_t size) {
+    if (journal_)
+        journal_->Protect(vbase_detail::TJournalFile(journalId_), *this, size, Size() - size);
     return ::ftruncate(fd_, off_t(size)) == 0;
+}
+
+bool TVFile::LockExclusive() {
+    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
 
 // ---------------------------------------------------------------- memo file
@@ -708,18 +718,24 @@ void TVMemoFile::Close() {
 void TVMemoFile::ReadHeader() {
     uint8_t raw[kMemoHeaderSize];
     if (!file_->ReadAt(0, raw, sizeof raw))
-        Fail(SVMemoHeaderRead);
+        FailAt(SVMemoHeaderRead, 0, "memo header");
     const TVMemoFileHeader h = DecodeMemoHeader(raw, sizeof raw);
     // The block size must allow data, and every block the header counts must be in the file;
     // chain ends must name existing blocks.
-    const bool sizeOk = h.BlockSize > kMemoBlockHeaderSize && h.BlockSize <= kMaxMemoBlockSize;
-    const bool countOk =
-        h.TotalBlockCount >= 0 && sizeOk &&
-        kMemoHeaderSize + int64_t(h.BlockSize) * h.TotalBlockCount <= file_->Size();
+    auto check = [](bool ok, uint64_t offset, const char* field) {
+        if (!ok)
+            FailAt(SVMemoHeaderRead, offset, field);
+    };
     auto inRange = [&](int32_t n) { return n >= 0 && n <= h.TotalBlockCount; };
-    if (h.Version != kMemoVersion || !countOk || !inRange(h.FirstBlock) || !inRange(h.FirstEmpty) ||
-        !inRange(h.LastEmpty) || (Active() && !block_.empty() && h.BlockSize != blockSize_))
-        Fail(SVMemoHeaderRead);
+    check(h.Version == kMemoVersion, 0, "Version");
+    check(h.BlockSize > kMemoBlockHeaderSize && h.BlockSize <= kMaxMemoBlockSize, 12, "BlockSize");
+    check(h.TotalBlockCount >= 0 &&
+              kMemoHeaderSize + int64_t(h.BlockSize) * h.TotalBlockCount <= file_->Size(),
+          8, "blocks beyond the file");
+    check(inRange(h.FirstBlock), 16, "FirstBlock");
+    check(inRange(h.FirstEmpty), 20, "FirstEmpty");
+    check(inRange(h.LastEmpty), 24, "LastEmpty");
+    check(!Active() || block_.empty() || h.BlockSize == blockSize_, 12, "BlockSize changed");
     header_ = h;
 }
 
@@ -773,7 +789,7 @@ void TVMemoFile::CheckBlockNumber(int n) const {
 void TVMemoFile::LoadBlock(int n) {
     CheckBlockNumber(n);
     if (!file_->ReadAt(BlockPos(n), block_.data(), block_.size()))
-        Fail(SVBlockRead);
+        FailAt(SVBlockRead, uint64_t(BlockPos(n)), "block");
 }
 
 void TVMemoFile::SaveBlock(int n) {
@@ -786,8 +802,8 @@ TVMemoBlockHeader TVMemoFile::LoadBlockHeader(int n) {
     CheckBlockNumber(n);
     uint8_t raw[kMemoBlockHeaderSize];
     if (!file_->ReadAt(BlockPos(n), raw, sizeof raw))
-        Fail(SVBlockHeaderRead);
-    return DecodeBlockHeader(raw, sizeof raw);
+        FailAt(SVBlockHeaderRead, uint64_t(BlockPos(n)), "block header");
+    return DecodeBlockHeader(raw, sizeof raw, uint64_t(BlockPos(n)));
 }
 
 void TVMemoFile::SaveBlockHeader(int n, const TVMemoBlockHeader& h) {
@@ -862,12 +878,16 @@ void TVMemoFile::GetBlockData(int BlockNum, TVMemoBlockHeader& header, TBytes& d
 // Follows a value's chain; every block number is checked and the number of blocks is bounded
 // by the file's block count, so a damaged chain can neither loop nor claim unbounded bytes.
 template <typename Sink> void TVMemoFile::ReadChain(int BlockNum, Sink&& sink) {
+    auto broken = [&](int block, int fieldOffset, const char* field) {
+        FailAt(SVMemoChainBroken, {BlockNum}, uint64_t(BlockPos(block) + fieldOffset), field);
+    };
+    constexpr int kDataSizeOffset = 6;
     LoadBlock(BlockNum);
     TVMemoBlockHeader h = DecodeBlockHeader(block_.data(), block_.size());
     int64_t r = h.DataSize;
     if (r < 0 || r > int64_t(header_.TotalBlockCount) * blockDataSize_)
-        Fail(SVMemoChainBroken, {BlockNum});
-    int steps = 1;
+        broken(BlockNum, kDataSizeOffset, "DataSize beyond the file");
+    int steps = 1, block = BlockNum;
     for (;;) {
         const int64_t n = std::max<int64_t>(0, std::min<int64_t>({h.DataSize, blockDataSize_, r}));
         sink(block_.data() + kMemoBlockHeaderSize, size_t(n));
@@ -875,13 +895,14 @@ template <typename Sink> void TVMemoFile::ReadChain(int BlockNum, Sink&& sink) {
         if (h.Next == 0 || r == 0)
             break;
         if (++steps > header_.TotalBlockCount)
-            Fail(SVMemoChainBroken, {BlockNum});
-        LoadBlock(h.Next);
+            broken(block, kBlockNextOffset, "Next goes round");
+        block = h.Next;
+        LoadBlock(block);
         h = DecodeBlockHeader(block_.data(), block_.size());
         // Each later block holds what remains of the value; anything else is a damaged chain
         // (this also stops a chain that loops back on itself).
         if (h.DataSize != r)
-            Fail(SVMemoChainBroken, {BlockNum});
+            broken(block, kDataSizeOffset, "DataSize of a later block");
     }
 }
 

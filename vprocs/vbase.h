@@ -23,12 +23,18 @@ struct UCollator;
 
 namespace vprocs {
 
+namespace vbase_detail {
+class TVJournal;
+}
+
 using rtl::AnsiString;
 using rtl::UnicodeString;
 
-class EVBaseError : public rtl::Exception {
+// Damaged table and memo files raise it with the offset and the name of the check that
+// refused them; other failures carry offset 0 and no name.
+class EVBaseError : public rtl::EFormatError {
   public:
-    using Exception::Exception;
+    using EFormatError::EFormatError;
 };
 
 // ---------------------------------------------------------------- enumerations
@@ -78,6 +84,9 @@ inline constexpr int kFieldNameCapacity = 30;
 inline constexpr int kTitleCapacity = 64;
 inline constexpr int kDescriptionCapacity = 64;
 inline constexpr int kDefaultMemoBlockSize = 256;
+// Operations are safe against a killed process; syncing each to disk (against power loss)
+// is a setting of the table, off unless asked for.
+inline constexpr bool kDefaultSyncToDisk = false;
 // Offsets of the fields that are read or written on their own, and of the last field of each
 // record (whose end is the record's size).
 inline constexpr int kReadLocksOffset = 131;
@@ -157,13 +166,14 @@ struct TVMemoBlockHeader {
 rtl::TBytes EncodeTableHeader(const TVTableHeader& h);
 TVTableHeader DecodeTableHeader(const uint8_t* data, size_t size);
 void EncodeFieldDescriptor(const TVFieldDescriptor& d, uint8_t* out);
-TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size);
+// Base: the file offset of the record, for the errors.
+TVFieldDescriptor DecodeFieldDescriptor(const uint8_t* data, size_t size, uint64_t base = 0);
 void EncodeRecHeader(const TVRecHeader& h, uint8_t* out);
-TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size);
+TVRecHeader DecodeRecHeader(const uint8_t* data, size_t size, uint64_t base = 0);
 rtl::TBytes EncodeMemoHeader(const TVMemoFileHeader& h);
 TVMemoFileHeader DecodeMemoHeader(const uint8_t* data, size_t size);
 void EncodeBlockHeader(const TVMemoBlockHeader& h, uint8_t* out);
-TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size);
+TVMemoBlockHeader DecodeBlockHeader(const uint8_t* data, size_t size, uint64_t base = 0);
 
 // ---------------------------------------------------------------- values
 
@@ -224,7 +234,8 @@ int CompareWideTexts(std::u16string_view a, std::u16string_view b, uint32_t loca
 
 // ---------------------------------------------------------------- file access
 
-// A file opened with a share mode, read and written at explicit offsets.
+// A file opened with a share mode, read and written at explicit offsets. With a journal
+// attached, what a write or a cut changes is kept in the journal first.
 class TVFile {
   public:
     TVFile(const UnicodeString& fileName, uint16_t mode); // raises rtl::EFOpenError
@@ -232,10 +243,20 @@ class TVFile {
     bool WriteAt(int64_t offset, const void* buffer, size_t count);
     int64_t Size() const;
     bool Truncate(int64_t size);
+    // The one writer of a table: an exclusive lock held until the file is closed; false when
+    // another opener holds it.
+    bool LockExclusive();
+    void AttachJournal(vbase_detail::TVJournal* journal, uint8_t id) {
+        journal_ = journal;
+        journalId_ = id;
+    }
+    const UnicodeString& FileName() const { return stream_->FileName(); }
 
   private:
     std::unique_ptr<rtl::TFileStream> stream_;
     int fd_;
+    vbase_detail::TVJournal* journal_ = nullptr;
+    uint8_t journalId_ = 0;
 };
 
 // ---------------------------------------------------------------- memo file
@@ -284,6 +305,10 @@ class TVMemoFile : public rtl::TObject {
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     const UnicodeString& FileName() const { return fileName_; }
+    void AttachJournal(vbase_detail::TVJournal* journal, uint8_t id) {
+        if (file_)
+            file_->AttachJournal(journal, id);
+    }
 
   private:
     void ReadHeader();
@@ -380,6 +405,7 @@ class TVField : public rtl::TObject {
     void CheckWritable() const;
     uint8_t* Data() const;
     rtl::TBytes StoredMemo() const;
+    void CheckStoredBlock(int block) const;
     rtl::TBytes MemoBytes() const; // pending or stored
     void SetPending(rtl::TBytes bytes);
     void SetStringData(const AnsiString& v);
@@ -671,11 +697,37 @@ class TVTable : public rtl::TObject {
     bool CurrentIsLive() const { return recNo_ > 0 && CurrentHeader().Attribute == 0; }
     void MarkDefaultsModified() { defaultsModified_ = true; }
 
+    // The rollback journal beside the table file, which exists while an operation runs.
+    UnicodeString JournalFileName() const { return fileName_ + u".jnl"; }
+    // Whether each operation reaches the disk (journal, files and folder synced) before it
+    // counts as done, so that it survives a power loss and not only a killed process.
+    bool SyncToDisk() const { return syncToDisk_; }
+    void SetSyncToDisk(bool v);
+
     TVProgressEvent OnProgress;
     rtl::TNotifyEvent OnIdle;
 
   private:
     friend class TVMemIndexThread;
+    // Brackets every operation that changes the files: it reaches them whole or not at all.
+    class TOperation;
+    struct TSnapshot {
+        rtl::TBytes recBuffer;
+        int recNo = 0;
+        bool bof = true, eof = true;
+        TVTableState state = vtsBrowsing;
+        int prevPos = 0;
+        UnicodeString infoText;
+        bool defaultsModified = false;
+        bool active = false;
+    };
+    void BeginOperation();
+    void CommitOperation();
+    void RollbackOperation() noexcept;
+    // Puts back the journal of an operation a killed process left; a writable table whose
+    // journal is held by a running operation is not opened.
+    void RecoverJournal();
+    void ReplaceFilesWith(const TVTable& temp);
     void CheckFileNames() const;
     void UpdateFileName();
     void ReadHeader();
@@ -748,6 +800,11 @@ class TVTable : public rtl::TObject {
     UnicodeString memIndexError_;
     bool defaultsModified_ = false;
     uint16_t oldInfoLocale_ = 0;
+    std::unique_ptr<vbase_detail::TVJournal> journal_;
+    int opDepth_ = 0;
+    TSnapshot snapshot_;
+    bool journaling_ = true; // off for the scratch table of a restructure
+    bool syncToDisk_ = kDefaultSyncToDisk;
 };
 
 // Messages.
@@ -805,5 +862,7 @@ inline constexpr const char16_t* SVSameMemoFile =
     u"Table file and memo file of \"%s\" would be the same file";
 inline constexpr const char16_t* SVCantRenameTable = u"Can't rename table \"%s\"";
 inline constexpr const char16_t* SVRecordTooLarge = u"Record size exceeds the file format's limit";
+inline constexpr const char16_t* SVJournalWrite = u"Error during journal writing";
+inline constexpr const char16_t* SVJournalReplay = u"Error during journal recovery";
 
 } // namespace vprocs

@@ -141,7 +141,19 @@ TBytes TVField::StoredMemo() const {
     const int block = BlockNumber();
     if (block == 0)
         return {};
+    CheckStoredBlock(block);
     return table_->MemoFile().LoadMemo(block);
+}
+
+// A block number that the memo file does not hold is damage in the record: the error says
+// where the number stands in the table file.
+void TVField::CheckStoredBlock(int block) const {
+    if (block >= 1 && block <= table_->MemoFile().Header().TotalBlockCount)
+        return;
+    const uint64_t at = uint64_t(table_->DataPosStart()) +
+                        uint64_t(table_->Header().RecSize) * uint64_t(table_->Bookmark()) +
+                        kRecHeaderSize + uint64_t(offset_);
+    FailAt(SVWrongMemoBlock, {block}, at, "memo block number");
 }
 
 TBytes TVField::MemoBytes() const {
@@ -165,7 +177,10 @@ bool TVField::Empty() const {
     case dtWideMemo:
     case dtBlob: {
         const int block = BlockNumber();
-        return block == 0 || table_->MemoFile().GetMemoSize(block) == 0;
+        if (block == 0)
+            return true;
+        CheckStoredBlock(block);
+        return table_->MemoFile().GetMemoSize(block) == 0;
     }
     default:
         return false;

@@ -34,7 +34,11 @@ bool IsMemoType(TVDataType t) {
 
 } // namespace
 
-TVTable::TVTable() : memoFile_(std::make_unique<TVMemoFile>()) {}
+TVTable::TVTable()
+    : memoFile_(std::make_unique<TVMemoFile>()),
+      journal_(std::make_unique<vbase_detail::TVJournal>()) {
+    journal_->SetSync(syncToDisk_);
+}
 
 TVTable::~TVTable() {
     try {
@@ -43,6 +47,103 @@ TVTable::~TVTable() {
         // A destructor cannot report; the files stay as the last successful write left them.
         StopMemoryIndex();
     }
+}
+
+// ---------------------------------------------------------------- operations and the journal
+
+class TVTable::TOperation {
+  public:
+    explicit TOperation(TVTable& table)
+        : table_(table), outer_(table.opDepth_ == 0), exceptions_(std::uncaught_exceptions()) {
+        if (outer_)
+            table_.BeginOperation();
+        ++table_.opDepth_;
+    }
+    ~TOperation() {
+        --table_.opDepth_;
+        if (!outer_ || done_)
+            return;
+        if (std::uncaught_exceptions() > exceptions_) {
+            table_.RollbackOperation();
+            return;
+        }
+        try {
+            table_.CommitOperation();
+        } catch (...) {
+            table_.RollbackOperation();
+        }
+    }
+    TOperation(const TOperation&) = delete;
+    TOperation& operator=(const TOperation&) = delete;
+
+    // Completes the operation; when that fails, it is undone and the failure raised.
+    void Done() {
+        if (!outer_ || done_)
+            return;
+        done_ = true;
+        try {
+            table_.CommitOperation();
+        } catch (...) {
+            table_.RollbackOperation();
+            throw;
+        }
+    }
+
+  private:
+    TVTable& table_;
+    bool outer_;
+    int exceptions_;
+    bool done_ = false;
+};
+
+void TVTable::SetSyncToDisk(bool v) {
+    syncToDisk_ = v;
+    journal_->SetSync(v);
+}
+
+void TVTable::BeginOperation() {
+    snapshot_ = {recBuffer_,        recNo_, bof_, eof_, state_, prevPos_, infoText_,
+                 defaultsModified_, active_};
+    if (journaling_ && !readOnly_)
+        journal_->Begin(JournalFileName());
+}
+
+void TVTable::CommitOperation() {
+    journal_->Commit();
+}
+
+// The files are put back first; the table then takes its state before the operation again,
+// the header as it is in the file.
+void TVTable::RollbackOperation() noexcept {
+    try {
+        journal_->Rollback();
+    } catch (...) {
+        // The journal stays beside the table; the next open puts it back.
+    }
+    if (!active_ || !snapshot_.active)
+        return;
+    try {
+        ReadHeader();
+        memoFile_->ReloadHeader();
+    } catch (...) {
+    }
+    if (snapshot_.recBuffer.size() == recBuffer_.size())
+        recBuffer_ = snapshot_.recBuffer;
+    recNo_ = snapshot_.recNo;
+    bof_ = snapshot_.bof;
+    eof_ = snapshot_.eof;
+    state_ = snapshot_.state;
+    prevPos_ = snapshot_.prevPos;
+    infoText_ = snapshot_.infoText;
+    defaultsModified_ = snapshot_.defaultsModified;
+}
+
+void TVTable::RecoverJournal() {
+    if (!journaling_ || journal_->InOperation())
+        return;
+    using vbase_detail::TVJournal;
+    if (TVJournal::Recover(JournalFileName(), syncToDisk_) == TVJournal::jrLive && !readOnly_)
+        Fail(SVCantOpenFile, {fileName_});
 }
 
 void TVTable::DoProgress(int Position, int MaxValue, bool& Stop) {
@@ -100,7 +201,7 @@ bool TVTable::TableExists() const {
 void TVTable::ReadHeader() {
     uint8_t raw[kTableHeaderSize];
     if (!handle_->ReadAt(0, raw, sizeof raw))
-        Fail(SVHeaderRead);
+        FailAt(SVHeaderRead, 0, "header");
     TVTableHeader h = DecodeTableHeader(raw, sizeof raw);
     if (h.Version < 2)
         h.DBVersion = 1;
@@ -109,23 +210,32 @@ void TVTable::ReadHeader() {
     if (h.Version < 5)
         h.ReadLocks = h.WriteLocks = 0;
     // What the header claims must be in the file, so that no later read runs past it and no
-    // count allocates more than the file holds.
+    // count allocates more than the file holds. Each check names the field it refuses.
+    auto check = [](bool ok, uint64_t offset, const char* field) {
+        if (!ok)
+            FailAt(SVHeaderRead, offset, field);
+    };
     const int64_t dataStart = kTableHeaderSize + int64_t(kFieldDescSize) * h.FieldCount;
     auto inRange = [&](int32_t n) { return n >= 0 && n <= h.TotalRecCount; };
-    const bool ok =
-        std::memcmp(h.Signature, "vtb", 3) == 0 && h.Version <= kTableVersion &&
-        h.RecSize >= kRecHeaderSize && h.TotalRecCount >= 0 && h.RecCount >= 0 &&
-        h.RecCount <= h.TotalRecCount &&
-        dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size() &&
-        inRange(h.FirstRec) && inRange(h.LastRec) && inRange(h.FirstEmpty) &&
-        inRange(h.LastEmpty) && h.InfoBlock >= 0;
+    check(std::memcmp(h.Signature, "vtb", 3) == 0, 0, "Signature");
+    check(h.Version <= kTableVersion, 3, "Version");
+    check(h.RecSize >= kRecHeaderSize, 82, "RecSize");
+    check(h.TotalRecCount >= 0, 78, "TotalRecCount");
+    check(h.RecCount >= 0 && h.RecCount <= h.TotalRecCount, 74, "RecCount");
+    check(dataStart + int64_t(h.RecSize) * (int64_t(h.TotalRecCount) + 1) <= handle_->Size(), 78,
+          "slots beyond the file");
+    check(inRange(h.FirstRec), 86, "FirstRec");
+    check(inRange(h.LastRec), 90, "LastRec");
+    check(inRange(h.FirstEmpty), 94, "FirstEmpty");
+    check(inRange(h.LastEmpty), 98, "LastEmpty");
+    check(h.InfoBlock >= 0, 106, "InfoBlock");
     // Numbers that are in range but disagree with each other (one chain end without the other,
     // a record count the chain ends contradict) are left to Repair: the walks stop at the
     // chain ends, and the writers never follow a link into a slot of the other kind.
-    if (!ok)
-        Fail(SVHeaderRead);
-    if (active_ && (h.RecSize != header_.RecSize || h.FieldCount != header_.FieldCount))
-        Fail(SVHeaderRead);
+    if (active_) {
+        check(h.RecSize == header_.RecSize, 82, "RecSize changed");
+        check(h.FieldCount == header_.FieldCount, 84, "FieldCount changed");
+    }
     header_ = h;
     dataPosStart_ = int(dataStart);
 }
@@ -150,14 +260,15 @@ void TVTable::ReadStructure() {
     const size_t size = size_t(kFieldDescSize) * header_.FieldCount;
     TBytes raw(size);
     if (size && !handle_->ReadAt(kTableHeaderSize, raw.data(), size))
-        Fail(SVStructureRead);
+        FailAt(SVStructureRead, kTableHeaderSize, "field descriptors");
     fields_.Clear();
     int64_t dataSize = 0;
     for (int i = 0; i < header_.FieldCount; ++i) {
+        const uint64_t at = kTableHeaderSize + uint64_t(i) * kFieldDescSize;
         const TVFieldDescriptor d =
-            DecodeFieldDescriptor(raw.data() + size_t(i) * kFieldDescSize, kFieldDescSize);
+            DecodeFieldDescriptor(raw.data() + size_t(i) * kFieldDescSize, kFieldDescSize, at);
         if (d.DataType > kLastDataType)
-            Fail(SVStructureRead);
+            FailAt(SVStructureRead, at + 33, "type");
         auto f = std::make_unique<TVField>();
         f->SetFieldName(d.Name);
         f->SetOldFieldName(d.Name);
@@ -172,7 +283,7 @@ void TVTable::ReadStructure() {
     }
     if (kRecHeaderSize + dataSize != header_.RecSize) {
         fields_.Clear();
-        Fail(SVStructureRead);
+        FailAt(SVStructureRead, 82, "RecSize of the fields");
     }
     ComputeOffsets();
 }
@@ -196,8 +307,10 @@ void TVTable::SaveStructure() {
     TBytes raw(size_t(kFieldDescSize) * fields_.Count());
     for (int i = 0; i < fields_.Count(); ++i)
         EncodeDescriptor(*fields_[i], raw.data() + i * kFieldDescSize);
+    TOperation op(*this);
     if (readOnly_ || (!raw.empty() && !handle_->WriteAt(kTableHeaderSize, raw.data(), raw.size())))
         Fail(SVStructureWrite);
+    op.Done();
 }
 
 int64_t TVTable::SlotPos(int slot) const {
@@ -208,7 +321,7 @@ void TVTable::ReadSlot(int slot, uint8_t* buffer) const {
     if (slot < 0 || slot > header_.TotalRecCount)
         Fail(SVWrongRecordNumber);
     if (!handle_->ReadAt(SlotPos(slot), buffer, header_.RecSize))
-        Fail(SVWrongRecordNumber);
+        FailAt(SVWrongRecordNumber, uint64_t(SlotPos(slot)), "record slot");
 }
 
 TVRecHeader TVTable::ReadSlotHeader(int slot) const {
@@ -216,8 +329,8 @@ TVRecHeader TVTable::ReadSlotHeader(int slot) const {
         Fail(SVWrongRecordNumber);
     uint8_t raw[kRecHeaderSize];
     if (!handle_->ReadAt(SlotPos(slot), raw, sizeof raw))
-        Fail(SVWrongRecordNumber);
-    return DecodeRecHeader(raw, sizeof raw);
+        FailAt(SVWrongRecordNumber, uint64_t(SlotPos(slot)), "record slot");
+    return DecodeRecHeader(raw, sizeof raw, uint64_t(SlotPos(slot)));
 }
 
 void TVTable::WriteSlotHeader(int slot, const TVRecHeader& h) {
@@ -380,6 +493,7 @@ void TVTable::Open() {
         return;
     UpdateFileName();
     CheckFileNames();
+    RecoverJournal();
     if (!rtl::FileExists(fileName_))
         Fail(SVUnknownTable, {tableName_});
     try {
@@ -387,6 +501,11 @@ void TVTable::Open() {
             fileName_, readOnly_ ? uint16_t(rtl::fmOpenRead | rtl::fmShareDenyNone)
                                  : uint16_t(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite));
     } catch (const rtl::EStreamError&) {
+        Fail(SVCantOpenFile, {fileName_});
+    }
+    // The share mode is checked and taken in two steps; the writer's lock is one.
+    if (!readOnly_ && !handle_->LockExclusive()) {
+        handle_.reset();
         Fail(SVCantOpenFile, {fileName_});
     }
     try {
@@ -399,6 +518,10 @@ void TVTable::Open() {
         recNo_ = 0;
         memoFile_->SetReadOnly(readOnly_);
         memoFile_->Open(MemoFileName());
+        if (journaling_ && !readOnly_) {
+            handle_->AttachJournal(journal_.get(), vbase_detail::jfTable);
+            memoFile_->AttachJournal(journal_.get(), vbase_detail::jfMemo);
+        }
         active_ = true;
         LoadInfo();
         ReadSlot(0, recBuffer_.data());
@@ -423,10 +546,14 @@ void TVTable::Close() {
     if (!active_)
         return;
     StopMemoryIndex();
-    if (state_ != vtsBrowsing)
-        Post();
-    if (!readOnly_ && defaultsModified_)
-        WriteDefaultsRecord();
+    {
+        TOperation op(*this);
+        if (state_ != vtsBrowsing)
+            Post();
+        if (!readOnly_ && defaultsModified_)
+            WriteDefaultsRecord();
+        op.Done();
+    }
     memoFile_->Close();
     recBuffer_.clear();
     handle_.reset();
@@ -445,25 +572,49 @@ void TVTable::DeleteTable() {
         rtl::DeleteFile(MemoFileName());
 }
 
+// Both files change their names as one step: the journal, written under the old and the new
+// name so that an open under either finds it, undoes a rename that was cut short. Files of
+// the new name are kept aside until the rename is complete.
 void TVTable::RenameTable(const UnicodeString& NewName) {
     const bool wasActive = active_;
     TVTable target;
     target.SetDatabaseName(databaseName_);
     target.SetTableName(NewName);
     target.CheckFileNames();
-    Close();
+    UpdateFileName();
+    if (!active_)
+        RecoverJournal();
     const UnicodeString newFile = target.FileName(), newMemo = target.MemoFileName();
     const UnicodeString oldMemo = MemoFileName();
-    // rename() replaces the file of the new name in one step. A failure leaves the table as
-    // it was, open again when it was open.
-    bool renamed = rtl::RenameFile(fileName_, newFile);
-    if (renamed && rtl::FileExists(oldMemo) && !rtl::RenameFile(oldMemo, newMemo)) {
-        rtl::RenameFile(newFile, fileName_);
-        renamed = false;
-    }
-    if (!renamed) {
-        if (wasActive)
-            Open();
+    try {
+        TOperation op(*this);
+        journal_->Hold();
+        if (!journal_->AddMirror(target.JournalFileName()))
+            Fail(SVCantRenameTable, {tableName_});
+        Close();
+        auto moveAside = [&](const UnicodeString& file) {
+            if (!rtl::FileExists(file))
+                return true;
+            const UnicodeString aside = file + u".old";
+            rtl::DeleteFile(aside);
+            journal_->Scratch(aside);
+            return journal_->Rename(file, aside);
+        };
+        const bool renamed = moveAside(newFile) && moveAside(newMemo) &&
+                             journal_->Rename(fileName_, newFile) &&
+                             (!rtl::FileExists(oldMemo) || journal_->Rename(oldMemo, newMemo));
+        if (!renamed)
+            Fail(SVCantRenameTable, {tableName_});
+        journal_->MarkCommitted();
+        op.Done();
+    } catch (const EVBaseError&) {
+        // A failure leaves the table as it was, open again when it was open.
+        if (wasActive && !active_) {
+            try {
+                Open();
+            } catch (const EVBaseError&) {
+            }
+        }
         Fail(SVCantRenameTable, {tableName_});
     }
     tableName_ = NewName;
@@ -475,9 +626,10 @@ void TVTable::RenameTable(const UnicodeString& NewName) {
 void TVTable::EmptyTable() {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
     SetUseMemoryIndex(false);
-    if (!active_)
-        Open();
     try {
+        if (!active_)
+            Open();
+        TOperation op(*this);
         if (state_ != vtsBrowsing)
             Cancel();
         header_.RecCount = header_.TotalRecCount = 0;
@@ -494,6 +646,7 @@ void TVTable::EmptyTable() {
         WriteDefaultsRecord();
         ReadSlot(0, recBuffer_.data());
         bof_ = eof_ = true;
+        op.Done();
     } catch (...) {
         useMemoryIndex_ = wasIndex;
         throw;
@@ -511,6 +664,8 @@ void TVTable::LoadInfo() {
     infoText_.clear();
     if (header_.InfoBlock == 0)
         return;
+    if (header_.InfoBlock > memoFile_->Header().TotalBlockCount)
+        FailAt(SVWrongMemoBlock, {header_.InfoBlock}, 106, "InfoBlock");
     const TBytes b = memoFile_->LoadMemo(header_.InfoBlock);
     if (header_.Version <= 5)
         infoText_ = AnsiToWideByLocale(AnsiFromBytes(b.data(), b.size()), oldInfoLocale_);
@@ -520,6 +675,7 @@ void TVTable::LoadInfo() {
 
 void TVTable::SaveInfo() {
     CheckOpen();
+    TOperation op(*this);
     auto gate = BuildGate();
     const int bytes = int(infoText_.size() * 2);
     if (header_.InfoBlock != 0)
@@ -528,6 +684,7 @@ void TVTable::SaveInfo() {
         header_.InfoBlock = memoFile_->AddMemo(infoText_.data(), bytes);
     // Always written: the header's version says how the info text is encoded.
     WriteHeader();
+    op.Done();
 }
 
 const UnicodeString& TVTable::InfoText() const {
@@ -547,16 +704,20 @@ void TVTable::SetTitle(const AnsiString& v) {
     header_.Title = v.substr(0, kTitleCapacity);
     if (!active_)
         Fail(SVTableNotOpen);
+    TOperation op(*this);
     auto gate = BuildGate();
     WriteHeader();
+    op.Done();
 }
 
 void TVTable::SetDBVersion(int v) {
     header_.DBVersion = v;
     if (!active_)
         Fail(SVTableNotOpen);
+    TOperation op(*this);
     auto gate = BuildGate();
     WriteHeader();
+    op.Done();
 }
 
 // ---------------------------------------------------------------- fields
@@ -639,7 +800,9 @@ void TVTable::StepAlongChain(bool forward) {
     // leave) does not break a forward walk.
     const int steps = walkSteps_ + 1;
     if (steps > header_.TotalRecCount)
-        Fail(SVRecordChainBroken, {tableName_});
+        FailAt(SVRecordChainBroken, {tableName_},
+               uint64_t(SlotPos(recNo_)) + (forward ? kRecNextOffset : kRecPriorOffset),
+               forward ? "Next" : "Prior");
     MoveTo(to);
     walkSteps_ = steps;
     bof_ = eof_ = false;
@@ -734,6 +897,7 @@ void TVTable::Post() {
     CheckOpen();
     if (readOnly_)
         Fail(SVRecordWrite);
+    TOperation op(*this);
     auto gate = BuildGate();
     switch (state_) {
     case vtsInsert: {
@@ -818,6 +982,7 @@ void TVTable::Post() {
     state_ = vtsBrowsing;
     fields_.ResetModified();
     gate = {};
+    op.Done();
     if (prevPos_ != 0) {
         const int back = prevPos_;
         prevPos_ = 0;
@@ -834,6 +999,7 @@ void TVTable::Delete() {
     CheckLiveRecord();
     if (readOnly_)
         Fail(SVRecordWrite);
+    TOperation op(*this);
     // Waits while the build's reader stands on this slot; holding the gate keeps it still.
     std::unique_lock<std::mutex> gate;
     while (memIndexThread_ && !memIndexThread_->Finished()) {
@@ -849,8 +1015,6 @@ void TVTable::Delete() {
     fields_.ResetModified();
     const int slot = recNo_;
     TVRecHeader h = CurrentHeader();
-    if (useMemoryIndex_ && memoryIndex_)
-        memoryIndex_->DeleteRecord(*this);
     for (int i = 0; i < fields_.Count(); ++i) {
         TVField* f = fields_[i];
         if (!f->IsMemoLike() || f->BlockNumber() == 0)
@@ -903,7 +1067,11 @@ void TVTable::Delete() {
         header_.LastRec = newPos;
     header_.RecCount--;
     WriteHeader();
+    // The index drops the record once the files no longer hold it.
+    if (useMemoryIndex_ && memoryIndex_)
+        memoryIndex_->DeleteRecord(*this);
     gate = {};
+    op.Done();
     if (newPos != 0)
         MoveTo(newPos);
 }
@@ -1024,26 +1192,25 @@ void TVTable::CopyTo(TVTable& ATable, TVTableCopyFlags Flags) {
         CopyRecordTo(ATable, true);
 }
 
+// The new structure is built in a scratch table beside this one; its files then take the
+// place of this table's files. The journal covers the whole: a restructure cut short leaves
+// the old table and no scratch files, one that got through all its renames the new table.
 void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
     const bool wasActive = active_, wasIndex = useMemoryIndex_;
     TVTable temp;
     temp.SetDatabaseName(databaseName_);
     temp.SetTableName(u"__Temp");
+    temp.journaling_ = false; // its files are scratch files of this operation
     // A table that carries the temporary table's file names would be overwritten by it.
     if (rtl::SameFileName(temp.FileName(), fileName_) ||
         rtl::SameFileName(temp.MemoFileName(), MemoFileName()))
         Fail(SVCantRenameTable, {tableName_});
     SetUseMemoryIndex(false);
-    auto cleanUp = [&]() {
-        try {
-            temp.Close();
-        } catch (...) {
-        }
-        temp.DeleteTable();
-    };
     try {
         if (!active_)
             Open();
+        TOperation op(*this);
+        journal_->Hold();
         if (state_ != vtsBrowsing)
             Post();
         for (int i = 0; i < fields_.Count(); ++i) {
@@ -1051,6 +1218,8 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
             if (TVField* s = NewSchema.FindByOldName(f->FieldName()))
                 f->SetFieldName(s->FieldName());
         }
+        journal_->Scratch(temp.FileName());
+        journal_->Scratch(temp.MemoFileName());
         temp.Fields().Assign(NewSchema);
         temp.SetMemoBlockSize(MemoBlockSize());
         temp.CreateTable(NewDBVersion < 1 ? DBVersion() : NewDBVersion);
@@ -1060,26 +1229,48 @@ void TVTable::Restructure(const TVFieldList& NewSchema, int NewDBVersion) {
         CopyTo(temp, {cfAppend, cfRestructure});
         temp.Close();
         Close();
-        // Each rename replaces the old file in one step.
-        if (!rtl::RenameFile(temp.FileName(), fileName_) ||
-            !rtl::RenameFile(temp.MemoFileName(), MemoFileName()))
-            Fail(SVCantRenameTable, {tableName_});
+        ReplaceFilesWith(temp);
+        op.Done();
     } catch (...) {
-        cleanUp();
+        try {
+            temp.Close();
+        } catch (...) {
+        }
+        temp.DeleteTable();
         useMemoryIndex_ = wasIndex;
-        if (active_)
-            Close();
-        if (wasActive) {
-            try {
+        try {
+            if (active_)
+                Close();
+            if (wasActive)
                 Open();
-            } catch (...) {
-            }
+        } catch (...) {
         }
         throw;
     }
     useMemoryIndex_ = wasIndex;
     if (wasActive)
         Open();
+}
+
+// This table's files are kept aside until the scratch table's files have taken their names.
+void TVTable::ReplaceFilesWith(const TVTable& temp) {
+    if (syncToDisk_) {
+        vbase_detail::SyncFileToDisk(temp.FileName());
+        vbase_detail::SyncFileToDisk(temp.MemoFileName());
+    }
+    const UnicodeString memo = MemoFileName();
+    const UnicodeString oldTable = fileName_ + u".old", oldMemo = memo + u".old";
+    rtl::DeleteFile(oldTable);
+    rtl::DeleteFile(oldMemo);
+    journal_->Scratch(oldTable);
+    journal_->Scratch(oldMemo);
+    const bool replaced = journal_->Rename(fileName_, oldTable) &&
+                          (!rtl::FileExists(memo) || journal_->Rename(memo, oldMemo)) &&
+                          journal_->Rename(temp.FileName(), fileName_) &&
+                          journal_->Rename(temp.MemoFileName(), memo);
+    if (!replaced)
+        Fail(SVCantRenameTable, {tableName_});
+    journal_->MarkCommitted();
 }
 
 // ---------------------------------------------------------------- repair
@@ -1091,10 +1282,12 @@ void TVTable::Repair() {
     if (state_ != vtsBrowsing)
         Cancel();
     StopMemoryIndex();
+    TOperation op(*this);
     const std::vector<int> records = RepairChains();
     TMemoCheck check = CheckMemoChains(records);
     RepairMemos(check);
     WriteHeader();
+    op.Done();
     LoadInfo();
     recNo_ = -1;
     state_ = vtsBrowsing;
@@ -1267,6 +1460,7 @@ void TVTable::UnlockTable(TVLockTypes LocTypes) {
 // that two table objects of one process do not lose a change.
 void TVTable::ChangeLockCounters(TVLockTypes types, int delta) {
     CheckOpen();
+    TOperation op(*this);
     std::lock_guard<std::mutex> lock(LockCounterSection());
     auto gate = BuildGate();
     if (header_.Version < 5)
@@ -1291,6 +1485,7 @@ void TVTable::ChangeLockCounters(TVLockTypes types, int delta) {
         Fail(SVHeaderWrite);
     header_.ReadLocks = counters[0];
     header_.WriteLocks = counters[1];
+    op.Done();
 }
 
 // ---------------------------------------------------------------- memory index control

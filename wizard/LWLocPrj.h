@@ -52,6 +52,8 @@ inline constexpr const char16_t* SLanguageHasNoAbbreviation =
     u"Locale \"%d\" has no language abbreviation";
 inline constexpr const char16_t* SLangFileAlreadyExists =
     u"Can not switch the native language: file \"%s\" already exists";
+inline constexpr const char16_t* SCanNotSyncLangFile =
+    u"Can not switch the native language: file \"%s\" could not be synchronized";
 inline constexpr const char16_t* SLangFileIsNativeAlready = u"Locale \"%d\" is the native language";
 inline constexpr const char16_t* SWarningCaption = u"Warning";
 inline constexpr const char16_t* SEmptyPropRules =

@@ -540,7 +540,11 @@ void TVLocProject::SwitchNativeLangTo(uint16_t Locale) {
     if (rtl::FileExists(oldNativeAs))
         throw ELocProjectError(rtl::Format(SLangFileAlreadyExists, {oldNativeAs}));
 
-    idiomatix::SyncOneDLL(GetPEFileName(), nativeName, newAbbr, {idiomatix::sooSetVersion});
+    // The target's own inner extension, so that the file is found as it is written.
+    const UnicodeString targetExt =
+        rtl::ExtractFileExt(rtl::ChangeFileExt(rtl::ExtractFileName(target), u"")).substr(1);
+    if (!idiomatix::SyncOneDLL(GetPEFileName(), nativeName, targetExt, {idiomatix::sooSetVersion}))
+        throw ELocProjectError(rtl::Format(SCanNotSyncLangFile, {target}));
     // Both files keep a copy until the switch is complete.
     const UnicodeString nativeBackup = GetNativeBackupName();
     const UnicodeString targetBackup = rtl::ChangeFileExt(target, u".ln_");

@@ -332,6 +332,7 @@ void TComponent::DestroyComponents() {
         components_.pop_back();
         last->owner_ = nullptr;
         NotifyOwned(last.get(), opRemove);
+        last->BeforeDestruction();
         last.reset();
     }
 }

@@ -133,7 +133,9 @@ template <class Sig> class TEvent : public std::function<Sig> {
   public:
     TEvent() = default;
     template <class F>
-    requires std::is_constructible_v<std::function<Sig>, F> TEvent& operator=(F&& f) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> &&
+             std::is_constructible_v<std::function<Sig>, F>) TEvent&
+    operator=(F&& f) {
         std::function<Sig>::operator=(std::forward<F>(f));
         handler_.clear();
         return *this;
@@ -329,6 +331,10 @@ class TComponent : public TPersistent {
     // Runs once a component made through its class (TClassInfo::CreateComponent) is complete:
     // forms, frames and data modules read their form resources here.
     virtual void AfterConstruction() {}
+    // Runs while the whole object still stands, before an owner frees it (DestroyComponents)
+    // or a form frees itself: forms and data modules fire OnDestroy here, which a destructor
+    // could not do once the derived part is gone. A component deleted directly skips it.
+    virtual void BeforeDestruction() { state_.Include(csDestroying); }
 
     TComponentState ComponentState() const { return state_; }
     void SetComponentState(TComponentState state) { state_ = state; }

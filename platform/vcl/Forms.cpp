@@ -93,8 +93,6 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner) {
 }
 
 TCustomForm::~TCustomForm() {
-    if (!ComponentState().Contains(csLoading))
-        FireNotify(OnDestroy, this);
     if (Screen)
         Screen->RemoveForm(this);
 }
@@ -138,8 +136,15 @@ void TCustomForm::Close() {
         Application->Terminate();
     if (action == caHide || action == caFree)
         Hide();
-    if (action == caFree)
+    if (action == caFree) {
+        BeforeDestruction();
         delete this;
+    }
+}
+
+void TCustomForm::BeforeDestruction() {
+    TScrollingWinControl::BeforeDestruction();
+    FireNotify(OnDestroy, this);
 }
 
 void TCustomForm::AfterConstruction() {
@@ -222,9 +227,13 @@ TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {
 }
 
 TDataModule::~TDataModule() {
-    FireNotify(OnDestroy, this);
     if (Screen)
         Screen->RemoveDataModule(this);
+}
+
+void TDataModule::BeforeDestruction() {
+    TComponent::BeforeDestruction();
+    FireNotify(OnDestroy, this);
 }
 
 void TDataModule::AfterConstruction() {

@@ -132,6 +132,7 @@ class TCustomForm : public TScrollingWinControl {
     void Close();
 
     void AfterConstruction() override;
+    void BeforeDestruction() override;
     void DefineProperties(TFiler& filer) override;
     // The client size as streamed (ClientWidth, ClientHeight), else the form's size.
     int ClientAreaWidth() const override { return clientWidth_ > 0 ? clientWidth_ : Width(); }
@@ -196,6 +197,7 @@ class TDataModule : public TComponent {
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     void AfterConstruction() override;
+    void BeforeDestruction() override;
     // The designer's size and offset entries, kept as read.
     void DefineProperties(TFiler& filer) override;
 

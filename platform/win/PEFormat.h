@@ -201,6 +201,19 @@ inline constexpr uint16_t V_IMAGE_DOS_SIGNATURE = 0x5A4D;    // "MZ"
 inline constexpr uint32_t V_IMAGE_NT_SIGNATURE = 0x00004550; // "PE\0\0"
 inline constexpr uint16_t V_IMAGE_NT_OPTIONAL_HDR32_MAGIC = 0x10B;
 inline constexpr uint16_t V_IMAGE_NT_OPTIONAL_HDR64_MAGIC = 0x20B;
+// File header: the machine and the characteristics flags.
+inline constexpr uint16_t V_IMAGE_FILE_MACHINE_I386 = 0x014C;
+inline constexpr uint16_t V_IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
+inline constexpr uint16_t V_IMAGE_FILE_LINE_NUMS_STRIPPED = 0x0004;
+inline constexpr uint16_t V_IMAGE_FILE_LOCAL_SYMS_STRIPPED = 0x0008;
+inline constexpr uint16_t V_IMAGE_FILE_BYTES_REVERSED_LO = 0x0080;
+inline constexpr uint16_t V_IMAGE_FILE_32BIT_MACHINE = 0x0100;
+inline constexpr uint16_t V_IMAGE_FILE_DLL = 0x2000;
+inline constexpr uint16_t V_IMAGE_FILE_BYTES_REVERSED_HI = 0x8000;
+// Optional header: the graphical subsystem.
+inline constexpr uint16_t V_IMAGE_SUBSYSTEM_WINDOWS_GUI = 2;
+// Section header: the section can be read.
+inline constexpr uint32_t V_IMAGE_SCN_MEM_READ = 0x40000000;
 // Bit 31 of a directory entry's Name (a name string follows) or OffsetToData (a subdirectory).
 inline constexpr uint32_t V_IMAGE_RESOURCE_HIGH_BIT = 0x80000000u;
 

@@ -128,6 +128,18 @@ std::string FixturePath(const std::string& relative) {
     return std::string(VP_FIXTURES) + "/" + relative;
 }
 
+std::string FixtureCopy(const std::string& relative) {
+    // The copy keeps the fixture's name: units look modules up by it.
+    const std::string copy = ProgramDir().Path("fixtures/" + relative);
+    if (!std::filesystem::exists(copy)) {
+        std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+        const std::string part = copy + ".part";
+        WriteBytes(part, ReadBytes(FixturePath(relative)));
+        std::filesystem::rename(part, copy);
+    }
+    return copy;
+}
+
 std::string SourcePath(const std::string& relative) {
     return std::string(VP_SOURCE_DIR) + "/" + relative;
 }

@@ -53,6 +53,10 @@ void WriteText(const std::string& path, const std::string& text);
 
 // tests/fixtures joined with Relative, and the source tree joined with Relative.
 std::string FixturePath(const std::string& relative);
+// The program's own copy of a fixture, made on first use in ProgramDir(). Tests open this
+// copy whenever the unit opens the file with share modes, so test processes that run at the
+// same time never meet on the committed file.
+std::string FixtureCopy(const std::string& relative);
 std::string SourcePath(const std::string& relative);
 
 // The wine loader (/usr/lib/wine/wine64, else wine64 on PATH); "" when there is none.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
 #include "runtime/LocCommon.h"
+#include "runtime/LocLangFile.h"
 
 using namespace idiomatix;
 using vcl::TFormObject;
@@ -393,6 +396,7 @@ end
     ASSERT_NE(numbered, nullptr);
     EXPECT_EQ(numbered->ID(), 41);
     EXPECT_EQ(ids.storage.MaxExtItemID(), 41);
+    EXPECT_EQ(ids.proc.MaxExtItemID, 41);
     EXPECT_EQ(ids.proc.MaxPropID, 2); // the two DisplayLabel properties only
 
     // A form outside the project, read for another language, only marks what it finds.
@@ -409,6 +413,45 @@ end
     EXPECT_EQ(kept->MainValue()->Value(), u"Old");
     EXPECT_TRUE(kept->Used());
     EXPECT_EQ(other.storage.Forms().FindByName(u"MainForm")->Attributes() & 1, 0);
+}
+
+// The counter travels through the native file's ExtItemMaxID: after the memo with the highest
+// ID is deleted and the file reloaded, a new memo still gets a fresh ID.
+TEST(LocFormProc, AMemoIDOfADeletedItemIsNotGivenAgain) {
+    auto report = [](std::initializer_list<const char*> memos) {
+        std::string text = "object MainForm: TMainForm\n  object Report: TfrxReport\n";
+        for (const char* m : memos)
+            text += std::string("    object ") + m + ": TfrxMemoView\n      Memo.UTF8W = '" + m +
+                    " text'\n    end\n";
+        return Binary(text + "  end\nend\n");
+    };
+    testsupport::TTempDir dir;
+    const UnicodeString file = rtl::Utf8ToUnicode(dir.Path("app.ntv.lng"));
+    // One run of the refresh: load the native file, collect, drop what is gone, save.
+    auto run = [&](const rtl::TBytes& form, bool firstRun) {
+        Fixture f;
+        TLangFile native(file, false);
+        if (!firstRun)
+            native.Load(&f.storage, -1, {});
+        native.SetIsNative(true);
+        f.storage.MarkAll(false);
+        f.proc.MaxExtItemID = native.ExtItemMaxID();
+        f.Collect(form);
+        f.storage.Forms().DeleteUnusedItems();
+        f.storage.ExtGroups().DeleteUnusedItems();
+        native.SetExtItemMaxID(f.proc.MaxExtItemID);
+        native.Save(&f.storage, 0, false);
+        std::map<std::string, int> ids;
+        const TLocExtItemList& items =
+            f.storage.ExtGroups().FindByName(u"FRFORM:MainForm:Report")->ExtItems();
+        for (int i = 0; i < items.Count(); ++i)
+            ids[rtl::UnicodeToUtf8(items.Items(i)->Name())] = items.Items(i)->ID();
+        return ids;
+    };
+    using Ids = std::map<std::string, int>;
+    EXPECT_EQ(run(report({"Memo1", "Memo2"}), true), (Ids{{"Memo1.Text", 1}, {"Memo2.Text", 2}}));
+    EXPECT_EQ(run(report({"Memo1"}), false), (Ids{{"Memo1.Text", 1}}));
+    EXPECT_EQ(run(report({"Memo1", "Memo3"}), false), (Ids{{"Memo1.Text", 1}, {"Memo3.Text", 3}}));
 }
 
 TEST(LocFormProc, NestingIsLimited) {

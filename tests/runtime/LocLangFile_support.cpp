@@ -24,7 +24,7 @@ std::string LangFileErrorOf(const std::function<void()>& f) {
 }
 
 UnicodeString FixturePath(const std::string& relative) {
-    return rtl::Utf8ToUnicode(testsupport::FixturePath(relative));
+    return rtl::Utf8ToUnicode(testsupport::FixtureCopy(relative));
 }
 
 TBytes ReadBytes(const UnicodeString& path) {

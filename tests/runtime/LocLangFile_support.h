@@ -23,6 +23,7 @@ std::string U8(const UnicodeString& s);
 // Runs F and returns the message of the language-file error it raises ("" when none).
 std::string LangFileErrorOf(const std::function<void()>& f);
 
+// The program's own copy of a fixture of tests/fixtures (files are opened with share modes).
 UnicodeString FixturePath(const std::string& relative);
 TBytes ReadBytes(const UnicodeString& path);
 void WriteBytes(const UnicodeString& path, const TBytes& bytes);

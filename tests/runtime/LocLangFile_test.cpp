@@ -116,14 +116,16 @@ const std::vector<TValueCase> kNative7 = {
 // ---- golden files written from the layout by tests/runtime/langfile_golden.py ----
 
 TEST(LangFileGolden, CommittedFixturesAreWhatTheScriptWrites) {
-    if (std::system("python3 --version >/dev/null 2>&1") != 0)
+    if (!testsupport::HasTool("python3"))
         GTEST_SKIP() << "python3 missing";
     TTempDir dir;
-    const std::string command = "python3 '" + std::string(VP_SOURCE_DIR) +
-                                "/tests/runtime/langfile_golden.py' '" + dir.Dir() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const char* name : {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng",
-                             "v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
+    ASSERT_EQ(
+        testsupport::RunProgram(
+            {"python3", testsupport::SourcePath("tests/runtime/langfile_golden.py"), dir.Dir()}),
+        0);
+    for (const char* name :
+         {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng", "v2_native.lng",
+          "v3_native.lng", "v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadBytes(dir.Path(name)),
                   ReadBytes(lftest::FixturePath(std::string("langfile/") + name)));
@@ -241,22 +243,37 @@ TEST(LangFileGolden, Version7LoadAndSaveIsByteIdentical) {
     EXPECT_EQ(Decompressed(saved), original);
 }
 
-TEST(LangFileGolden, Formats4To6LoadAndSaveByteForByte) {
-    // Format 4 has no build, 5 keeps 16-bit string lengths, 6 has compact lengths but no groups.
+TEST(LangFileGolden, Formats2To6LoadAndFrom4OnSaveByteForByte) {
+    // Format 2 has attribute words, 3 the based-on language, 4 stores numbers but no build, 5
+    // keeps 16-bit string lengths, 6 has compact lengths but no groups.
     const std::vector<TValueCase> items(kNative7.begin(), kNative7.end() - 2);
     TTempDir dir;
-    for (const char* fixture : {"v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
+    for (int format = 2; format <= 6; ++format) {
+        const std::string fixture = "v" + std::to_string(format) + "_native.lng";
         SCOPED_TRACE(fixture);
         const UnicodeString path = CopyLangFixture(dir, fixture, "App.ntv.lng");
         const TBytes original = ReadBytes(path);
         TLocStorage s;
         TLangFile f(path, false);
         f.Load(&s, -1, {});
-        ExpectValues(s, 0, items);
+        std::vector<TValueCase> expected = items;
+        // Up to format 3 a number takes no bytes, so it loads without a text.
+        for (TValueCase& item : expected)
+            if (format <= 3 && (item.type == ptInteger || item.type == ptFloat))
+                item.text = u"";
+        ExpectValues(s, 0, expected);
         EXPECT_EQ(s.ExtGroups().Count(), 0);
-        EXPECT_EQ(f.Build(), fixture[1] == '4' ? 0u : 2u);
+        EXPECT_EQ(f.FormatVersion(), format);
+        EXPECT_EQ(f.Attributes(), 1);
+        EXPECT_EQ(f.Build(), format <= 4 ? 0u : 2u);
+        EXPECT_EQ(f.BasedOnLangID(), 0);
         f.Save(&s, 0, false);
-        EXPECT_EQ(ReadBytes(path), original);
+        if (format >= 4) {
+            EXPECT_EQ(ReadBytes(path), original);
+        } else {
+            // Saving writes at least format 4.
+            EXPECT_EQ(TLangFile(path, true).FormatVersion(), 4);
+        }
     }
 }
 
@@ -876,7 +893,7 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     p.FindConstant(u"MainUnit", u"SHello")->Values().Items(1)->SetValue(u"Servus");
     TLangFile* de = p.LangFiles().Items(1);
     de->SetModified(true);
-    p.SaveLanguage(1);
+    EXPECT_TRUE(p.SaveLanguage(1));
     EXPECT_FALSE(de->Modified());
     TLangFile check(german, true);
     // The native file's format (it has groups, so 7) and version.
@@ -891,7 +908,7 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     check.Load(&again, 1, {});
     EXPECT_EQ(U8(again.FindConstant(u"MainUnit", u"SHello")->Values().Items(1)->Value()), "Servus");
 
-    // A file opened read-only raises and keeps its bytes.
+    // A file opened read-only is skipped, and the caller is told so.
     TLangFileProject q;
     q.Open(native, false, true);
     const UnicodeString swiss = WriteLanguage("App.dch.lng", 0x0807, 0x0407, u"Hoi");
@@ -899,10 +916,12 @@ TEST_F(LangFileProjectTest, SaveLanguage) {
     q.OpenLanguage(swiss, true);
     TLangFile* ch = q.LangFiles().Items(1);
     ch->SetBuild(5);
-    EXPECT_EQ(LangFileErrorOf([&] { q.SaveLanguage(1); }),
-              "Could not save language file\rFile \"" + U8(swiss) + "\" was opened as read-only");
+    ch->SetModified(true);
+    EXPECT_FALSE(q.SaveLanguage(1));
     EXPECT_EQ(ReadBytes(swiss), before);
-    // Nothing of the refused file changed: not the native version, not its build.
+    // Nothing of the skipped file changed: not the native version, not its build, and it is
+    // still to be saved.
+    EXPECT_TRUE(ch->Modified());
     EXPECT_EQ(ch->Version(), 0);
     EXPECT_EQ(ch->Build(), 5u);
 }
@@ -913,17 +932,21 @@ TEST_F(LangFileProjectTest, ExternalGroupsRaiseAnOldNativeFormat) {
     p.Open(native, false, false);
     p.LangFiles().Items(0)->SetFormatVersion(6);
     p.OpenLanguage(german, false);
-    p.SaveLanguage(1);
+    EXPECT_TRUE(p.SaveLanguage(1));
     EXPECT_EQ(TLangFile(german, true).FormatVersion(), 7);
 }
 
-TEST_F(LangFileProjectTest, GetLangIndexComparesFullPaths) {
+// A bare file name (as a folder search gives it) is taken from the native file's folder, not
+// from the current one.
+TEST_F(LangFileProjectTest, GetLangIndexComparesFullPathsAndFindsBareNamesBesideTheNativeFile) {
     TLangFileProject p;
     p.Open(native, false, false);
     p.OpenLanguage(german, false);
     EXPECT_EQ(p.GetLangIndex(german), 1);
     EXPECT_EQ(p.GetLangIndex(rtl::U(dir.Dir()) + u"/./App.DEU.lng"), 1);
-    EXPECT_EQ(p.GetLangIndex(u"App.deu.lng"), -1);
+    ASSERT_NE(rtl::ExpandFileName(u"App.deu.lng"), german) << "the test runs elsewhere";
+    EXPECT_EQ(p.GetLangIndex(u"App.deu.lng"), 1);
+    EXPECT_EQ(p.GetLangIndex(u"App.fra.lng"), -1);
     EXPECT_TRUE(p.LangAlreadyOpen(native));
     EXPECT_FALSE(p.LangAlreadyOpen(dir.Path("other/App.deu.lng")));
 }

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/UString.h"
 
 namespace pefix {
 
+// The test program's own copy of the fixture (the readers open images with share modes).
 inline rtl::UnicodeString Path(const char* name) {
-    return rtl::U(std::string(VP_FIXTURES) + "/pe/" + name);
+    return rtl::U(testsupport::FixtureCopy(std::string("pe/") + name));
 }
 
 inline const std::map<int, std::u16string>& Strings() {

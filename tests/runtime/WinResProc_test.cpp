@@ -279,6 +279,20 @@ TEST(WinResProc, RCDataEntriesAreSortedForLookUp) {
     EXPECT_THROW(DllImage(*set), rtl::EConvertError);
 }
 
+// A name longer than its 16-bit length can count would give a directory that reads back
+// wrong; the layout refuses it before anything is written.
+TEST(WinResProc, ANameLongerThanADirectoryCanCountIsRefused) {
+    auto set = NewSet();
+    auto* data = static_cast<TResRCData*>(set->AddBlock(std::make_unique<TResRCData>()));
+    data->Add(UnicodeString(0x10001, u'N'), false)->Data().WriteBuffer("x", 1);
+    try {
+        DllImage(*set);
+        FAIL() << "the image was written";
+    } catch (const EResError& e) {
+        EXPECT_EQ(e.Message(), SResourceNameTooLong);
+    }
+}
+
 TEST(WinResProc, ProgressSteps) {
     auto set = NewSet();
     set->AddBlock(std::make_unique<TResString>());

@@ -6,9 +6,11 @@ writer, into tests/fixtures/langfile/ (or the folder given as the first argument
   v7_native_z.lng  the same bytes LZV-compressed (literal runs and one back-reference)
   v5_german.lng    German translation of v7_native, format 5 (16-bit string lengths)
   v1_native.lng    native file, format 1: no attribute words, build, based-on or groups
-  v4_native.lng, v5_native.lng, v6_native.lng
-                   v7_native without its groups in formats 4 (no build), 5 (16-bit string
-                   lengths) and 6 (compact lengths, no groups)
+  v2_native.lng ... v6_native.lng
+                   v7_native without its groups in formats 2 (attribute words, but no
+                   based-on language and no bytes for numbers), 3 (based-on language),
+                   4 (numbers stored, no build), 5 (16-bit string lengths) and 6 (compact
+                   lengths, no groups)
 """
 import os
 import struct
@@ -223,7 +225,7 @@ def main():
         'v5_german.lng': v5_german(),
         'v1_native.lng': v1_native(),
     }
-    for v in (4, 5, 6):
+    for v in (2, 3, 4, 5, 6):
         files['v%d_native.lng' % v] = native(v)
     for name, data in files.items():
         with open(os.path.join(folder, name), 'wb') as f:

@@ -1,8 +1,15 @@
 // Table engine: file layouts, memo chains, field values, the table's operations, damaged files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
@@ -826,31 +833,94 @@ struct TDamage {
 
 } // namespace
 
+// Each damage raises its message with the offset and the name of the check that refused it.
 TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
     const size_t start = 135 + 2 * 109, recSize = 18 + 4 + 4;
-    const TDamage damages[] = {
-        {"truncated header", [](TBytes& t, TBytes&) { t.resize(100); }},
-        {"signature", [](TBytes& t, TBytes&) { t[0] = 'x'; }},
-        {"future version", [](TBytes& t, TBytes&) { PutU16(t, 3, 7); }},
-        {"record size", [](TBytes& t, TBytes&) { PutU16(t, 82, 30); }},
-        {"field count", [](TBytes& t, TBytes&) { PutU16(t, 84, 400); }},
-        {"slot count beyond the file", [](TBytes& t, TBytes&) { PutI32(t, 78, 1000000); }},
-        {"chain end beyond the slots", [](TBytes& t, TBytes&) { PutI32(t, 90, 99); }},
-        {"record count above slot count", [](TBytes& t, TBytes&) { PutI32(t, 74, 5); }},
-        {"field type", [](TBytes& t, TBytes&) { t[135 + 33] = 99; }},
-        {"truncated slots", [](TBytes& t, TBytes&) { t.resize(t.size() - 3); }},
-        {"memo version", [](TBytes&, TBytes& m) { PutI32(m, 0, 2); }},
-        {"memo block size", [](TBytes&, TBytes& m) { PutI32(m, 12, 14); }},
-        {"memo block count", [](TBytes&, TBytes& m) { PutI32(m, 8, 1 << 30); }},
-        {"memo truncated", [](TBytes&, TBytes& m) { m.resize(m.size() - 1); }},
-        {"memo block number of the first record",
-         [=](TBytes& t, TBytes&) { PutI32(t, start + recSize + 18 + 4, 1 << 20); }},
-        {"memo chain loop", [](TBytes&, TBytes& m) { PutI32(m, 61 + 10, 1); }},
-        {"memo size beyond the file", [](TBytes&, TBytes& m) { PutI32(m, 61 + 6, INT32_MAX); }},
-        {"info block", [](TBytes& t, TBytes&) { PutI32(t, 106, 77); }},
+    const std::string header = "Error during header reading",
+                      memoHeader = "Error during memo header reading";
+    const std::string chain = "Memo chain starting at block 1 is broken";
+    const struct {
+        TDamage damage;
+        std::string message;
+        uint64_t offset;
+        const char* check;
+    } cases[] = {
+        {{"truncated header", [](TBytes& t, TBytes&) { t.resize(100); }}, header, 0, "header"},
+        {{"signature", [](TBytes& t, TBytes&) { t[0] = 'x'; }}, header, 0, "Signature"},
+        {{"future version", [](TBytes& t, TBytes&) { PutU16(t, 3, 7); }}, header, 3, "Version"},
+        {{"record size", [](TBytes& t, TBytes&) { PutU16(t, 82, 30); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"record size below its header", [](TBytes& t, TBytes&) { PutU16(t, 82, 17); }},
+         header,
+         82,
+         "RecSize"},
+        {{"field count", [](TBytes& t, TBytes&) { PutU16(t, 84, 400); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"slot count beyond the file", [](TBytes& t, TBytes&) { PutI32(t, 78, 1000000); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"chain end beyond the slots", [](TBytes& t, TBytes&) { PutI32(t, 90, 99); }},
+         header,
+         90,
+         "LastRec"},
+        {{"record count above slot count", [](TBytes& t, TBytes&) { PutI32(t, 74, 5); }},
+         header,
+         74,
+         "RecCount"},
+        {{"field type", [](TBytes& t, TBytes&) { t[135 + 33] = 99; }},
+         "Error during structure reading",
+         135 + 33,
+         "type"},
+        {{"field size", [](TBytes& t, TBytes&) { t[135 + 109 + 33] = dtFloat; }},
+         "Error during structure reading",
+         82,
+         "RecSize of the fields"},
+        {{"truncated slots", [](TBytes& t, TBytes&) { t.resize(t.size() - 3); }},
+         header,
+         78,
+         "slots beyond the file"},
+        {{"memo version", [](TBytes&, TBytes& m) { PutI32(m, 0, 2); }}, memoHeader, 0, "Version"},
+        {{"memo block size", [](TBytes&, TBytes& m) { PutI32(m, 12, 14); }},
+         memoHeader,
+         12,
+         "BlockSize"},
+        {{"memo block count", [](TBytes&, TBytes& m) { PutI32(m, 8, 1 << 30); }},
+         memoHeader,
+         8,
+         "blocks beyond the file"},
+        {{"memo truncated", [](TBytes&, TBytes& m) { m.resize(m.size() - 1); }},
+         memoHeader,
+         8,
+         "blocks beyond the file"},
+        {{"memo free chain end", [](TBytes&, TBytes& m) { PutI32(m, 24, 9); }},
+         memoHeader,
+         24,
+         "LastEmpty"},
+        {{"memo block number of the first record",
+          [=](TBytes& t, TBytes&) { PutI32(t, start + recSize + 18 + 4, 1 << 20); }},
+         "Wrong memo block number: \"1048576\"",
+         start + recSize + 18 + 4,
+         "memo block number"},
+        {{"memo chain loop", [](TBytes&, TBytes& m) { PutI32(m, 61 + 10, 1); }},
+         chain,
+         61 + 6,
+         "DataSize of a later block"},
+        {{"memo size beyond the file", [](TBytes&, TBytes& m) { PutI32(m, 61 + 6, INT32_MAX); }},
+         chain,
+         61 + 6,
+         "DataSize beyond the file"},
+        {{"info block", [](TBytes& t, TBytes&) { PutI32(t, 106, 77); }},
+         "Wrong memo block number: \"77\"",
+         106,
+         "InfoBlock"},
     };
-    for (const TDamage& d : damages) {
-        SCOPED_TRACE(d.name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage.name);
         TScratch dir;
         {
             auto t = MakeTable(dir, "d", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}}, 40);
@@ -858,7 +928,7 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
             AppendText(*t, "M", "second");
         }
         TBytes table = ReadAll(dir.File("d.vdb")), memo = ReadAll(dir.File("d.mem"));
-        d.apply(table, memo);
+        c.damage.apply(table, memo);
         WriteAll(dir.File("d.vdb"), table);
         WriteAll(dir.File("d.mem"), memo);
         TVTable t;
@@ -870,8 +940,11 @@ TEST(VBaseDamage, DamagedFilesRaiseAndLeaveTheTableClosed) {
             // Opened: the damage is in a value, so reading every value must raise.
             for (t.First(); !t.IsEOF(); t.Next())
                 (void)t.FieldByName("M")->AsString();
-        } catch (const EVBaseError&) {
+        } catch (const EVBaseError& e) {
             raised = true;
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.Offset(), c.offset);
+            EXPECT_EQ(e.What(), c.check);
         }
         EXPECT_TRUE(raised);
         if (!t.Active()) {
@@ -1312,10 +1385,283 @@ TEST(VBaseDamage, AChainThatGoesRoundRaisesAndOneStaleLinkDoesNot) {
         t.SetTableName(u"t.lr");
         t.Open();
         if (c.walked == 0) {
-            EXPECT_EQ(ExpectVBaseError([&] { c.walk(t); }),
-                      "Record chain of table \"t.lr\" is broken");
+            try {
+                c.walk(t);
+                ADD_FAILURE() << "no error";
+            } catch (const EVBaseError& e) {
+                EXPECT_STREQ(e.what(), "Record chain of table \"t.lr\" is broken");
+                const bool forward = c.walk == WalkToEnd;
+                EXPECT_EQ(e.What(), forward ? "Next" : "Prior");
+                EXPECT_EQ(e.Offset() % size_t(recSize),
+                          (size_t(dataStart) + (forward ? NextOffset : PriorOffset)) %
+                              size_t(recSize));
+            }
         } else {
             EXPECT_EQ(c.walk(t), c.walked);
         }
     }
+}
+
+// ---------------------------------------------------------------- rollback journal
+
+namespace {
+
+// A table of a few records with memo values, closed; the bytes of both files.
+struct TJournalFixture {
+    TScratch dir;
+    TBytes table, memo;
+    TJournalFixture() {
+        auto t = MakeTable(dir, "j.lr", {{"ID", dtAutoInc, 0}, {"Note", dtWideMemo, 0}}, 40);
+        for (int i = 0; i < 6; ++i) {
+            t->Append();
+            t->FieldByName("Note")->SetAsWideString(u"note " + rtl::IntToStr(i) +
+                                                    u" that runs over several blocks");
+            t->Post();
+        }
+        t->SetBookmark(3);
+        t->Delete();
+        t->Close();
+        // Damage for Repair to mend: the record chain loses its links.
+        TBytes raw = ReadAll(dir.File("j.lr"));
+        PutI32(raw, 135 + 2 * 109 + 26 * 2 + 14, 0);
+        WriteAll(dir.File("j.lr"), raw);
+        table = ReadAll(dir.File("j.lr"));
+        memo = ReadAll(dir.File("j.mem"));
+    }
+    std::unique_ptr<TVTable> Open() const {
+        auto t = std::make_unique<TVTable>();
+        t->SetDatabaseName(dir.Dir());
+        t->SetTableName(u"j.lr");
+        t->Open();
+        return t;
+    }
+    bool Unchanged() const {
+        return ReadAll(dir.File("j.lr")) == table && ReadAll(dir.File("j.mem")) == memo;
+    }
+    bool JournalExists() const { return rtl::FileExists(dir.Dir() + u"/j.lr.jnl"); }
+};
+
+uint32_t JournalCheck(const TBytes& b) {
+    uint32_t h = 2166136261u;
+    for (uint8_t c : b)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// One journal record: kind, payload size, payload, check.
+void PutJournalRecord(TBytes& journal, uint8_t kind, const TBytes& payload) {
+    TBytes r{kind};
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(payload.size() >> (8 * i)));
+    r.insert(r.end(), payload.begin(), payload.end());
+    const uint32_t check = JournalCheck(r);
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(check >> (8 * i)));
+    journal.insert(journal.end(), r.begin(), r.end());
+}
+
+TBytes JournalName(const std::string& name) {
+    TBytes b{uint8_t(name.size()), 0};
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+}
+
+} // namespace
+
+// An operation that fails half-way puts back every byte it wrote, and leaves no journal.
+TEST(VBaseJournal, AFailedOperationLeavesTheFilesAsTheyWere) {
+    TJournalFixture f;
+    auto t = f.Open();
+    int calls = 0;
+    t->OnProgress = [&](rtl::TObject*, int, int, bool&) {
+        if (++calls == 3) {
+            EXPECT_TRUE(f.JournalExists());
+            throw EVBaseError(UnicodeString(u"stopped"));
+        }
+    };
+    EXPECT_EQ(ExpectVBaseError([&] { t->Repair(); }), "stopped");
+    EXPECT_TRUE(f.Unchanged());
+    EXPECT_FALSE(f.JournalExists());
+    // The table goes on from its state before the operation.
+    t->OnProgress = nullptr;
+    t->Append();
+    t->Post();
+    EXPECT_EQ(t->RecordCount(), 6);
+    t->Close();
+    EXPECT_FALSE(f.JournalExists());
+}
+
+// A process killed inside an operation leaves its journal; the next open puts the old bytes
+// back before it reads anything, and removes the journal.
+TEST(VBaseJournal, TheNextOpenPutsBackWhatAKilledOperationWrote) {
+    TJournalFixture f;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto t = f.Open();
+        int calls = 0;
+        t->OnProgress = [&](rtl::TObject*, int, int, bool&) {
+            if (++calls == 4)
+                ::raise(SIGKILL);
+        };
+        t->Repair();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(f.JournalExists());
+    EXPECT_FALSE(f.Unchanged());
+    // A reader does the same as a writer would.
+    {
+        TVTable reader;
+        reader.SetDatabaseName(f.dir.Dir());
+        reader.SetTableName(u"j.lr");
+        reader.SetReadOnly(true);
+        reader.Open();
+    }
+    EXPECT_TRUE(f.Unchanged());
+    EXPECT_FALSE(f.JournalExists());
+}
+
+// While an operation runs, its journal is held: a second writer is refused with the open
+// error, a reader opens and leaves the journal alone.
+TEST(VBaseJournal, AJournalInUseIsLeftAlone) {
+    TJournalFixture f;
+    auto t = f.Open();
+    t->Close();
+    t->Open();
+    bool checked = false;
+    t->OnProgress = [&](rtl::TObject*, int, int, bool&) {
+        if (checked)
+            return;
+        checked = true;
+        ASSERT_TRUE(f.JournalExists());
+        TVTable writer;
+        writer.SetDatabaseName(f.dir.Dir());
+        writer.SetTableName(u"j.lr");
+        EXPECT_EQ(ExpectVBaseError([&] { writer.Open(); }),
+                  "Can not open file \"" + f.dir.Path() + "/j.lr\"");
+        TVTable reader;
+        reader.SetDatabaseName(f.dir.Dir());
+        reader.SetTableName(u"j.lr");
+        reader.SetReadOnly(true);
+        reader.Open();
+        EXPECT_TRUE(f.JournalExists());
+    };
+    t->Repair();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(f.JournalExists());
+    t->Close();
+    Checked(f.dir.File("j.lr"));
+}
+
+TBytes JournalFile(uint8_t id, int64_t originalSize, const std::string& name) {
+    TBytes b{id};
+    for (int i = 0; i < 8; ++i)
+        b.push_back(uint8_t(uint64_t(originalSize) >> (8 * i)));
+    const TBytes n = JournalName(name);
+    b.insert(b.end(), n.begin(), n.end());
+    return b;
+}
+
+// A journal is outside data: its names are taken only as names in the table's own folder, and
+// a record that names anything else ends it.
+TEST(VBaseJournal, NamesOutsideTheFolderAreNotFollowed) {
+    TJournalFixture f;
+    const std::string victim = f.dir.File("sub");
+    ::mkdir(victim.c_str(), 0700);
+    WriteAll(victim + "/victim", TBytes{1, 2, 3});
+    TBytes journal{'V', 'T', 'J', '1'};
+    PutJournalRecord(journal, 1, JournalName("j.lr.jnl"));
+    PutJournalRecord(journal, 5, JournalName("sub/victim"));
+    PutJournalRecord(journal, 5, JournalName("j.mem")); // behind the bad record: never read
+    WriteAll(f.dir.File("j.lr.jnl"), journal);
+    auto t = f.Open();
+    EXPECT_FALSE(f.JournalExists());
+    EXPECT_EQ(ReadAll(victim + "/victim"), (TBytes{1, 2, 3}));
+    EXPECT_TRUE(rtl::FileExists(f.dir.Dir() + u"/j.mem"));
+}
+
+// Inside the folder, a journal may name only the files of its table; one that names another
+// file, or a size its bytes cannot account for, is refused whole and the table stays closed.
+TEST(VBaseJournal, AJournalThatNamesOtherFilesIsRefused) {
+    const struct {
+        const char* what;
+        uint8_t kind;
+        TBytes payload;
+    } cases[] = {
+        {"scratch file of another name", 5, JournalName("victim.txt")},
+        {"rename of another file", 4,
+         [] {
+             TBytes b = JournalName("victim.txt");
+             const TBytes to = JournalName("j.lr");
+             b.insert(b.end(), to.begin(), to.end());
+             return b;
+         }()},
+        {"bytes of another file", 2, JournalFile(0, 3, "victim.txt")},
+        {"a size beyond the file", 2, JournalFile(0, int64_t(1) << 40, "j.lr")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJournalFixture f;
+        WriteAll(f.dir.File("victim.txt"), TBytes{1, 2, 3});
+        TBytes journal{'V', 'T', 'J', '1'};
+        PutJournalRecord(journal, 1, JournalName("j.lr.jnl"));
+        PutJournalRecord(journal, c.kind, c.payload);
+        WriteAll(f.dir.File("j.lr.jnl"), journal);
+        TVTable t;
+        t.SetDatabaseName(f.dir.Dir());
+        t.SetTableName(u"j.lr");
+        EXPECT_EQ(ExpectVBaseError([&] { t.Open(); }), "Error during journal recovery");
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(ReadAll(f.dir.File("victim.txt")), (TBytes{1, 2, 3}));
+        EXPECT_TRUE(f.Unchanged());
+        EXPECT_TRUE(f.JournalExists());
+    }
+}
+
+// A rename onto the name of another table replaces that table whole and leaves nothing of it.
+TEST(VBaseJournal, ARenameOntoAnotherTableReplacesIt) {
+    TScratch dir;
+    auto other = MakeTable(dir, "b.lr", {{"M", dtMemo, 0}}, 40);
+    AppendText(*other, "M", "the other table");
+    other->Close();
+    auto t = MakeTable(dir, "a.lr", {{"M", dtMemo, 0}}, 40);
+    AppendText(*t, "M", "ours");
+    t->RenameTable(u"b.lr");
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->FieldByName("M")->AsString(), "ours");
+    t->Close();
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"b.lr", "b.mem"}));
+    EXPECT_EQ(Checked(dir.File("b.lr"))["records"][0]["values"]["M"], "ours");
+}
+
+// With the table synced to disk every operation still completes and leaves no journal.
+TEST(VBaseJournal, SyncingToDiskChangesNoResult) {
+    TScratch dir;
+    auto t = MakeTable(dir, "s.lr", {{"ID", dtAutoInc, 0}, {"M", dtMemo, 0}}, 40);
+    EXPECT_FALSE(t->SyncToDisk());
+    t->SetSyncToDisk(true);
+    AppendText(*t, "M", "one value over more than one block");
+    AppendText(*t, "M", "two");
+    t->First();
+    t->Delete();
+    TVFieldList schema;
+    schema.NewField("ID", dtAutoInc, 0);
+    schema.NewField("M", dtMemo, 0);
+    schema.NewField("N", dtInteger, 0);
+    t->Restructure(schema, 2);
+    t->RenameTable(u"r.lr");
+    t->Close();
+    const auto report = Checked(dir.File("r.lr"));
+    ASSERT_EQ(report["records"].size(), 1u);
+    EXPECT_EQ(report["records"][0]["values"]["M"], "two");
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"r.lr", "r.mem"}));
 }

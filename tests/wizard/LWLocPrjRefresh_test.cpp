@@ -466,11 +466,61 @@ TEST_F(SwitchNativeTest, FailedChecksChangeNothing) {
     } catch (const ELocProjectError& e) {
         EXPECT_EQ(e.Message(), u"Can not find language file for locale \"1036\"");
     }
+    // A language file that cannot be brought in step stops the switch before any rename.
+    rtl::SetFileReadOnly(folder.UPath("App.deu.lng"), true);
+    try {
+        project->SwitchNativeLangTo(1031);
+        FAIL();
+    } catch (const ELocProjectError& e) {
+        EXPECT_EQ(e.Message(), u"Can not switch the native language: file \"" +
+                                   folder.UPath("App.deu.lng") + u"\" could not be synchronized");
+    }
+    rtl::SetFileReadOnly(folder.UPath("App.deu.lng"), false);
     folder.Write("App.EN.lng", "in the way");
     EXPECT_THROW(project->SwitchNativeLangTo(1031), ELocProjectError);
     EXPECT_EQ(testsupport::ReadBytes(folder.Path("App.ntv.lng")), native);
     EXPECT_EQ(testsupport::ReadBytes(folder.Path("App.deu.lng")), german);
     EXPECT_EQ(project->NativeLocale(), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RefreshTest, ReportsAndFormFilesJoinTheNativeFile) {
+    folder.Write("rb/Invoice.rtm",
+                 "object ppReport1: TppReport\n  Caption = 'Invoice report'\nend\n");
+    folder.Write("Reports/sub/a.fr3",
+                 "<TfrxReport><TfrxMemoView Name=\"Memo1\" Text=\"Total\"/></TfrxReport>");
+    auto p = Open();
+    p->SetProcessRBFiles(true);
+    p->SetRBFilesPath(u"rb");
+    p->SetProcessFRFiles(true);
+    p->SetFRFilesPath(u"Reports");
+    Refresh(*p);
+    auto s = LoadNative();
+    idiomatix::TLocForm* report = s->Forms().FindByName(u"Invoice");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Attributes() & 2, 2);
+    EXPECT_EQ(s->FindProperty(u"Invoice", u"", u"Caption")->MainValue()->Value(),
+              u"Invoice report");
+    ASSERT_NE(s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text"), nullptr);
+    EXPECT_GE(p->NativeLF()->ExtItemMaxID(),
+              s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text")->ID());
+
+    // The form files of the project, read into an open storage.
+    p->PrjForms().Add(folder.UPath("Main.dfm"));
+    p->BeginUpdate(false);
+    p->RefreshDFMs();
+    EXPECT_NE(p->LangResource()->FindProperty(u"MainForm", u"OkButton", u"Caption"), nullptr);
+    p->EndUpdate(false);
+}
+
+TEST_F(RefreshTest, CachesListTheExecutablesFormsAndTheMapsUnits) {
+    auto p = Open();
+    EXPECT_EQ(p->GetAllProjectForms().Text(), u"MainForm\r\n");
+    p->PrjUnits().Add(folder.UPath("Main.pas"));
+    EXPECT_EQ(p->GetAllProjectUnits().Text(), u"Main\r\n");
 }
 
 } // namespace

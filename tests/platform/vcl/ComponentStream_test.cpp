@@ -95,7 +95,11 @@ TEST(ComponentStreamTest, EventsBindToTheRootsHandlersByNameAndAreWrittenBackAsI
     EXPECT_NE(written.find("OnClick = OkClick\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("OnClick = NoSuchHandler\r\n"), std::string::npos) << written;
 
-    // A callable assigned in code has no handler name and is not written.
+    // A copy keeps the binding; a callable assigned in code has no handler name and is not
+    // written.
+    vcl::TNotifyEvent copy;
+    copy = a->OnClick;
+    EXPECT_EQ(copy.HandlerName(), u"OkClick");
     a->OnClick = [](rtl::TObject*) {};
     EXPECT_TRUE(a->OnClick.HandlerName().empty());
     EXPECT_EQ(Text(&form).find("OkClick"), std::string::npos);

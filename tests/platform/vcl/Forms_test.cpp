@@ -185,6 +185,23 @@ TEST_F(FixtureAppTest, DataModulesJoinTheScreenAndKeepTheirDesignEntries) {
     EXPECT_EQ(Screen->DataModuleCount(), 0);
 }
 
+TEST_F(FixtureAppTest, OnDestroyFiresWhileTheFormIsWholeWhenItsOwnerOrItselfFreesIt) {
+    std::vector<UnicodeString> destroyed;
+    auto watch = [&](TCustomForm* f) {
+        f->OnDestroy = [&destroyed, f](rtl::TObject*) { destroyed.push_back(f->Caption()); };
+    };
+    auto* first = Application->CreateForm<TCustomerForm>();
+    auto* second = Application->CreateForm<TBaseForm>();
+    watch(first);
+    watch(second);
+    second->OnClose = [](rtl::TObject*, TCloseAction& action) { action = caFree; };
+    second->Close();
+    EXPECT_EQ(Screen->CustomFormCount(), 1);
+    Application->DestroyComponents();
+    EXPECT_EQ(destroyed, (std::vector<UnicodeString>{u"Base window", u"Customers"}));
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
 class TNoResourceForm : public TForm {
     VCL_DECLARE_CLASS(TNoResourceForm)
   public:
