@@ -41,7 +41,8 @@ class TQtForm::TFrameFilter : public QObject {
             return false;
         case QEvent::KeyPress:
             return form_.HandleKey(static_cast<QKeyEvent*>(event)->key());
-        default: return false;
+        default:
+            return false;
         }
     }
 

@@ -18,11 +18,16 @@ constexpr TMsgDlgBtn ButtonOrder[] = {mbYes,   mbYesToAll, mbNo,     mbNoToAll, 
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
     switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -31,13 +36,18 @@ QMessageBox::ButtonRole RoleOf(TMsgDlgBtn button) {
     case mbYes:
     case mbYesToAll:
     case mbOK:
-    case mbAll: return QMessageBox::AcceptRole;
+    case mbAll:
+        return QMessageBox::AcceptRole;
     case mbNo:
-    case mbNoToAll: return QMessageBox::NoRole;
+    case mbNoToAll:
+        return QMessageBox::NoRole;
     case mbCancel:
-    case mbAbort: return QMessageBox::RejectRole;
-    case mbHelp: return QMessageBox::HelpRole;
-    default: return QMessageBox::ActionRole;
+    case mbAbort:
+        return QMessageBox::RejectRole;
+    case mbHelp:
+        return QMessageBox::HelpRole;
+    default:
+        return QMessageBox::ActionRole;
     }
 }
 
@@ -67,27 +77,43 @@ void SetMessage(QMessageBox& box, const TQuestion& question) {
 
 UnicodeString DialogTypeCaption(TMsgDlgType type) {
     switch (type) {
-    case mtWarning: return SMsgDlgWarning;
-    case mtError: return SMsgDlgError;
-    case mtInformation: return SMsgDlgInformation;
-    case mtConfirmation: return SMsgDlgConfirm;
-    default: return UnicodeString();
+    case mtWarning:
+        return SMsgDlgWarning;
+    case mtError:
+        return SMsgDlgError;
+    case mtInformation:
+        return SMsgDlgInformation;
+    case mtConfirmation:
+        return SMsgDlgConfirm;
+    default:
+        return UnicodeString();
     }
 }
 
 UnicodeString ButtonCaption(TMsgDlgBtn button) {
     switch (button) {
-    case mbYes: return u"&Yes";
-    case mbNo: return u"&No";
-    case mbOK: return u"OK";
-    case mbCancel: return u"Cancel";
-    case mbAbort: return u"&Abort";
-    case mbRetry: return u"&Retry";
-    case mbIgnore: return u"&Ignore";
-    case mbAll: return u"&All";
-    case mbNoToAll: return u"N&o to All";
-    case mbYesToAll: return u"Yes to &All";
-    case mbHelp: return u"&Help";
+    case mbYes:
+        return u"&Yes";
+    case mbNo:
+        return u"&No";
+    case mbOK:
+        return u"OK";
+    case mbCancel:
+        return u"Cancel";
+    case mbAbort:
+        return u"&Abort";
+    case mbRetry:
+        return u"&Retry";
+    case mbIgnore:
+        return u"&Ignore";
+    case mbAll:
+        return u"&All";
+    case mbNoToAll:
+        return u"N&o to All";
+    case mbYesToAll:
+        return u"Yes to &All";
+    case mbHelp:
+        return u"&Help";
     }
     return UnicodeString();
 }
@@ -99,8 +125,8 @@ std::unique_ptr<QMessageBox> MakeQuestionDialog(const TQuestion& question) {
     box->setIcon(IconOf(question.DlgType));
     SetMessage(*box, question);
     TMsgDlgButtons buttons = question.Buttons.Empty() ? TMsgDlgButtons{mbOK} : question.Buttons;
-    TMsgDlgBtn defaultButton =
-        buttons.Contains(question.DefaultButton) ? question.DefaultButton : DefaultButtonOf(buttons);
+    TMsgDlgBtn defaultButton = buttons.Contains(question.DefaultButton) ? question.DefaultButton
+                                                                        : DefaultButtonOf(buttons);
     for (TMsgDlgBtn b : ButtonOrder) {
         if (!buttons.Contains(b))
             continue;

@@ -65,18 +65,30 @@ TQtQuestionHandler& QuestionHandlerInstance() {
 // System colours by index, as palette roles of the application's palette.
 QPalette::ColorRole SystemColorRole(int index) {
     switch (index) {
-    case 5: return QPalette::Base;             // clWindow
-    case 8: return QPalette::Text;             // clWindowText
-    case 13: return QPalette::Highlight;       // clHighlight
-    case 14: return QPalette::HighlightedText; // clHighlightText
-    case 15: return QPalette::Button;          // clBtnFace
-    case 16: return QPalette::Dark;            // clBtnShadow
-    case 17: return QPalette::PlaceholderText; // clGrayText
-    case 18: return QPalette::ButtonText;      // clBtnText
-    case 20: return QPalette::Light;           // clBtnHighlight
-    case 23: return QPalette::ToolTipText;     // clInfoText
-    case 24: return QPalette::ToolTipBase;     // clInfoBk
-    default: return QPalette::Window;
+    case 5:
+        return QPalette::Base; // clWindow
+    case 8:
+        return QPalette::Text; // clWindowText
+    case 13:
+        return QPalette::Highlight; // clHighlight
+    case 14:
+        return QPalette::HighlightedText; // clHighlightText
+    case 15:
+        return QPalette::Button; // clBtnFace
+    case 16:
+        return QPalette::Dark; // clBtnShadow
+    case 17:
+        return QPalette::PlaceholderText; // clGrayText
+    case 18:
+        return QPalette::ButtonText; // clBtnText
+    case 20:
+        return QPalette::Light; // clBtnHighlight
+    case 23:
+        return QPalette::ToolTipText; // clInfoText
+    case 24:
+        return QPalette::ToolTipBase; // clInfoBk
+    default:
+        return QPalette::Window;
     }
 }
 

@@ -23,9 +23,12 @@ namespace {
 
 Qt::Alignment HorizontalAlignment(TAlignment alignment) {
     switch (alignment) {
-    case taRightJustify: return Qt::AlignRight;
-    case taCenter: return Qt::AlignHCenter;
-    default: return Qt::AlignLeft;
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
     }
 }
 
@@ -116,9 +119,8 @@ class TQtButton : public TQtControl {
   public:
     explicit TQtButton(TButton& button) : TQtControl(button), button_(new QPushButton) {
         TButton* control = &button;
-        QObject::connect(button_, &QPushButton::clicked, [control] {
-            Fire([control] { control->Click(); });
-        });
+        QObject::connect(button_, &QPushButton::clicked,
+                         [control] { Fire([control] { control->Click(); }); });
         Init(button_);
     }
 
@@ -192,8 +194,7 @@ class TQtMemo : public TQtControl {
         if (memo_->toPlainText() != text)
             memo_->setPlainText(text);
         memo_->setReadOnly(c.ReadOnly());
-        memo_->setLineWrapMode(c.WordWrap() ? QPlainTextEdit::WidgetWidth
-                                            : QPlainTextEdit::NoWrap);
+        memo_->setLineWrapMode(c.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         bool horizontal = c.ScrollBars() == ssHorizontal || c.ScrollBars() == ssBoth;
         bool vertical = c.ScrollBars() == ssVertical || c.ScrollBars() == ssBoth;
         memo_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
@@ -213,7 +214,7 @@ class TQtCheckBox : public TQtControl {
         QObject::connect(box_, &QCheckBox::clicked, [this, control] {
             Qt::CheckState state = box_->checkState();
             WriteBack([&] {
-                control->SetState(state == Qt::Checked       ? cbChecked
+                control->SetState(state == Qt::Checked            ? cbChecked
                                   : state == Qt::PartiallyChecked ? cbGrayed
                                                                   : cbUnchecked);
             });
@@ -229,7 +230,7 @@ class TQtCheckBox : public TQtControl {
         QSignalBlocker block(box_);
         box_->setText(ToQString(c.Caption()));
         box_->setTristate(c.AllowGrayed());
-        box_->setCheckState(c.State() == cbChecked   ? Qt::Checked
+        box_->setCheckState(c.State() == cbChecked  ? Qt::Checked
                             : c.State() == cbGrayed ? Qt::PartiallyChecked
                                                     : Qt::Unchecked);
     }
