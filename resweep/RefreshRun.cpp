@@ -32,6 +32,8 @@ UnicodeString MessageOf(const std::exception& E) {
 
 // Whether the file is there and can be read, so that a run stops before it changes anything.
 bool FileReadable(const UnicodeString& FileName) {
+    if (!rtl::FileExists(FileName))
+        return false;
     try {
         rtl::TFileStream(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
         return true;
@@ -59,6 +61,22 @@ std::vector<UnicodeString> FilesLike(const UnicodeString& Dir, const UnicodeStri
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Mode 0 keeps every unused item, 1 deletes unused properties and resource strings, 2 only
+// properties, 3 only resource strings; any other mode leaves the settings as they are.
+TVLocProjectOptions WithUnusedMode(TVLocProjectOptions Options, int Mode) {
+    if (Mode < 0 || Mode > 3)
+        return Options;
+    const auto set = [&Options](TVLocProjectOption Option, bool On) {
+        if (On)
+            Options.Include(Option);
+        else
+            Options.Exclude(Option);
+    };
+    set(loAutoRemoveProperties, Mode == 1 || Mode == 2);
+    set(loAutoRemoveResStrings, Mode == 1 || Mode == 3);
+    return Options;
 }
 
 // Writes the console lines around each form that the refresh processes.
@@ -145,28 +163,7 @@ void TRefreshRun::OpenProject() {
     project.SetRemoveDRCBeforeRefresh(P.Action != raNone);
     if (!P.LangDir.empty())
         project.SetLangDir(P.LangDir);
-    TVLocProjectOptions options = project.Options();
-    switch (P.UnusedMode) {
-    case 0:
-        options.Exclude(loAutoRemoveProperties);
-        options.Exclude(loAutoRemoveResStrings);
-        break;
-    case 1:
-        options.Include(loAutoRemoveProperties);
-        options.Include(loAutoRemoveResStrings);
-        break;
-    case 2:
-        options.Include(loAutoRemoveProperties);
-        options.Exclude(loAutoRemoveResStrings);
-        break;
-    case 3:
-        options.Exclude(loAutoRemoveProperties);
-        options.Include(loAutoRemoveResStrings);
-        break;
-    default:
-        break;
-    }
-    project.SetOptions(options);
+    project.SetOptions(WithUnusedMode(project.Options(), P.UnusedMode));
     project.SetModified(modified);
     if (!P.PEFile.empty())
         project.SetPEFileName(P.PEFile);

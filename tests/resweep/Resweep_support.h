@@ -14,7 +14,10 @@ struct TRun {
 
 // The Resweep program beside this test program.
 const std::string& ResweepPath();
-// Runs Resweep with Args (its standard input is no terminal, so it never waits).
+// Starts Resweep with Args, its standard input from /dev/null (so it never waits for a key) and
+// its output to OutputFile; -1 when it could not start.
+int StartResweep(const std::vector<std::string>& Args, const std::string& OutputFile);
+// Runs Resweep with Args to its end.
 TRun RunResweep(const std::vector<std::string>& Args);
 
 // A copy of examples/Greeter in a fresh folder.

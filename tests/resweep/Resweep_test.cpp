@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +17,12 @@
 #include <thread>
 
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
 #include "resweep/Resweep_support.h"
 #include "runtime/LocLangFile.h"
 #include "runtime/LocStorage.h"
 #include "runtime/WinResProc.h"
-
-extern char** environ;
 
 using namespace resweeptest;
 using testsupport::ReadBytes;
@@ -208,6 +208,29 @@ TEST(ResweepRun, BrokenMapEndsTheRunWithTheErrorBlock) {
         << Joined(run.Lines);
 }
 
+// A project that cannot be opened ends before any phase; a native image that cannot be written
+// ends the run before the synchronisation.
+TEST(ResweepRun, FailuresOfOpeningAndOfTheNativeImage) {
+    {
+        TSample sample;
+        ReplaceInFile(sample.Path("Greeter.plo"), "BaseLocale=1033", "BaseLocale=English");
+        const TRun run = RunResweep({sample.Project(), "-nowait"});
+        EXPECT_EQ(run.ExitCode, 5) << Joined(run.Lines);
+        ASSERT_GE(run.Lines.size(), 5u) << Joined(run.Lines);
+        EXPECT_EQ(run.Lines[3].rfind("Error: ", 0), 0u) << Joined(run.Lines);
+        EXPECT_EQ(run.Lines[4], "Application terminated");
+    }
+    {
+        TSample sample;
+        fs::remove(sample.Path("Greeter.NTV"));
+        fs::create_directory(sample.Path("Greeter.NTV"));
+        const TRun run = RunResweep({sample.Project(), "-nowait"});
+        EXPECT_EQ(run.ExitCode, 6) << Joined(run.Lines);
+        EXPECT_TRUE(HasLine(run, "Creating native DLL.....FAILED!")) << Joined(run.Lines);
+        EXPECT_FALSE(HasLine(run, "Process complete"));
+    }
+}
+
 // A file the selected phases need names itself before anything is written.
 TEST(ResweepRun, MissingInputChangesNoFile) {
     struct TCase {
@@ -281,6 +304,47 @@ TEST(ResweepRun, LeaveUnchangedKeepsTheChangesOfAChangedProject) {
     EXPECT_TRUE(BackupsIn(sample.Dir()).empty());
 }
 
+// The hint loses its rule, so it is an unused item; the mode decides whether it goes.
+TEST(ResweepRun, UnusedModeDecidesWhatDisappears) {
+    const struct {
+        const char* Mode;
+        bool HintKept;
+    } cases[] = {{"-unused:0", true}, {"-unused:1", false}, {"-unused:2", false},
+                 {"-unused:3", true}, {"-unused:", true},   {"-unused:9", false}};
+    for (const auto& c : cases) {
+        TSample sample;
+        ReplaceInFile(sample.Path("Greeter.plo"), "+.Hint\r\n", "");
+        const TRun run = RunResweep({sample.Project(), c.Mode, "-nowait"});
+        EXPECT_EQ(run.ExitCode, 0) << c.Mode << "\n" << Joined(run.Lines);
+        idiomatix::TLocStorage native;
+        rtl::TMemoryStream stream(ReadBytes(sample.Path("Greeter.ntv.lng")));
+        idiomatix::TLangFile::CreateInMem()->LoadFromStream(stream, &native, -1, {});
+        EXPECT_EQ(native.FindProperty(u"FormMain", u"ButtonGreet", u"Hint") != nullptr, c.HintKept)
+            << c.Mode;
+    }
+}
+
+// A project that links its languages gets them in its resource file after the synchronisation:
+// the block starts with "VIL" and counts the native language and the two targets.
+TEST(ResweepRun, LinkedLanguagesGoIntoTheResourceFile) {
+    TSample sample;
+    ReplaceInFile(sample.Path("Greeter.plo"), "LinkLangs=0", "LinkLangs=1");
+    const TRun run = RunResweep({sample.Project(), "-nowait"});
+    ASSERT_EQ(run.ExitCode, 0) << Joined(run.Lines);
+    idiomatix::TResProcessor vir;
+    vir.LoadResFile(rtl::Utf8ToUnicode(sample.Path("Greeter.vir")));
+    auto* rcdata = static_cast<idiomatix::TResRCData*>(vir.GetItemByType(idiomatix::rtRCData));
+    ASSERT_NE(rcdata, nullptr);
+    const rtl::TBytes* block = nullptr;
+    for (int i = 0; i < rcdata->GetCount(); ++i)
+        if (rcdata->Items(i)->Name() == u"VDR_LOC_LANGS_")
+            block = &rcdata->Items(i)->Data().Bytes();
+    ASSERT_NE(block, nullptr);
+    ASSERT_GE(block->size(), 15u);
+    EXPECT_EQ(std::string(block->begin(), block->begin() + 3), "VIL");
+    EXPECT_EQ((*block)[13] | (*block)[14] << 8, 3);
+}
+
 // The folder and the unused mode of the command line serve this run only.
 TEST(ResweepRun, CommandLineSettingsAreNotSaved) {
     TSample sample;
@@ -341,22 +405,6 @@ TEST(ResweepRun, MainProgramScanTakesTheUnitsOfItsUsesClauses) {
 
 namespace {
 
-pid_t StartResweep(const std::vector<std::string>& Args) {
-    std::vector<std::string> all{ResweepPath()};
-    all.insert(all.end(), Args.begin(), Args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
 // Every language file of the folder reads as a whole (the native one with each of the others)
 // and every resource DLL reads as a PE image carrying the system's own section.
 void ExpectWholeFiles(const TSample& Sample) {
@@ -386,7 +434,8 @@ TEST(ResweepRun, KilledRunLeavesWholeFiles) {
     std::mt19937 random(20261226);
     std::uniform_int_distribution<int64_t> moment(0, span);
     for (int round = 0; round < 12; ++round) {
-        const pid_t pid = StartResweep({sample.Project(), "-nowait"});
+        const pid_t pid =
+            StartResweep({sample.Project(), "-nowait"}, testsupport::ProgramDir().Path("kill.log"));
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         kill(pid, SIGKILL);
@@ -395,4 +444,81 @@ TEST(ResweepRun, KilledRunLeavesWholeFiles) {
         ExpectWholeFiles(sample);
     }
     EXPECT_EQ(RunResweep({sample.Project(), "-nowait"}).ExitCode, 0);
+}
+
+// ---- waiting for a key
+
+namespace {
+
+// Starts Resweep on a terminal of its own; Terminal receives the controlling side.
+pid_t StartOnTerminal(const std::vector<std::string>& Args, int& Terminal) {
+    std::vector<std::string> all{ResweepPath()};
+    all.insert(all.end(), Args.begin(), Args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = forkpty(&Terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Reads what the program writes until Text appeared or a few seconds passed.
+bool ReadUntil(int Terminal, const std::string& Text) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.find(Text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{Terminal, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = read(Terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, size_t(n));
+    }
+    return seen.find(Text) != std::string::npos;
+}
+
+// The exit code once the program ended within Timeout, else -2.
+int ExitWithin(pid_t Pid, std::chrono::milliseconds Timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + Timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(Pid, &status, WNOHANG) == Pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -2;
+}
+
+} // namespace
+
+TEST(ResweepWait, AFailedRunWaitsForAKeyOnlyOnATerminalWithoutNoWait) {
+    TSample sample;
+    fs::remove(sample.Path("Greeter.exe"));
+    const std::vector<std::string> args{sample.Project()};
+
+    int terminal = -1;
+    const pid_t waiting = StartOnTerminal(args, terminal);
+    ASSERT_GT(waiting, 0);
+    ASSERT_TRUE(ReadUntil(terminal, "File doesn't exist"));
+    EXPECT_EQ(ExitWithin(waiting, std::chrono::milliseconds(500)), -2) << "did not wait";
+    ASSERT_EQ(write(terminal, "x", 1), 1);
+    EXPECT_EQ(ExitWithin(waiting, std::chrono::seconds(10)), 8);
+    close(terminal);
+
+    std::vector<std::string> noWait = args;
+    noWait.push_back("-nowait");
+    const pid_t quick = StartOnTerminal(noWait, terminal);
+    ASSERT_GT(quick, 0);
+    ReadUntil(terminal, "File doesn't exist");
+    EXPECT_EQ(ExitWithin(quick, std::chrono::seconds(10)), 8);
+    close(terminal);
+
+    // Standard input that is no terminal: a build script never hangs.
+    EXPECT_EQ(RunResweep(args).ExitCode, 8);
 }
