@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/vcl/qt/QtScreen.h"
 

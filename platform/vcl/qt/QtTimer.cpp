@@ -32,10 +32,9 @@ class TQtTimerDriver : public TTimerDriver {
 } // namespace
 
 void InstallTimers() {
-    SetTimerDriverFactory(
-        [](TTimer& timer) -> std::unique_ptr<TTimerDriver> {
-            return std::make_unique<TQtTimerDriver>(timer);
-        });
+    SetTimerDriverFactory([](TTimer& timer) -> std::unique_ptr<TTimerDriver> {
+        return std::make_unique<TQtTimerDriver>(timer);
+    });
 }
 
 } // namespace vcl::qt
