@@ -54,9 +54,8 @@ std::vector<UnicodeString> BatchLanguageFiles(const UnicodeString& ProjectFile,
         const UnicodeString folder = rtl::ExtractFilePath(ProjectFile);
         const UnicodeString pattern = rtl::ExtractFileName(stem) + u".*.lng";
         std::error_code error;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(rtl::SysPath(folder.empty() ? u"." : folder),
-                                                 error)) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 rtl::SysPath(folder.empty() ? u"." : folder), error)) {
             const UnicodeString name = rtl::Utf8ToUnicode(entry.path().filename().string());
             if (entry.is_regular_file(error) && vprocs::FitToTemplate(name, pattern, false))
                 files.push_back(folder + name);
@@ -86,9 +85,9 @@ bool ExportOneFile(TLEProject& Project, const UnicodeString& LangFile,
             Project.OpenLanguage(LangFile, true);
             index = Project.GetLangIndex(LangFile);
         }
-        const UnicodeString output = rtl::IncludeTrailingPathDelimiter(CmdOutDir) +
-                                     rtl::ChangeFileExt(rtl::ExtractFileName(LangFile),
-                                                        CmdXML ? u".xml" : u".txt");
+        const UnicodeString output =
+            rtl::IncludeTrailingPathDelimiter(CmdOutDir) +
+            rtl::ChangeFileExt(rtl::ExtractFileName(LangFile), CmdXML ? u".xml" : u".txt");
         if (CmdXML)
             return !ExportToXml(output, Options, Project, {}, index, CurrentDateTime(), false);
         const TTextExportResult result =

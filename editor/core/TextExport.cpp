@@ -89,8 +89,8 @@ class TTextOutput {
 // Walks one section of items; false when the user cancelled.
 template <class TList, class TRestrict, class TLine>
 bool ExportItems(const TList& List, int PositionBase, TExchangeProgress& Progress,
-                   const TExportOptions& Options, int LangIndex, TRestrict InRestriction,
-                   TLine LineOf, TTextOutput& Output, int& LostValues) {
+                 const TExportOptions& Options, int LangIndex, TRestrict InRestriction,
+                 TLine LineOf, TTextOutput& Output, int& LostValues) {
     for (int i = 0; i < List.Count(); ++i) {
         Progress.SetPosition(PositionBase + i + 1);
         if (Progress.CancelPressed())
@@ -136,8 +136,7 @@ UnicodeString TextItemLine(const TExportOptions& Options, int ID, int StringID,
 }
 
 TTextExportResult ExportToText(const UnicodeString& FileName, const TExportOptions& Options,
-                               const TLinearPropertyList& Props,
-                               const TLinearConstantList& Consts,
+                               const TLinearPropertyList& Props, const TLinearConstantList& Consts,
                                const TLinearExternalList& Exts, const TExportNameLists& Names,
                                int LangIndex, uint32_t Locale, bool OwnProgress) {
     TTextExportResult result;

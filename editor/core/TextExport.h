@@ -31,8 +31,7 @@ UnicodeString TextItemLine(const TExportOptions& Options, int ID, int StringID,
 // atomically. Locale chooses the ANSI code page. With OwnProgress it shows the progress
 // window itself; otherwise it only reads the Cancel button of the one shown.
 TTextExportResult ExportToText(const UnicodeString& FileName, const TExportOptions& Options,
-                               const TLinearPropertyList& Props,
-                               const TLinearConstantList& Consts,
+                               const TLinearPropertyList& Props, const TLinearConstantList& Consts,
                                const TLinearExternalList& Exts, const TExportNameLists& Names,
                                int LangIndex, uint32_t Locale, bool OwnProgress);
 

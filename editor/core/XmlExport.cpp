@@ -94,8 +94,8 @@ UnicodeString HeadXml(const TExportOptions& Options, const idiomatix::TLangFileP
     const int version = fileIndex >= 0 ? files.Items(fileIndex)->Version() : 0;
     UnicodeString head = u"<head><locale>" + rtl::IntToStr(Project.GetLocale(LangIndex)) +
                          u"</locale><version>" + rtl::IntToStr(version) +
-                         u"</version><date FMT=\"y.m.d\">" + DateText(Date) +
-                         u"</date><author>" + XmlExportAuthor + u"</author><format>";
+                         u"</version><date FMT=\"y.m.d\">" + DateText(Date) + u"</date><author>" +
+                         XmlExportAuthor + u"</author><format>";
     if (Options.IncludeID)
         head += u"<id/>";
     head += u"<name/>";
@@ -111,14 +111,30 @@ UnicodeString EscapeExportValue(std::u16string_view Value) {
     for (size_t i = 0; i < Value.size(); ++i) {
         const char16_t c = Value[i];
         switch (c) {
-        case 7: r += u"\\a"; break;
-        case 8: r += u"\\b"; break;
-        case 9: r += u"\\t"; break;
-        case 10: r += u"\\n"; break;
-        case 11: r += u"\\v"; break;
-        case 12: r += u"\\f"; break;
-        case 13: r += u"\\r"; break;
-        case u'\\': r += u"\\\\"; break;
+        case 7:
+            r += u"\\a";
+            break;
+        case 8:
+            r += u"\\b";
+            break;
+        case 9:
+            r += u"\\t";
+            break;
+        case 10:
+            r += u"\\n";
+            break;
+        case 11:
+            r += u"\\v";
+            break;
+        case 12:
+            r += u"\\f";
+            break;
+        case 13:
+            r += u"\\r";
+            break;
+        case u'\\':
+            r += u"\\\\";
+            break;
         default:
             // A leading quote would make the import take the value for a quoted literal.
             if (c < 32 || (i == 0 && c == u'"')) {

@@ -32,8 +32,8 @@ std::string Export(const TLocStorage& storage, const TExportOptions& options,
     testsupport::TTempDir dir;
     const TFlatLists lists(storage);
     const UnicodeString file = U(dir.Path("out.txt"));
-    const TTextExportResult result = ExportToText(file, options, lists.props, lists.consts,
-                                                  lists.exts, names, 1, locale, false);
+    const TTextExportResult result =
+        ExportToText(file, options, lists.props, lists.consts, lists.exts, names, 1, locale, false);
     EXPECT_FALSE(result.Cancelled);
     return testsupport::ReadText(dir.Path("out.txt"));
 }
@@ -74,9 +74,9 @@ TEST(TextExport, ItemLinesFollowTheFormat) {
         {&bare, 5, 65432, u"MyUnit.SHello", u"Hello", u"\"Hello\""},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(U(rtl::UnicodeToUtf8(TextItemLine(*c.options, c.id, c.stringId, c.name,
-                                                    c.value))),
-                  UnicodeString(c.line))
+        EXPECT_EQ(
+            U(rtl::UnicodeToUtf8(TextItemLine(*c.options, c.id, c.stringId, c.name, c.value))),
+            UnicodeString(c.line))
             << rtl::UnicodeToUtf8(c.line);
     EXPECT_EQ(TextFormatLine(comma), u";Format:Numbers,PropNames;Delimiter:Comma");
     EXPECT_EQ(TextFormatLine(bare), u";Format:;Delimiter:Comma");
@@ -138,9 +138,9 @@ TEST(TextExport, EncodingsWriteTheirMarks) {
     EXPECT_EQ(utf16.substr(0, 2), "\xFF\xFE");
     const UnicodeString expected = U(body);
     EXPECT_EQ(utf16.size(), 2 + expected.size() * 2);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(utf16.data() + 2),
-                             (utf16.size() - 2) / 2),
-              expected);
+    EXPECT_EQ(
+        std::u16string(reinterpret_cast<const char16_t*>(utf16.data() + 2), (utf16.size() - 2) / 2),
+        expected);
 
     options.Encoding = EncodingAnsi;
     const std::string ansi = Export(storage, options, {}, 0x419); // Russian: cp1251

@@ -19,8 +19,8 @@ constexpr vprocs::TDateTime Dec26th2026 = 46382.75;
 std::string ExportXml(const edtest::TOpenProject& open, const TExportOptions& options,
                       const TExportNameLists& names = {}) {
     testsupport::TTempDir dir;
-    EXPECT_FALSE(ExportToXml(U(dir.Path("out.xml")), options, *open.project, names, 1,
-                             Dec26th2026, false));
+    EXPECT_FALSE(
+        ExportToXml(U(dir.Path("out.xml")), options, *open.project, names, 1, Dec26th2026, false));
     return testsupport::ReadText(dir.Path("out.xml"));
 }
 
@@ -37,7 +37,9 @@ TEST(XmlExport, ValuesAreCEscapedThenXmlEscaped) {
     } cases[] = {
         {u"a<b & \"c\"\nd", u"a&lt;b &amp; \"c\"\\nd"},
         {u"\a\b\t\v\f\r\\", u"\\a\\b\\t\\v\\f\\r\\\\"},
-        {u"\x01\x1F" u"1", u"\\x01\\x1F1"},
+        {u"\x01\x1F"
+         u"1",
+         u"\\x01\\x1F1"},
         {u"\"quoted\"", u"\\x22quoted\""},
         {u"\"", u"\\x22"},
         {u"it's >", u"it's &gt;"},
@@ -66,22 +68,21 @@ TEST(XmlExport, DocumentLayout) {
     options.IncludeStringID = true;
     p.FindConstant(u"U", u"S")->SetStringID(65432);
     const std::string xml = ExportXml(open, options);
-    EXPECT_EQ(xml,
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><langfile><head>"
-              "<locale>1031</locale><version>1</version><date FMT=\"y.m.d\">26.12.26</date>"
-              "<author>Lexibench</author><format><id/><name/><stringid/></format></head>"
-              "<properties><form name=\"Empty\"><component name=\"Btn\"></component></form>"
-              "<form name=\"Form1\"><prop name=\"Caption\" id=\"" +
-                  Id(p.FindProperty(u"Form1", u"", u"Caption")) +
-                  "\">Haupt</prop><component name=\"Label1\"><prop name=\"Caption\" id=\"" +
-                  Id(p.FindProperty(u"Form1", u"Label1", u"Caption")) +
-                  "\">x&lt;y</prop></component></form></properties><constants><unit "
-                  "name=\"U\"><const name=\"S\" id=\"" +
-                  Id(p.FindConstant(u"U", u"S")) +
-                  "\" stringid=\"65432\">Hallo</const></unit></constants><external>"
-                  "<extgroup name=\"G&quot;&amp;\"><extitem name=\"I\" id=\"" +
-                  Id(p.FindExtItem(u"G\"&", u"I")) +
-                  "\">Ext</extitem></extgroup></external></langfile>\r\n");
+    EXPECT_EQ(xml, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><langfile><head>"
+                   "<locale>1031</locale><version>1</version><date FMT=\"y.m.d\">26.12.26</date>"
+                   "<author>Lexibench</author><format><id/><name/><stringid/></format></head>"
+                   "<properties><form name=\"Empty\"><component name=\"Btn\"></component></form>"
+                   "<form name=\"Form1\"><prop name=\"Caption\" id=\"" +
+                       Id(p.FindProperty(u"Form1", u"", u"Caption")) +
+                       "\">Haupt</prop><component name=\"Label1\"><prop name=\"Caption\" id=\"" +
+                       Id(p.FindProperty(u"Form1", u"Label1", u"Caption")) +
+                       "\">x&lt;y</prop></component></form></properties><constants><unit "
+                       "name=\"U\"><const name=\"S\" id=\"" +
+                       Id(p.FindConstant(u"U", u"S")) +
+                       "\" stringid=\"65432\">Hallo</const></unit></constants><external>"
+                       "<extgroup name=\"G&quot;&amp;\"><extitem name=\"I\" id=\"" +
+                       Id(p.FindExtItem(u"G\"&", u"I")) +
+                       "\">Ext</extitem></extgroup></external></langfile>\r\n");
 
     TExportOptions noIds;
     noIds.IncludeID = false;
