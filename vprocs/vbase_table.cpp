@@ -115,6 +115,8 @@ void TVTable::CommitOperation() {
 // The files are put back first; the table then takes its state before the operation again,
 // the header as it is in the file.
 void TVTable::RollbackOperation() noexcept {
+    // The build's reader sees the files before or after the putting back, never during it.
+    auto gate = BuildGate();
     try {
         journal_->Rollback();
     } catch (...) {

@@ -303,20 +303,18 @@ void TSourceProcessor::CheckTailComment(const TUnitRec* UR) const {
             ++column;
             continue;
         }
-        int open = -1;
         UnicodeString endMarker;
-        for (int p = 0; p < pairs.Count() && open < 0; ++p) {
+        for (int p = 0; p < pairs.Count() && endMarker.empty(); ++p) {
             const UnicodeString pair = pairs.Get(p);
             const size_t dash = pair.find(u'-');
-            if (dash != UnicodeString::npos && startsAt(s, column, pair.substr(0, dash))) {
-                open = p;
+            if (dash != UnicodeString::npos && startsAt(s, column, pair.substr(0, dash)))
                 endMarker = pair.substr(dash + 1);
-                column += dash;
-            }
         }
-        if (open < 0)
+        if (endMarker.empty())
             return;
         const int commentLine = line;
+        // As the tokenizer does: the end is searched from the second character of the start,
+        // so "(*)" closes itself.
         size_t from = column + 1;
         for (;;) {
             const UnicodeString& t = lines.Ref(line);
@@ -495,9 +493,12 @@ void TSourceProcessor::ProcessDuplicates() {
     }
     if (!FUnits)
         return;
+    // Only a chosen literal gets declared, so only a chosen one can stand for its equals.
     for (int u = 0; u < FUnits->Count(); ++u) {
         TStrConstList& consts = FUnits->Units(u)->Consts();
         for (int i = 0; i < consts.Count(); ++i) {
+            if (!consts.Items(i)->Chosen())
+                continue;
             MergeAgainst(consts.Items(i), consts, i + 1);
             for (int v = u + 1; v < FUnits->Count(); ++v)
                 MergeAgainst(consts.Items(i), FUnits->Units(v)->Consts(), 0);

@@ -271,6 +271,7 @@ void TPasProcessor::ScanResourceUnit(const UnicodeString& UnitFileName) {
     FResourceUnit->Consts().Clear();
     FPlainConstNames->Clear();
     FRSSectionExists = false;
+    FLastConstLine = 0;
     if (!rtl::FileExists(UnitFileName))
         return;
     FResourceUnit->LoadSource();

@@ -255,6 +255,8 @@ TEST(SrcProcsFinding, ALiteralOrCommentLeftOpenNamesTheUnitAndLine) {
         {InRoutine({"X := 'a';", "{ never closed", "Y := 'b';"}),
          "Unterminated comment in unit \"%s\", line 7"},
         {Text({"unit U;", "(* open", "", "*"}), "Unterminated comment in unit \"%s\", line 2"},
+        {Text({"unit U;", "end. (*) { closed }", "  (* open"}),
+         "Unterminated comment in unit \"%s\", line 3"},
     };
     for (const auto& [source, message] : cases) {
         srctest::TProject project;
@@ -361,6 +363,33 @@ TEST(SrcProcsReplacing, ARenamedDuplicateIsStillDeclared) {
     const std::string declared = project.Read("PrjConst.pas");
     EXPECT_NE(declared.find("  SHelloWorld = 'Hello world!';"), std::string::npos);
     EXPECT_NE(declared.find("  SGreeting = 'Hello world!';"), std::string::npos);
+}
+
+TEST(SrcProcsReplacing, ALiteralLeftOutDoesNotStandForItsEqualsElsewhere) {
+    srctest::TProject project;
+    project.AddUnit("Unit1.pas", InRoutine({"A('Open');"}));
+    project.AddUnit("Unit2.pas", InRoutine({"B('Open');"}));
+    TPasProcessor p;
+    project.Attach(p, "PrjConst.pas");
+    p.OnProcessUnit = [](TUnitRec* UR, bool&) {
+        UR->Consts().Items(0)->SetChosen(UR->Name() == u"Unit2");
+    };
+    p.ProcessAllUnits();
+    EXPECT_NE(project.Read("Unit2.pas").find("B(SOpen);"), std::string::npos);
+    EXPECT_NE(project.Read("PrjConst.pas").find("  SOpen = 'Open';"), std::string::npos);
+}
+
+TEST(SrcProcsReplacing, AUnitReadInTheAnsiCodePageIsWrittenBackInIt) {
+    srctest::TProject project;
+    // "caf" and 0xE9 is no UTF-8, so the unit is read in the ANSI code page.
+    const std::string ansiComment = "{ caf\xE9 }";
+    project.AddUnit("U.pas", InRoutine({ansiComment, "WriteLn('Hello');"}));
+    TPasProcessor p;
+    project.Attach(p, "PrjConst.pas");
+    p.ProcessAllUnits();
+    EXPECT_EQ(project.Read("U.pas"),
+              Text({"unit U;", "interface", "uses PrjConst;", "", "implementation", "procedure P;",
+                    "begin", "  " + ansiComment, "  WriteLn(SHello);", "end;", "end."}));
 }
 
 TEST(SrcProcsReplacing, NoSourceChangesWhenTheResourceUnitCannotBeWritten) {
