@@ -27,8 +27,7 @@ constexpr const char16_t* LangFileExt = u".lng";
 constexpr const char16_t* NativeExt = u"ntv";
 
 bool IsAbsolutePath(const UnicodeString& path) {
-    return !path.empty() &&
-           (rtl::IsPathDelimiter(path[0]) || (path.size() > 1 && path[1] == u':'));
+    return !path.empty() && (rtl::IsPathDelimiter(path[0]) || (path.size() > 1 && path[1] == u':'));
 }
 
 UnicodeString JoinPath(const UnicodeString& folder, const UnicodeString& name) {
@@ -110,8 +109,8 @@ bool ReadLinkedTable(rtl::TByteCursor& c, TLinkedLangs& table) {
     for (uint16_t i = 0; i < count; ++i) {
         TLinkedLang lang;
         lang.Locale = c.U16("locale");
-        lang.EnglishName = v >= 3 ? AnsiToWide(ReadMyAnsiStr(c, 6))
-                                  : vprocs::LocaleEngName(lang.Locale);
+        lang.EnglishName =
+            v >= 3 ? AnsiToWide(ReadMyAnsiStr(c, 6)) : vprocs::LocaleEngName(lang.Locale);
         lang.LocalizedName = v >= 4 ? ReadMyWideStr(c, 6)
                                     : vprocs::LocaleInfo(lang.Locale, win::LOCALE_SNATIVELANGNAME);
         if (v >= 5) {
@@ -186,10 +185,11 @@ void TLFInfoList::ScanFolder(const UnicodeString& appFileName) {
     const UnicodeString prefix = rtl::ChangeFileExt(rtl::ExtractFileName(appFileName), u".");
     std::error_code ec;
     std::vector<UnicodeString> names;
-    for (std::filesystem::directory_iterator it(rtl::SysPath(fullPath_), ec), end;
-         !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(rtl::SysPath(fullPath_), ec), end; !ec && it != end;
+         it.increment(ec)) {
         UnicodeString name = rtl::Utf8ToUnicode(it->path().filename().string());
-        if (name.size() > prefix.size() + 4 && rtl::SameText(name.substr(0, prefix.size()), prefix) &&
+        if (name.size() > prefix.size() + 4 &&
+            rtl::SameText(name.substr(0, prefix.size()), prefix) &&
             rtl::SameText(name.substr(name.size() - 4), LangFileExt))
             names.push_back(name);
     }
@@ -534,7 +534,8 @@ void TVIdiomatixOnFly::InitPE(const UnicodeString& peFileName, const UnicodeStri
 }
 
 UnicodeString TVIdiomatixOnFly::ChoiceKey() const {
-    return rtl::ExcludeTrailingPathDelimiter(RegSubKey.empty() ? RegKey : JoinPath(RegKey, RegSubKey));
+    return rtl::ExcludeTrailingPathDelimiter(RegSubKey.empty() ? RegKey
+                                                               : JoinPath(RegKey, RegSubKey));
 }
 
 UnicodeString TVIdiomatixOnFly::ReadChoice() const {
@@ -551,8 +552,9 @@ UnicodeString TVIdiomatixOnFly::ReadChoice() const {
 void TVIdiomatixOnFly::RememberChoice() {
     if (RegKey.empty())
         return;
-    const UnicodeString text =
-        CurrentLocale == NativeLocale() ? UnicodeString(LUExeExt) : vprocs::AbbrByLocale(CurrentLocale);
+    const UnicodeString text = CurrentLocale == NativeLocale()
+                                   ? UnicodeString(LUExeExt)
+                                   : vprocs::AbbrByLocale(CurrentLocale);
     win::TRegistry reg;
     reg.SetRootKey(win::HKEY_CURRENT_USER);
     if (reg.OpenKey(ChoiceKey(), true))
@@ -744,15 +746,16 @@ void TVIdiomatixOnFly::SwitchToLangFile(TLangFile& file) {
                 RefuseReadOnlyFolder(dll);
                 DeleteLangDLL(locale);
                 file.SetLangIndex(LangIndex);
-                const UnicodeString ntv = JoinPath(
-                    FullLangDir(), rtl::ChangeFileExt(rtl::ExtractFileName(AppFileName()), u".ntv"));
+                const UnicodeString ntv =
+                    JoinPath(FullLangDir(),
+                             rtl::ChangeFileExt(rtl::ExtractFileName(AppFileName()), u".ntv"));
                 // A DLL built from the running module must not inherit another language.
                 Idiomatix->BackToExe();
                 if (rtl::FileExists(ntv))
                     file.CreateLDLL(0, dll, ntv, locStorage_.get(), CheckSync);
                 else
-                    file.CreateLDLL(uintptr_t(AppInstance()), dll, AppFileName(),
-                                    locStorage_.get(), CheckSync);
+                    file.CreateLDLL(uintptr_t(AppInstance()), dll, AppFileName(), locStorage_.get(),
+                                    CheckSync);
                 Idiomatix->LoadResource(dll);
             }
         }

@@ -465,9 +465,10 @@ UnicodeString TVIdiomatixOnFly::RSValueByName(uint32_t locale, const UnicodeStri
     HandleErrors([&] {
         const int column = LookupColumn(locale);
         const size_t dot = name.rfind(u'.');
-        TLocConstant* c = dot == UnicodeString::npos
-                              ? locStorage_->FindConstantOnlyByName(name)
-                              : locStorage_->FindConstant(name.substr(0, dot), name.substr(dot + 1));
+        TLocConstant* c =
+            dot == UnicodeString::npos
+                ? locStorage_->FindConstantOnlyByName(name)
+                : locStorage_->FindConstant(name.substr(0, dot), name.substr(dot + 1));
         result = ValueIn(c, column);
     });
     return result;
@@ -568,8 +569,7 @@ UnicodeString LocWStr(const TResStringRec* rec) {
         return GetWStr(rec);
     TVIdiomatixOnFly* onFly = IdiomatixOnFly;
     // A resource string the language files do not know keeps the resource's own text.
-    if (onFly && onFly->Initialized &&
-        onFly->LocStorage().FindConstByID(uint16_t(rec->Identifier)))
+    if (onFly && onFly->Initialized && onFly->LocStorage().FindConstByID(uint16_t(rec->Identifier)))
         return onFly->GetTranslatedRSByID(uint32_t(rec->Identifier));
     return GetWStr(rec);
 }

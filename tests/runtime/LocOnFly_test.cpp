@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <map>
 
 #include "common/FixtureForms.h"
@@ -145,7 +146,8 @@ struct OnFlyTest : ::testing::Test {
 
     // The language DLL as the switcher names it (the locale's abbreviation as extension).
     UnicodeString Dll(const std::string& ext) const {
-        return rtl::ChangeFileExt(exe, u"." + vprocs::AbbrByLocale(vprocs::LocaleByAbbr(rtl::Utf8ToUnicode(ext))));
+        return rtl::ChangeFileExt(
+            exe, u"." + vprocs::AbbrByLocale(vprocs::LocaleByAbbr(rtl::Utf8ToUnicode(ext))));
     }
     vcl::TControl* Control(vcl::TComponent* owner, const char16_t* name) {
         auto* c = dynamic_cast<vcl::TControl*>(owner->FindComponent(name));
@@ -330,7 +332,9 @@ TEST_F(OnFlyTest, CollectionItemsStringListsAndNestedObjectsTakeTheirValues) {
     onFly.Init();
     auto* edit = static_cast<vcl::TEdit*>(Frame()->FindComponent(u"CityEdit"));
     TLocStorage& s = onFly.LocStorage();
-    s.AddProperty(-1, u"CustomerForm", u"", u"Font.Name", ptString)->MainValue()->SetValue(u"Arial");
+    s.AddProperty(-1, u"CustomerForm", u"", u"Font.Name", ptString)
+        ->MainValue()
+        ->SetValue(u"Arial");
     s.AddProperty(-1, u"CustomerForm", u"AddressFrame.CityEdit", u"Text", ptString)
         ->MainValue()
         ->SetValue(u"Town");
@@ -399,8 +403,9 @@ TEST_F(OnFlyTest, LookupsAnswerTheLanguageAndResourceStringsFallBackToTheResourc
     EXPECT_EQ(U8(onFly.RSValueByName(0x0407, u"Main.SReady")), "Bereit");
     EXPECT_EQ(U8(onFly.RSValueByName(0x0407, u"SReady")), "Bereit");
     EXPECT_EQ(U8(onFly.RSValueByID(0x0407, 65000)), "Bereit");
-    EXPECT_EQ(U8(onFly.PropValueByName(0x0407, u"CustomerForm", u"AddressFrame.StreetLabel.Caption")),
-              "Lieferstra\u00dfe");
+    EXPECT_EQ(
+        U8(onFly.PropValueByName(0x0407, u"CustomerForm", u"AddressFrame.StreetLabel.Caption")),
+        "Lieferstra\u00dfe");
     EXPECT_EQ(U8(onFly.XSValueByName(0x0407, u"Texts.Hello")), "Hallo");
     EXPECT_EQ(U8(onFly.XSByValue(u"Hello", 0x0407)), "Hallo");
     EXPECT_EQ(U8(onFly.XSByValue(u"Unknown", 0x0407)), "Unknown");
@@ -422,6 +427,149 @@ TEST_F(OnFlyTest, LookupsAnswerTheLanguageAndResourceStringsFallBackToTheResourc
     EXPECT_EQ(U8(LocWStr(&saved)), "Saved");
     EXPECT_EQ(LocStr(&ready), "Bereit");
     IdiomatixOnFly = global;
+}
+
+// ---- languages linked into the executable
+
+// One language of a linked-languages block, and the block written straight from its layout.
+struct TLinkedLang {
+    uint16_t Locale;
+    std::string EnglishName;
+    std::u16string LocalizedName;
+    uint32_t Version, Build;
+    rtl::TBytes File;
+};
+
+void PutU16(rtl::TBytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutU32(rtl::TBytes& b, uint32_t v) {
+    PutU16(b, uint16_t(v));
+    PutU16(b, uint16_t(v >> 16));
+}
+// A compact length of format version 6 for a text below 128 characters: one byte.
+void PutCompactAnsi(rtl::TBytes& b, const std::string& s) {
+    b.push_back(uint8_t(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+void PutCompactWide(rtl::TBytes& b, const std::u16string& s) {
+    b.push_back(uint8_t(s.size()));
+    for (char16_t c : s)
+        PutU16(b, c);
+}
+
+rtl::TBytes LinkedBlock(uint16_t version, const std::vector<TLinkedLang>& langs) {
+    rtl::TBytes b = {'V', 'I', 'L'};
+    PutU16(b, version);
+    PutU32(b, 3); // the native file's version
+    if (version > 4)
+        PutU32(b, 2); // and build
+    PutU16(b, uint16_t(langs.size()));
+    for (const TLinkedLang& l : langs) {
+        PutU16(b, l.Locale);
+        if (version >= 3)
+            PutCompactAnsi(b, l.EnglishName);
+        if (version >= 4)
+            PutCompactWide(b, l.LocalizedName);
+        if (version >= 5) {
+            PutU32(b, l.Version);
+            PutU32(b, l.Build);
+        }
+    }
+    for (const TLinkedLang& l : langs) {
+        if (version <= 1)
+            PutU16(b, uint16_t(l.File.size()));
+        else
+            PutU32(b, uint32_t(l.File.size()));
+        b.insert(b.end(), l.File.begin(), l.File.end());
+    }
+    return b;
+}
+
+struct LinkedTest : OnFlyTest {
+    // The executable with the block as its RCDATA "VDR_LOC_LANGS_", made the program's module.
+    void LinkIntoExe(const rtl::TBytes& block) {
+        TResProcessor rp;
+        rp.LoadPEFile(exe);
+        auto* data = static_cast<TResRCData*>(rp.GetItemByType(rtRCData));
+        ASSERT_NE(data, nullptr);
+        data->DeleteByName(LinkedLangsSection);
+        data->Add(LinkedLangsSection, false)->Data().WriteBytes(block);
+        rtl::TMemoryStream image;
+        rp.CreateDLLStream(image);
+        rtl::WriteFileAtomic(exe, image.Bytes());
+        program = RegisterFixtureApp(exe);
+        form = nullptr;
+        vcl::Application->DestroyComponents();
+        form = vcl::Application->CreateForm<TCustomerForm>();
+        data_ = vcl::Application->CreateForm<TAppData>();
+        this->data = data_;
+    }
+    // The language files of the fixture moved into the block: native and German, the German
+    // one saved compressed.
+    std::vector<TLinkedLang> FixtureLangs() {
+        WriteLangFiles("files");
+        TLangFile german(Path("files/App.deu.lng"), false);
+        TLocStorage storage;
+        TLangFile native(Path("files/App.ntv.lng"), true);
+        native.Load(&storage, -1, {});
+        german.SetLangIndex(storage.AddLanguage(0, 0x0407));
+        german.Load(&storage, german.LangIndex(), {});
+        german.SetCompressed(true);
+        german.Save(&storage, german.LangIndex(), false);
+        rtl::TBytes packed = rtl::ReadFileBytes(Path("files/App.deu.lng"));
+        EXPECT_TRUE(packed.size() > 5 && std::memcmp(packed.data(), vprocs::LZVMagic, 5) == 0);
+        return {
+            {0x0409, "English", u"English", 3, 2, rtl::ReadFileBytes(Path("files/App.ntv.lng"))},
+            {0x0407, "German", u"Deutsch", 3, 5, packed}};
+    }
+    TAppData* data_ = nullptr;
+};
+
+TEST_F(LinkedTest, LinkedLanguagesOfEveryLayoutVersionAreListedAndSwitchedTo) {
+    ASSERT_TRUE(rtl::ForceDirectories(Path("files")));
+    ASSERT_TRUE(rtl::ForceDirectories(Path("empty")));
+    const std::vector<TLinkedLang> langs = FixtureLangs();
+    for (uint16_t version : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(version);
+        LinkIntoExe(LinkedBlock(version, langs));
+        TVIdiomatixOnFly linked;
+        linked.ErrorReaction = erException;
+        linked.Init(Path("empty"));
+        ASSERT_EQ(linked.LangList().Count(), 2);
+        const bool named = version >= 3;
+        EXPECT_EQ(U8(linked.LangList().Items(0)->EnglishName),
+                  named ? "English" : U8(vprocs::LocaleEngName(0x0409)));
+        EXPECT_TRUE(linked.LangList().Items(0)->Native);
+        EXPECT_TRUE(linked.LangList().Items(1)->InResource());
+        EXPECT_EQ(linked.LangList().Items(1)->Build, version >= 5 ? 5u : 0u);
+        if (version >= 4)
+            EXPECT_EQ(U8(linked.LangList().Items(1)->LocalizedName), "Deutsch");
+        linked.SwitchToExt(u"deu");
+        EXPECT_EQ(Shown(), Translated(German));
+        linked.SwitchToExt(u"ntv");
+        EXPECT_EQ(Shown(), Native);
+        Idiomatix->BackToExe();
+    }
+}
+
+TEST_F(LinkedTest, ADamagedBlockReportsItAndTheNativeLanguageStays) {
+    ASSERT_TRUE(rtl::ForceDirectories(Path("files")));
+    std::vector<TLinkedLang> langs = FixtureLangs();
+    rtl::TBytes block = LinkedBlock(5, langs);
+    block.resize(block.size() - 10); // the German file is cut short
+    LinkIntoExe(block);
+    rtl::CopyFileTo(Path("files/App.ntv.lng"), Path("App.ntv.lng"));
+    onFly.Init();
+    ASSERT_TRUE(onFly.LangList().IsResLanguage(0x0407));
+    onFly.ErrorReaction = erMessage;
+    vcl::TScriptedQuestionHandler questions;
+    onFly.SwitchToExt(u"deu");
+    ASSERT_EQ(questions.Questions().size(), 1u);
+    EXPECT_EQ(U8(questions.Questions()[0].Text), "Invalid VLANGS resource");
+    EXPECT_EQ(Shown(), Native);
+    EXPECT_EQ(onFly.CurrentLocale, 0x0409u);
 }
 
 } // namespace
