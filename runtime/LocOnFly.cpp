@@ -15,29 +15,15 @@
 #include "platform/win/Registry.h"
 #include "runtime/LocCommon.h"
 #include "runtime/LocConst.h"
+#include "runtime/LocOnFly_internal.h"
 #include "runtime/LocUtils.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/vcompress.h"
 
 namespace idiomatix {
 
-namespace {
+namespace onfly_detail {
 
-constexpr const char16_t* LangFileExt = u".lng";
-constexpr const char16_t* NativeExt = u"ntv";
-
-bool IsAbsolutePath(const UnicodeString& path) {
-    return !path.empty() && (rtl::IsPathDelimiter(path[0]) || (path.size() > 1 && path[1] == u':'));
-}
-
-UnicodeString JoinPath(const UnicodeString& folder, const UnicodeString& name) {
-    if (folder.empty())
-        return name;
-    return rtl::IncludeTrailingPathDelimiter(folder) + name;
-}
-
-// A file name as Windows finds it: a name that is not there as written is looked up without
-// case in its folder ("App.DEU.lng" finds "App.deu.lng").
 UnicodeString ExistingFileName(const UnicodeString& fileName) {
     if (rtl::FileExists(fileName))
         return fileName;
@@ -53,8 +39,23 @@ UnicodeString ExistingFileName(const UnicodeString& fileName) {
     return fileName;
 }
 
-bool FileExistsNoCase(const UnicodeString& fileName) {
-    return rtl::FileExists(ExistingFileName(fileName));
+} // namespace onfly_detail
+
+using onfly_detail::ExistingFileName;
+
+namespace {
+
+constexpr const char16_t* LangFileExt = u".lng";
+constexpr const char16_t* NativeExt = u"ntv";
+
+bool IsAbsolutePath(const UnicodeString& path) {
+    return !path.empty() && (rtl::IsPathDelimiter(path[0]) || (path.size() > 1 && path[1] == u':'));
+}
+
+UnicodeString JoinPath(const UnicodeString& folder, const UnicodeString& name) {
+    if (folder.empty())
+        return name;
+    return rtl::IncludeTrailingPathDelimiter(folder) + name;
 }
 
 // A remembered choice names an extension, never a path.
@@ -239,7 +240,7 @@ void UnregisterModuleEntries(HMODULE module) {
                list.end());
 }
 
-const TModuleEntries* FindModuleEntries(HMODULE module) {
+const TModuleEntries* onfly_detail::FindModuleEntries(HMODULE module) {
     for (const auto& e : ModuleEntries())
         if (e.first == module)
             return &e.second;
@@ -258,7 +259,7 @@ TVIdiomatixOnFly::TVIdiomatixOnFly()
 
 TVIdiomatixOnFly::~TVIdiomatixOnFly() {
     Destroying = true;
-    if (Initialized && DeleteUnusedLDll) {
+    if (Initialized && DeleteUnusedLDll && Idiomatix) {
         try {
             ErrorReaction = erIgnore;
             SwitchToExt(NativeExt);
@@ -822,10 +823,10 @@ void TVIdiomatixOnFly::MenuItemClick(rtl::TObject* sender) {
 // ---- the unit's initialization
 
 void LocOnFlyInit() {
+    // The resource-DLL switcher's errors reach this unit's error handling: StartInit turns its
+    // SafeWork off, as the two units' objects are made in no fixed order.
     if (!IdiomatixOnFly)
         IdiomatixOnFly = new TVIdiomatixOnFly();
-    if (Idiomatix)
-        Idiomatix->SafeWork = false;
 }
 
 void LocOnFlyDone() {

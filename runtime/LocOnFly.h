@@ -273,6 +273,8 @@ class TVIdiomatixOnFly : public rtl::TObject {
     void MenuItemClick(rtl::TObject* sender);
     // modules
     void TranslatePackagesTo(const UnicodeString& ext);
+    bool LoadModuleNativeLanguage(HMODULE module, const UnicodeString& moduleFile,
+                                  TLocStorage& storage);
     // live objects
     void InternalProcessContainer(vcl::TComponent* c, TLocStorage* storage);
     void InternalProcessFrames(vcl::TComponent* c, TLocStorage* storage);

@@ -6,13 +6,14 @@
 #include "platform/rtl/UString.h"
 #include "runtime/LocCommon.h"
 #include "runtime/LocConst.h"
-#include "runtime/LocOnFly.h"
+#include "runtime/LocOnFly_internal.h"
 #include "runtime/LocUtils.h"
 #include "vprocs/VLocales.h"
 
 namespace idiomatix {
 
-const TModuleEntries* FindModuleEntries(HMODULE module);
+using onfly_detail::ExistingFileName;
+using onfly_detail::FindModuleEntries;
 
 namespace {
 
@@ -42,13 +43,33 @@ bool CompareInfoVersions(const TDLLInfoItem& own, const TDLLInfoItem& res, const
 
 UnicodeString FileBeside(const UnicodeString& module, const UnicodeString& ext,
                          const UnicodeString& langDir) {
-    const UnicodeString name = rtl::ChangeFileExt(module, ext);
+    const UnicodeString name = ExistingFileName(rtl::ChangeFileExt(module, ext));
     if (rtl::FileExists(name) || langDir.empty())
         return name;
-    return rtl::IncludeTrailingPathDelimiter(langDir) + rtl::ExtractFileName(name);
+    return ExistingFileName(rtl::IncludeTrailingPathDelimiter(langDir) +
+                            rtl::ExtractFileName(name));
 }
 
 } // namespace
+
+bool TVIdiomatixOnFly::LoadModuleNativeLanguage(HMODULE module, const UnicodeString& moduleFile,
+                                                TLocStorage& storage) {
+    try {
+        const UnicodeString ntv = FileBeside(moduleFile, u".ntv.lng", FullLangDir());
+        if (rtl::FileExists(ntv)) {
+            TLangFile nativeFile(ntv, true);
+            nativeFile.Load(&storage, -1, {});
+            return true;
+        }
+        rtl::TMemoryStream stream;
+        if (LoadResLanguage(0, {}, &stream, module, nullptr) < 0)
+            return false;
+        TLangFile::CreateInMem()->LoadFromStream(stream, &storage, -1, {});
+        return true;
+    } catch (const rtl::Exception&) {
+        return false;
+    }
+}
 
 void TVIdiomatixOnFly::TranslatePackagesTo(const UnicodeString& ext) {
     HMODULE main = AppInstance();
@@ -76,6 +97,7 @@ void TVIdiomatixOnFly::SwitchModuleToExt(HMODULE module, const UnicodeString& ex
     UnicodeString dll = rtl::ChangeFileExt(moduleFile, u"." + ext);
     if (!DLLDir().empty())
         dll = rtl::IncludeTrailingPathDelimiter(FullDLLDir()) + rtl::ExtractFileName(dll);
+    dll = ExistingFileName(dll);
     const bool native = rtl::SameText(ext, u"ntv");
     auto backToOwn = [&] {
         if (entries && entries->BackToModuleRes)
@@ -85,7 +107,7 @@ void TVIdiomatixOnFly::SwitchModuleToExt(HMODULE module, const UnicodeString& ex
     };
 
     if (!ModuleIsProcessedByIdiomatix(module)) {
-        HMODULE loaded = !native && rtl::FileExists(dll)
+        HMODULE loaded = rtl::FileExists(dll)
                              ? win::LoadLibraryEx(dll, nullptr, win::LOAD_LIBRARY_AS_DATAFILE)
                              : nullptr;
         if (loaded)
@@ -99,10 +121,18 @@ void TVIdiomatixOnFly::SwitchModuleToExt(HMODULE module, const UnicodeString& ex
     Idiomatix->GetDLLInfo(module, false, own);
     Idiomatix->GetDLLInfo(win::FindResourceHInstance(module), true, res);
     const uint32_t locale = native ? own.Locale : vprocs::LocaleByAbbr(ext);
+    // The module's language file, else the header of its linked language.
     std::unique_ptr<TLangFile> file;
+    rtl::TMemoryStream linked;
     const UnicodeString langName = FileBeside(moduleFile, u"." + ext + u".lng", FullLangDir());
-    if (rtl::FileExists(langName))
+    if (rtl::FileExists(langName)) {
         file = std::make_unique<TLangFile>(langName, true);
+    } else if (LoadResLanguage(locale, {}, &linked, module, nullptr) >= 0) {
+        file = TLangFile::CreateInMem();
+        file->LoadHeaderFromStream(linked, false);
+        linked.SetPosition(0);
+    }
+    const bool fromLinked = file && linked.Size() > 0;
     if (res.Locale == locale && CompareInfoVersions(own, res, file.get()))
         return;
 
@@ -135,14 +165,13 @@ void TVIdiomatixOnFly::SwitchModuleToExt(HMODULE module, const UnicodeString& ex
         return;
     }
     TLocStorage storage;
-    try {
-        TLangFile nativeFile(FileBeside(moduleFile, u".ntv.lng", FullLangDir()), true);
-        nativeFile.Load(&storage, -1, {});
-    } catch (const rtl::Exception&) {
+    if (!LoadModuleNativeLanguage(module, moduleFile, storage))
         return;
-    }
     const int column = storage.AddLanguage(0, uint16_t(file->Locale()));
-    file->Load(&storage, column, {});
+    if (fromLinked)
+        file->LoadFromStream(linked, &storage, column, {});
+    else
+        file->Load(&storage, column, {});
     if (!kept) {
         if (!native) {
             if (rtl::FileExists(dll) && !rtl::DeleteFile(dll) && rtl::FileExists(dll))

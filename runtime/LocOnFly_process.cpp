@@ -202,7 +202,10 @@ bool TVIdiomatixOnFly::CustomProcessing(rtl::TObject* object, const UnicodeStrin
     }
     const vcl::TClassInfo* cls = vcl::ClassInfoOf(object);
     if (cls && cls->Name() == u"TTabbedNotebook") {
-        auto* pages = dynamic_cast<rtl::TStrings*>(vcl::GetObjectProp(object, u"Pages"));
+        const vcl::TPropInfo* pagesProp = vcl::GetPropInfo(object, u"Pages");
+        auto* pages = pagesProp && pagesProp->Kind == vcl::tkClass
+                          ? dynamic_cast<rtl::TStrings*>(vcl::GetObjectProp(object, pagesProp))
+                          : nullptr;
         const size_t dot = path.find(u'.');
         int page = 0;
         if (dot != UnicodeString::npos) {
@@ -230,7 +233,7 @@ void TVIdiomatixOnFly::ProcessProperty(rtl::TObject* object, const UnicodeString
     const size_t dot = path.find(u'.');
     const UnicodeString name = path.substr(0, dot);
     const vcl::TPropInfo* prop = vcl::GetPropInfo(object, name);
-    if (!prop || prop->IsReadOnly() && prop->Kind != vcl::tkClass)
+    if (!prop || (prop->IsReadOnly() && prop->Kind != vcl::tkClass))
         return;
     try {
         switch (prop->Kind) {

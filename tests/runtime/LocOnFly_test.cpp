@@ -58,9 +58,13 @@ const TTexts French = {
     {u"&Save", u"&Enregistrer"},
 };
 
-ino_t InodeOf(const UnicodeString& path) {
+// Which file stands at Path: a rewrite gives a new file (inode numbers may be reused, so the
+// time of the change counts as well); 0 when there is none.
+std::pair<ino_t, int64_t> FileStamp(const UnicodeString& path) {
     struct stat st {};
-    return ::stat(rtl::SysPath(path).c_str(), &st) == 0 ? st.st_ino : 0;
+    if (::stat(rtl::SysPath(path).c_str(), &st) != 0)
+        return {0, 0};
+    return {st.st_ino, int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 struct OnFlyTest : ::testing::Test {
@@ -86,6 +90,8 @@ struct OnFlyTest : ::testing::Test {
     }
     void TearDown() override {
         Idiomatix->BackToExe();
+        Idiomatix->SafeWork = true;
+        Idiomatix->UnderOnFly = false;
         vcl::Application->DestroyComponents();
         unsetenv("VP_REGISTRY_DIR");
     }
@@ -213,17 +219,17 @@ TEST_F(OnFlyTest, AMatchingDllIsReusedAndAChangedLanguageFileRebuildsIt) {
     WriteLangFiles();
     onFly.Init();
     onFly.SwitchToExt(u"deu");
-    const ino_t built = InodeOf(Dll("deu"));
-    ASSERT_NE(built, 0u);
+    const auto built = FileStamp(Dll("deu"));
+    ASSERT_NE(built.first, 0u);
     onFly.SwitchToExt(u"ntv");
     onFly.SwitchToExt(u"deu");
-    EXPECT_EQ(InodeOf(Dll("deu")), built);
+    EXPECT_EQ(FileStamp(Dll("deu")), built);
     EXPECT_EQ(Shown(), Translated(German));
 
     onFly.SwitchToExt(u"ntv");
     WriteLangFiles("", 6);
     onFly.SwitchToExt(u"deu");
-    EXPECT_NE(InodeOf(Dll("deu")), built);
+    EXPECT_NE(FileStamp(Dll("deu")), built);
     EXPECT_EQ(Idiomatix->GetCurrentInfo().LFBuild, 6u);
 }
 
@@ -570,6 +576,92 @@ TEST_F(LinkedTest, ADamagedBlockReportsItAndTheNativeLanguageStays) {
     EXPECT_EQ(U8(questions.Questions()[0].Text), "Invalid VLANGS resource");
     EXPECT_EQ(Shown(), Native);
     EXPECT_EQ(onFly.CurrentLocale, 0x0409u);
+}
+
+// ---- packages and library modules
+
+// A module of the program loaded from Path, in the platform's module list while it lives.
+struct TLoadedModule {
+    win::HMODULE Handle;
+    explicit TLoadedModule(const UnicodeString& path)
+        : Handle(win::LoadLibraryEx(path, nullptr, win::LOAD_LIBRARY_AS_DATAFILE)) {
+        win::RegisterModule(Handle);
+    }
+    ~TLoadedModule() {
+        UnregisterModuleEntries(Handle);
+        Idiomatix->BackToModuleRes(Handle);
+        win::UnregisterModule(Handle);
+        win::FreeLibrary(Handle);
+    }
+};
+
+TEST_F(OnFlyTest, APackageWithoutOwnSectionTakesItsDllWithoutAVersionCheck) {
+    WriteLangFiles();
+    rtl::CopyFileTo(rtl::Utf8ToUnicode(testsupport::FixturePath("pe/package64.dll")),
+                    Path("Pkg.dll"));
+    rtl::CopyFileTo(rtl::Utf8ToUnicode(testsupport::FixturePath("pe/lib64.dll")), Path("Pkg.deu"));
+    TLoadedModule pkg(Path("Pkg.dll"));
+    ASSERT_NE(pkg.Handle, nullptr);
+    onFly.TranslatePackages = true;
+    onFly.Init();
+    onFly.SwitchToExt(u"deu");
+    const win::HMODULE res = win::FindResourceHInstance(pkg.Handle);
+    ASSERT_NE(res, pkg.Handle);
+    EXPECT_EQ(U8(rtl::ExtractFileName(win::GetModuleFileName(res))), "Pkg.deu");
+    EXPECT_EQ(Shown(), Translated(German));
+    onFly.SwitchToExt(u"ntv");
+    EXPECT_EQ(win::FindResourceHInstance(pkg.Handle), pkg.Handle);
+}
+
+TEST_F(OnFlyTest, ALibraryModuleGetsItsOwnDllOnceAndItsOwnResourcesBack) {
+    WriteLangFiles();
+    ASSERT_TRUE(rtl::ForceDirectories(Path("lib")));
+    WriteLangFiles("lib");
+    for (const char* ext : {"ntv", "deu", "fra"})
+        rtl::RenameFile(Path(std::string("lib/App.") + ext + ".lng"),
+                        Path(std::string("lib/Mod.") + ext + ".lng"));
+    rtl::CopyFileTo(exe, Path("lib/Mod.dll"));
+    TLoadedModule mod(Path("lib/Mod.dll"));
+    ASSERT_NE(mod.Handle, nullptr);
+    // What the module's exports do, had it code to run.
+    int switches = 0, backs = 0;
+    TModuleEntries entries;
+    entries.SwitchToFile = [&](const char16_t* fileName, TDLLInfoStruct& info) {
+        ++switches;
+        Idiomatix->SetResourceHInstance(mod.Handle,
+                                        Idiomatix->PreloadResModule(mod.Handle, fileName));
+        TDLLInfoItem item;
+        Idiomatix->GetDLLInfo(win::FindResourceHInstance(mod.Handle), true, item);
+        info.LanguageID = item.Locale;
+        info.Version = item.Version;
+        info.LFBuild = item.LFBuild;
+    };
+    entries.BackToModuleRes = [&](win::HMODULE m) {
+        ++backs;
+        Idiomatix->BackToModuleRes(m);
+    };
+    RegisterModuleEntries(mod.Handle, entries);
+    onFly.Init();
+
+    onFly.SwitchModuleToExt(mod.Handle, u"deu", false);
+    EXPECT_EQ(switches, 1);
+    ASSERT_NE(win::FindResourceHInstance(mod.Handle), mod.Handle);
+    TDLLInfoItem current;
+    Idiomatix->GetDLLInfo(win::FindResourceHInstance(mod.Handle), true, current);
+    EXPECT_EQ(current.Locale, 0x0407u);
+    EXPECT_EQ(current.LFBuild, 5u);
+    EXPECT_EQ(Shown(), Translated(German));
+    const auto built = FileStamp(Path("lib/Mod.deu"));
+    ASSERT_NE(built.first, 0u);
+
+    onFly.SwitchModuleToExt(mod.Handle, u"deu", false); // up to date: left alone
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(FileStamp(Path("lib/Mod.deu")), built);
+
+    onFly.SwitchModuleToExt(mod.Handle, u"ntv", false);
+    EXPECT_EQ(win::FindResourceHInstance(mod.Handle), mod.Handle);
+    EXPECT_GE(backs, 1);
+    EXPECT_EQ(Shown(), Native);
 }
 
 } // namespace
