@@ -145,6 +145,14 @@ class TByteCursor {
         return SubAt(offset, size_ - offset, what);
     }
 
+    // The same range and position, reporting to another unit's hook (a reader that takes a
+    // cursor from its caller raises its own error, whatever hook the caller chose).
+    TByteCursor WithHook(FailFn fail) const {
+        TByteCursor c(data_, size_, fail, base_);
+        c.pos_ = pos_;
+        return c;
+    }
+
     // A value the reader refuses, reported at the next byte or at a position of the range.
     [[noreturn]] void Reject(const char* what) const { RejectAt(pos_, what); }
     [[noreturn]] void RejectAt(size_t pos, const char* what) const {

@@ -16,17 +16,37 @@ class TPanel : public TCustomControl {
   public:
     explicit TPanel(TComponent* owner) : TCustomControl(owner) {}
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Changed();
+    }
     TBevelCut BevelInner() const { return bevelInner_; }
-    void SetBevelInner(TBevelCut v) { bevelInner_ = v; }
+    void SetBevelInner(TBevelCut v) {
+        bevelInner_ = v;
+        Changed();
+    }
     TBevelCut BevelOuter() const { return bevelOuter_; }
-    void SetBevelOuter(TBevelCut v) { bevelOuter_ = v; }
+    void SetBevelOuter(TBevelCut v) {
+        bevelOuter_ = v;
+        Changed();
+    }
     int BevelWidth() const { return bevelWidth_; }
-    void SetBevelWidth(int v) { bevelWidth_ = v; }
+    void SetBevelWidth(int v) {
+        bevelWidth_ = v;
+        Changed();
+    }
     int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int v) { borderWidth_ = v; }
+    void SetBorderWidth(int v) {
+        borderWidth_ = v;
+        Changed();
+    }
     bool ParentBackground() const { return parentBackground_; }
     void SetParentBackground(bool v) { parentBackground_ = v; }
+    // The border and each bevel take their width off every side.
+    int AlignInset() const override {
+        return borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) +
+               (bevelInner_ != bvNone ? bevelWidth_ : 0);
+    }
 
   private:
     TAlignment alignment_ = taCenter;

@@ -265,10 +265,7 @@ const TFormValue* TFormObject::FindProperty(std::string_view name) const {
 // ---------------------------------------------------------------------------------------------
 // TFormReader
 
-TFormReader::TFormReader(TByteCursor cursor)
-    : cursor_(cursor.Data(), cursor.Size(), RaiseFormTruncated, cursor.Base()) {
-    cursor_.Seek(cursor.Pos());
-}
+TFormReader::TFormReader(TByteCursor cursor) : cursor_(cursor.WithHook(RaiseFormTruncated)) {}
 
 TFormReader::TFormReader(const TBytes& stream) : cursor_(stream, RaiseFormTruncated) {}
 
@@ -664,8 +661,7 @@ TBytes WriteBinaryForm(const TFormObject& root) {
 }
 
 TFormResourceHeader ReadFormResourceHeader(TByteCursor& cursor, uint32_t& dataSize) {
-    TByteCursor c(cursor.Data(), cursor.Size(), RaiseFormTruncated, cursor.Base());
-    c.Seek(cursor.Pos());
+    TByteCursor c = cursor.WithHook(RaiseFormTruncated);
     auto bad = [&c](const char16_t* why, const char* what) {
         throw EFormStreamError(Format(SFormResourceHeader, {why}), c.Offset(), what);
     };

@@ -55,7 +55,7 @@ TPEImage::TPEImage(const uint8_t* data, size_t size) : data_(data), size_(size) 
 
     // The NT headers of the standard size must be there and carry the signature.
     rtl::TByteCursor nt = file.SubFrom(ntOffset_, "NT headers");
-    rtl::TByteCursor ntHeaders(nt.Data(), nt.Size(), FailNotPE, nt.Base());
+    rtl::TByteCursor ntHeaders = nt.WithHook(FailNotPE);
     const uint32_t signature = V_IMAGE_NT_SIGNATURE;
     ntHeaders.Expect(&signature, sizeof signature, "signature");
     ntHeaders.Read(&fileHeader_, sizeof fileHeader_, "file header");

@@ -324,6 +324,27 @@ TEST(ResweepRun, UnusedModeDecidesWhatDisappears) {
     }
 }
 
+// A project that links its languages gets them in its resource file after the synchronisation:
+// the block starts with "VIL" and counts the native language and the two targets.
+TEST(ResweepRun, LinkedLanguagesGoIntoTheResourceFile) {
+    TSample sample;
+    ReplaceInFile(sample.Path("Greeter.plo"), "LinkLangs=0", "LinkLangs=1");
+    const TRun run = RunResweep({sample.Project(), "-nowait"});
+    ASSERT_EQ(run.ExitCode, 0) << Joined(run.Lines);
+    idiomatix::TResProcessor vir;
+    vir.LoadResFile(rtl::Utf8ToUnicode(sample.Path("Greeter.vir")));
+    auto* rcdata = static_cast<idiomatix::TResRCData*>(vir.GetItemByType(idiomatix::rtRCData));
+    ASSERT_NE(rcdata, nullptr);
+    const rtl::TBytes* block = nullptr;
+    for (int i = 0; i < rcdata->GetCount(); ++i)
+        if (rcdata->Items(i)->Name() == u"VDR_LOC_LANGS_")
+            block = &rcdata->Items(i)->Data().Bytes();
+    ASSERT_NE(block, nullptr);
+    ASSERT_GE(block->size(), 15u);
+    EXPECT_EQ(std::string(block->begin(), block->begin() + 3), "VIL");
+    EXPECT_EQ((*block)[13] | (*block)[14] << 8, 3);
+}
+
 // The folder and the unused mode of the command line serve this run only.
 TEST(ResweepRun, CommandLineSettingsAreNotSaved) {
     TSample sample;

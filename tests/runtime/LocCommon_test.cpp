@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <map>
+
 #include <string>
 
 #include "common/TestSupport.h"
@@ -375,30 +379,44 @@ TEST(LocCommon, VShowMsgDlgAsksWithOnePiecePerLine) {
     EXPECT_EQ(script.Questions().size(), 1u);
 }
 
+// Every message against the committed table of IDs, identifiers and texts.
 TEST(LocConst, MessagesAndTheirIDs) {
-    const auto all = LocConstStrings();
-    ASSERT_EQ(all.size(), 48u);
-    for (size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(all[i].ID, 65488 + i) << all[i].Identifier;
-        EXPECT_EQ(LocConstText(all[i].ID), all[i].Text);
-    }
-    EXPECT_EQ(LocConstText(65487), nullptr);
-    struct Case {
-        uint16_t id;
-        const char16_t* text;
-    } cases[] = {
-        {ErrInvalidFileFormatID, u"Invalid file format"},
-        {SLibraryID, u"Library \"%s\""},
-        {ErrNativeExeMismatchID, u"Native language file is NOT synchronized with main "
-                                 u"EXE(DLL)\r\nThe following two values are not equal:"},
-        {SSaveLngQuestID,
-         u"The language \"%s\" has been modified.\r\nDo you want to save changes?"},
-        {ErrScanErrorID, u"\r\nLine#: %s\r\nForm: %s"},
-        {ErrMapViewFailedID, u"MapViewOfFile failed"},
+    std::istringstream table(
+        testsupport::ReadText(testsupport::FixturePath("locconst/messages.txt")));
+    auto unescape = [](const std::string& s) {
+        std::string out;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'r' || s[i + 1] == 'n')) {
+                out += s[++i] == 'r' ? '\r' : '\n';
+                continue;
+            }
+            out += s[i];
+        }
+        return out;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(UnicodeString(LocConstText(c.id)), c.text) << c.id;
-    EXPECT_STREQ(all[7].Identifier, "ErFileOpenedExclusively");
+    std::map<uint16_t, std::pair<std::string, std::string>> expected;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string id, identifier, text;
+        std::getline(fields, id, '\t');
+        std::getline(fields, identifier, '\t');
+        std::getline(fields, text);
+        expected[uint16_t(std::stoi(id))] = {identifier, unescape(text)};
+    }
+    ASSERT_EQ(expected.size(), 48u);
+    const auto all = LocConstStrings();
+    ASSERT_EQ(all.size(), expected.size());
+    for (const TLocConstString& c : all) {
+        SCOPED_TRACE(c.Identifier);
+        ASSERT_EQ(expected.count(c.ID), 1u) << c.ID;
+        EXPECT_EQ(c.Identifier, expected[c.ID].first);
+        EXPECT_EQ(rtl::UnicodeToUtf8(c.Text), expected[c.ID].second);
+    }
+    for (const auto& [id, entry] : expected)
+        EXPECT_EQ(rtl::UnicodeToUtf8(LocConstText(id)), entry.second) << id;
+    EXPECT_EQ(LocConstText(65487), nullptr);
 }
 
 } // namespace

@@ -343,6 +343,21 @@ TEST(LocFormProc, MalformedFormsRaiseWithTheFormName) {
     }
 }
 
+// A file cut inside its resource header fails with the form unit's error, not a stream error.
+TEST(LocFormProc, AFormCutInsideItsResourceHeaderRaisesTheFormError) {
+    testsupport::TTempDir dir;
+    const std::string path = dir.Path("cut.dfm");
+    testsupport::WriteBytes(path, rtl::TBytes{0xFF, 0x0A, 0x00, 'T', 'M'});
+    Fixture f;
+    try {
+        f.proc.LoadFromFile(rtl::Utf8ToUnicode(path));
+        FAIL() << "the cut file was read";
+    } catch (const vcl::EFormStreamError& e) {
+        EXPECT_STREQ(e.what(), "Form stream ends inside resource name");
+        EXPECT_EQ(e.Offset(), 5u);
+    }
+}
+
 TEST(LocFormProc, StreamTypeAndQuoting) {
     const std::pair<rtl::TBytes, TLocFormStreamType> types[] = {
         {{0xFF, 0x0A, 0x00, 0x41}, fstResForm},

@@ -283,28 +283,50 @@ TBytes Native7() {
     return ReadBytes(lftest::FixturePath("langfile/v7_native.lng"));
 }
 
-TEST(LangFileMalformed, HeaderFaultsGiveTheirMessages) {
+// Each check with its message, the offset in the (plain) file and the check's name.
+TEST(LangFileMalformed, FaultsGiveTheirMessagesOffsetsAndChecks) {
     struct Case {
         const char* name;
         std::function<void(TBytes&)> edit;
         const char* message;
+        uint64_t offset;
+        const char* check;
     };
+    const char* invalid = "Invalid file format";
+    constexpr size_t headerSize = 57; // of v7_native.lng; the unit count follows
     const Case cases[] = {
-        {"signature", [](TBytes& b) { b[1] = 'G'; }, "Invalid file format"},
-        {"version 0", [](TBytes& b) { b[2] = 0; }, "Invalid file format"},
+        {"signature", [](TBytes& b) { b[1] = 'G'; }, invalid, 0, "signature"},
+        {"version 0", [](TBytes& b) { b[2] = 0; }, invalid, 2, "format version"},
         {"version 8", [](TBytes& b) { b[2] = 8; },
-         "The language file can not be read. You need to download the latest Lexibench"},
-        {"empty", [](TBytes& b) { b.clear(); }, "Invalid file format"},
-        {"signature only", [](TBytes& b) { b.resize(2); }, "Invalid file format"},
+         "The language file can not be read. You need to download the latest Lexibench", 0, ""},
+        {"empty", [](TBytes& b) { b.clear(); }, invalid, 0, "signature"},
+        {"signature only", [](TBytes& b) { b.resize(2); }, invalid, 0, "signature"},
+        {"unit count beyond the data", [](TBytes& b) { b[headerSize] = b[headerSize + 1] = 0xFF; },
+         invalid, headerSize + 2, "unit count"},
+        {"body cut before its units", [](TBytes& b) { b.resize(headerSize + 4); }, invalid,
+         headerSize + 2, "unit count"},
+        {"unit name longer than the file",
+         [](TBytes& b) {
+             b[headerSize + 2] = 0xFF; // compact length 16383
+             b[headerSize + 3] = 0x7F;
+         },
+         invalid, headerSize + 4, "string"},
     };
-    TTempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBytes bytes = Native7();
         c.edit(bytes);
-        const UnicodeString path = dir.Path("bad.lng");
-        WriteBytes(path, bytes);
-        EXPECT_EQ(LangFileErrorOf([&] { TLangFile f(path, true); }), c.message);
+        rtl::TMemoryStream stream(bytes);
+        TLocStorage s;
+        auto f = TLangFile::CreateInMem();
+        try {
+            f->LoadFromStream(stream, &s, -1, {});
+            ADD_FAILURE() << "the file loaded";
+        } catch (const ELangFileError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.Offset(), c.offset);
+            EXPECT_EQ(e.What(), c.check);
+        }
     }
 }
 

@@ -20,6 +20,22 @@ std::unique_ptr<TPEReader> FromBytes(const TBytes& bytes) {
     return TPEReader::CreateFromStream(stream);
 }
 
+struct TExeFault {
+    std::string Message;
+    uint64_t Offset = 0;
+    std::string What;
+};
+
+// What the EExeError that Fn raises carries (an empty message when it raises none).
+template <typename Fn> TExeFault ExeFault(Fn fn) {
+    try {
+        fn();
+    } catch (const EExeError& e) {
+        return {e.what(), e.Offset(), e.What()};
+    }
+    return {};
+}
+
 // The message of the EExeError that Fn raises ("" when it raises none).
 template <typename Fn> std::string ExeMessage(Fn fn) {
     try {
@@ -85,41 +101,56 @@ TEST(PEReader, ReadsTheTreeOfEveryFixture) {
     }
 }
 
+// Each header check with its message, the offset in the file and the check's name.
 TEST(PEReader, HeaderAndFileFaults) {
     TBytes app = rtl::ReadFileBytes(pefix::Path("app64.exe"));
-    uint32_t nt = pebuild::Get32(app, 0x3C);
+    const uint32_t nt = pebuild::Get32(app, 0x3C);
+    const uint32_t optionalSize = pebuild::Get16(app, nt + 20);
+    const win::TPEImage image(app.data(), app.size());
+    uint32_t lastRawData = 0;
+    for (const auto& section : image.Sections())
+        if (section.PointerToRawData + section.SizeOfRawData == app.size())
+            lastRawData = section.PointerToRawData;
+    ASSERT_NE(lastRawData, 0u);
     struct Case {
         const char* what;
         std::function<void(TBytes&)> patch;
         const char* message;
+        uint64_t offset;
+        const char* check;
     };
+    const char* unrecognized = "Unrecognized file format";
+    const char* notPE = "Not a PE (WIN32 Executable) file";
     const Case cases[] = {
-        {"no MZ", [](TBytes& b) { b[0] = 'X'; }, "Unrecognized file format"},
-        {"shorter than a DOS header", [](TBytes& b) { b.resize(40); }, "Unrecognized file format"},
+        {"no MZ", [](TBytes& b) { b[0] = 'X'; }, unrecognized, 0, "DOS signature"},
+        {"shorter than a DOS header", [](TBytes& b) { b.resize(40); }, unrecognized, 0,
+         "DOS header"},
         {"e_lfanew past the end", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x7FFFFFF0); },
-         "Unrecognized file format"},
-        {"e_lfanew negative", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x80000000); },
-         "Unrecognized file format"},
-        {"no PE signature", [&](TBytes& b) { b[nt + 1] = 'X'; },
-         "Not a PE (WIN32 Executable) file"},
-        {"NT headers cut", [&](TBytes& b) { b.resize(nt + 200); },
-         "Not a PE (WIN32 Executable) file"},
-        {"unknown magic", [&](TBytes& b) { pebuild::Put16(b, nt + 24, 0x107); },
-         "Not a PE (WIN32 Executable) file"},
+         unrecognized, 0x3C, "e_lfanew"},
+        {"e_lfanew negative", [](TBytes& b) { pebuild::Put32(b, 0x3C, 0x80000000); }, unrecognized,
+         0x3C, "e_lfanew"},
+        {"no PE signature", [&](TBytes& b) { b[nt + 1] = 'X'; }, notPE, nt, "signature"},
+        {"NT headers cut", [&](TBytes& b) { b.resize(nt + 200); }, notPE, nt, "NT headers"},
+        {"unknown magic", [&](TBytes& b) { pebuild::Put16(b, nt + 24, 0x107); }, notPE, nt + 24,
+         "magic"},
         {"SizeOfOptionalHeader past the end",
-         [&](TBytes& b) { pebuild::Put16(b, nt + 20, 0xFFF0); }, "Unrecognized file format"},
+         [&](TBytes& b) { pebuild::Put16(b, nt + 20, 0xFFF0); }, unrecognized, nt + 24,
+         "optional header"},
         {"SizeOfOptionalHeader too small", [&](TBytes& b) { pebuild::Put16(b, nt + 20, 16); },
-         "Unrecognized file format"},
+         unrecognized, nt + 20, "SizeOfOptionalHeader"},
         {"NumberOfSections past the table", [&](TBytes& b) { pebuild::Put16(b, nt + 6, 0xFFFF); },
-         "Unrecognized file format"},
-        {"section data past the end", [&](TBytes& b) { b.resize(b.size() - 1); },
-         "Unrecognized file format"},
+         unrecognized, nt + 24 + optionalSize, "NumberOfSections"},
+        {"section data past the end", [&](TBytes& b) { b.resize(b.size() - 1); }, unrecognized,
+         lastRawData, "section data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TBytes bytes = app;
         c.patch(bytes);
-        EXPECT_EQ(ExeMessage([&] { FromBytes(bytes); }), c.message);
+        const TExeFault f = ExeFault([&] { FromBytes(bytes); });
+        EXPECT_EQ(f.Message, c.message);
+        EXPECT_EQ(f.Offset, c.offset);
+        EXPECT_EQ(f.What, c.check);
     }
     EXPECT_EQ(ExeMessage([] { FromBytes({}); }), "MapViewOfFile failed");
     EXPECT_EQ(ExeMessage([] { TPEReader::CreateImage(u"/nonexistent/x.exe"); }),
@@ -208,15 +239,18 @@ TEST(PEReader, MalformedDirectoriesRaise) {
         const char* what;
         size_t at;
         uint32_t value;
+        uint64_t offset; // where the walker refused it
+        const char* check;
     };
     const Case cases[] = {
-        {"root entry count", base + 14, 0xFFFF},
-        {"subdirectory offset", base + 16 + 4, 0x80FFFFFF},
-        {"name offset", base + 40, 0x80FFFFF0},
-        {"name length", base + 72, 0xFFFF},
-        {"data RVA below the section", base + 84, 0x10},
-        {"data size", base + 84 + 4, 0x7FFFFFFF},
-        {"directory pointing to itself", base + 24 + 16 + 4, 0x80000018},
+        {"root entry count", base + 14, 0xFFFF, base + 16, "resource directory entries"},
+        {"subdirectory offset", base + 16 + 4, 0x80FFFFFF, base + 0xFFFFFF, "resource directory"},
+        {"name offset", base + 40, 0x80FFFFF0, base + 0xFFFFF0, "resource name"},
+        {"name length", base + 72, 0xFFFF, base + 74, "resource name"},
+        {"data RVA below the section", base + 84, 0x10, base + 84, "resource data"},
+        {"data size", base + 84 + 4, 0x7FFFFFFF, base + 84, "resource data"},
+        {"directory pointing to itself", base + 24 + 16 + 4, 0x80000018, base + 0x18,
+         "resource directory depth"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,8 +259,10 @@ TEST(PEReader, MalformedDirectoriesRaise) {
             Put16(bad, c.at, uint16_t(c.value));
         else
             Put32(bad, c.at, c.value);
-        EXPECT_EQ(ExeMessage([&] { WalkAll(FromBytes(bad)->Resources()); }),
-                  "Unrecognized file format");
+        const TExeFault f = ExeFault([&] { WalkAll(FromBytes(bad)->Resources()); });
+        EXPECT_EQ(f.Message, "Unrecognized file format");
+        EXPECT_EQ(f.Offset, c.offset);
+        EXPECT_EQ(f.What, c.check);
     }
     EXPECT_EQ(ExeMessage([&] { WalkAll(FromBytes(good)->Resources()); }), "");
 }

@@ -9,6 +9,7 @@
 #include "platform/win/Module.h"
 #include "runtime/PEBuilder_support.h"
 #include "runtime/PEFixtures_support.h"
+#include "runtime/PEReader.h"
 
 using namespace idiomatix;
 using rtl::TBytes;
@@ -323,48 +324,61 @@ TEST(WinResProc, ResourceFileRoundTrip) {
     rtl::DeleteFile(file);
 }
 
+// Each check of the resource file reader: its message, the offset and the check's name.
 TEST(WinResProc, ResourceFileFaults) {
     TBytes res = rtl::ReadFileBytes(pefix::Path("strings.res"));
-    auto messageOf = [](const TBytes& bytes) -> std::string {
+    const uint32_t headerSize = pebuild::Get32(res, 36);
+    struct Fault {
+        std::string message;
+        uint64_t offset = 0;
+        std::string what;
+    };
+    auto faultOf = [](const TBytes& bytes) -> Fault {
         try {
             TResReader::CreateFromBytes(bytes);
         } catch (const EResError& e) {
-            return e.what();
+            return {e.what(), e.Offset(), e.What()};
         }
-        return "";
+        return {};
     };
     struct Case {
         const char* what;
         std::function<void(TBytes&)> patch;
         const char* message;
+        uint64_t offset;
+        const char* check;
     };
+    const char* invalid = "Invalid file format";
     const Case cases[] = {
-        {"empty", [](TBytes& b) { b.clear(); }, "CreateFileMapping failed"},
-        {"short of the empty entry", [](TBytes& b) { b.resize(20); }, "Invalid file format"},
-        {"data size past the end", [](TBytes& b) { pebuild::Put32(b, 32, 0x7FFFFFFF); },
-         "Invalid file format"},
-        {"header size past the end", [](TBytes& b) { pebuild::Put32(b, 36, 0x7FFFFFFF); },
-         "Invalid file format"},
+        {"empty", [](TBytes& b) { b.clear(); }, "CreateFileMapping failed", 0, ""},
+        {"short of the empty entry", [](TBytes& b) { b.resize(20); }, invalid, 0, "empty entry"},
+        {"data size past the end", [](TBytes& b) { pebuild::Put32(b, 32, 0x7FFFFFFF); }, invalid,
+         32 + headerSize, "entry data"},
+        {"header size past the end", [](TBytes& b) { pebuild::Put32(b, 36, 0x7FFFFFFF); }, invalid,
+         32, "entry header"},
         {"header size that does not advance",
          [](TBytes& b) {
              pebuild::Put32(b, 32, 0);
              pebuild::Put32(b, 36, 0);
          },
-         "Invalid file format"},
+         invalid, 36, "HeaderSize"},
         {"unterminated name",
          [](TBytes& b) {
              pebuild::Put32(b, 36, 12);
              pebuild::Put16(b, 40, 'A');
              pebuild::Put16(b, 42, 'B');
          },
-         "Invalid file format"},
-        {"as it is", [](TBytes&) {}, ""},
+         invalid, 44, "resource name"},
+        {"as it is", [](TBytes&) {}, "", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TBytes bytes = res;
         c.patch(bytes);
-        EXPECT_EQ(messageOf(bytes), c.message);
+        const Fault f = faultOf(bytes);
+        EXPECT_EQ(f.message, c.message);
+        EXPECT_EQ(f.offset, c.offset);
+        EXPECT_EQ(f.what, c.check);
     }
     EXPECT_THROW(TResReader::CreateImage(u"/nonexistent/x.res"), EResError);
     try {
@@ -608,4 +622,85 @@ TEST(WinResProc, TimeStamps) {
     EXPECT_EQ(RoundUpTo(1, 0x200), 0x200u);
     EXPECT_EQ(RoundUpTo(0x200, 0x200), 0x200u);
     EXPECT_TRUE(TestEnumProc(nullptr, "RCDATA", "X", 0));
+}
+
+// ---- inputs found by fuzzing, kept as regression cases ----
+
+namespace {
+
+std::string LoadImageError(const pebuild::Bytes& image) {
+    TResProcessor set;
+    rtl::TMemoryStream stream(rtl::TBytes(image.begin(), image.end()));
+    try {
+        set.LoadPEStream(stream);
+    } catch (const EExeError& e) {
+        return e.what();
+    }
+    rtl::TMemoryStream res;
+    set.SaveResStream(res); // what was read can be written
+    return "";
+}
+
+} // namespace
+
+// A numbered RCDATA entry above 65535 used to load and then fail the next save with a
+// conversion error; the image is refused when read.
+TEST(WinResProc, RCDataNumbersAbove16BitsAreRefusedOnLoad) {
+    using namespace pebuild;
+    auto image = [](uint32_t id) {
+        return ResourceImage(Dir(0, {Dir(10, {Dir(id, {Leaf(0x409, Text("data"))})})}));
+    };
+    EXPECT_EQ(LoadImageError(image(0x10000)), "Unrecognized file format");
+    EXPECT_EQ(LoadImageError(image(0x7B000000)), "Unrecognized file format");
+    EXPECT_EQ(LoadImageError(image(0xFFFF)), "");
+}
+
+namespace {
+
+// Points the data entry of every leaf under Type at the data of the leaf named Target.
+void ShareData(pebuild::Bytes& image, const UnicodeString& type, const UnicodeString& target) {
+    auto reader = TPEReader::CreateByModule(image.data(), image.size());
+    const size_t dirAt = size_t(reader->ResourceBase() - reader->Base());
+    TPEResourceList* root = reader->Resources();
+    for (int t = 0; t < root->Count(); ++t) {
+        if (root->GetResourceItem(t)->Name() != type)
+            continue;
+        TPEResourceList* names = root->GetResourceItem(t)->List();
+        uint32_t rva = 0, size = 0;
+        for (int i = 0; i < names->Count(); ++i)
+            if (names->GetResourceItem(i)->Name() == target) {
+                rva = names->GetResourceItem(i)->DataEntry().Entry.OffsetToData;
+                size = names->GetResourceItem(i)->Size();
+            }
+        for (int i = 0; i < names->Count(); ++i) {
+            const size_t at = dirAt + names->GetResourceItem(i)->DataEntry().EntryOffset;
+            pebuild::Put32(image, at, rva);
+            pebuild::Put32(image, at + 4, size);
+        }
+    }
+}
+
+} // namespace
+
+// Data entries may point at the same bytes; a load copied them once per entry, so a small
+// image could fill the memory. What one image's resources take is bounded by its size now.
+TEST(WinResProc, ResourcesSharingTheirDataCannotOutgrowTheImage) {
+    using namespace pebuild;
+    const Bytes big(0x1000, 'b');
+    std::vector<Node> items{Dir(u"BIG", {Leaf(0, big)})};
+    std::vector<Node> blocks{Dir(1, {Leaf(0, StringBlock({u"big", std::u16string(0x7F0, u's')}))})};
+    for (uint32_t i = 2; i <= 6; ++i) {
+        items.push_back(
+            Dir(u"SMALL" + std::u16string(1, char16_t(u'0' + i)), {Leaf(0, Text("x"))}));
+        blocks.push_back(Dir(i, {Leaf(0, StringBlock({u"x"}))}));
+    }
+    const Bytes fine = ResourceImage(Dir(0, {Dir(6, blocks), Dir(10, items)}));
+    EXPECT_EQ(LoadImageError(fine), "");
+
+    for (const char16_t* type : {u"RCData", u"String"}) {
+        SCOPED_TRACE(rtl::UnicodeToUtf8(type));
+        Bytes shared = fine;
+        ShareData(shared, type, type == UnicodeString(u"RCData") ? u"BIG" : u"1");
+        EXPECT_EQ(LoadImageError(shared), "Unrecognized file format");
+    }
 }

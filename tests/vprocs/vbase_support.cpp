@@ -13,20 +13,8 @@
 
 namespace vbase_test {
 
-TScratch::TScratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vbase_XXXXXX").string();
-    if (!::mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-TScratch::~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 UnicodeString TScratch::Dir() const {
-    return rtl::Utf8ToUnicode(path_);
+    return rtl::Utf8ToUnicode(dir_.Dir());
 }
 
 TBytes ReadAll(const std::string& path) {

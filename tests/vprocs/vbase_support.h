@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Types.h"
 #include "vprocs/vbase.h"
 
@@ -18,14 +19,12 @@ using rtl::UnicodeString;
 // A fresh folder, removed with everything in it afterwards.
 class TScratch {
   public:
-    TScratch();
-    ~TScratch();
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return dir_.Dir(); }
     UnicodeString Dir() const;
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string File(const std::string& name) const { return dir_.Path(name); }
 
   private:
-    std::string path_;
+    testsupport::TTempDir dir_;
 };
 
 TBytes ReadAll(const std::string& path);

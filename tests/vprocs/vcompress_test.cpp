@@ -365,29 +365,46 @@ TEST(LZVDecompress, CorruptedBytesRaiseOrDecodeAsTheFormatSays) {
         }
 }
 
+// A malformed token raises with the offset of the token (from the start of the compressed
+// data, header included) and the check that refused it.
 TEST(LZVDecompress, MalformedTokens) {
     struct Case {
         const char* name;
         TBytes tokens;
         bool raises;
         TBytes out;
+        uint64_t offset;
+        const char* check;
     } cases[] = {
-        {"distance before the first byte", {0x03, 0x00}, true, {}},
-        {"distance zero", {0x02, 'a', 0x01, 0x00}, true, {}},
-        {"distance one past the data", {0x04, 'a', 'b', 0x07, 0x00}, true, {}},
-        {"distance exactly the data", {0x04, 'a', 'b', 0x05, 0x00}, false, Bytes("ababa")},
+        {"distance before the first byte", {0x03, 0x00}, true, {}, 9, "back-reference distance"},
+        {"distance zero", {0x02, 'a', 0x01, 0x00}, true, {}, 11, "back-reference distance"},
+        {"distance one past the data",
+         {0x04, 'a', 'b', 0x07, 0x00},
+         true,
+         {},
+         12,
+         "back-reference distance"},
+        {"distance exactly the data", {0x04, 'a', 'b', 0x05, 0x00}, false, Bytes("ababa"), 0, ""},
         // A run of length zero is a token without bytes; the writer never makes one.
-        {"empty literal run", {0x00, 0x02, 'q', 0x00}, false, Bytes("q")},
-        {"literal run longer than the rest", {0x08, 'a', 'b'}, true, {}},
-        {"back-reference missing its high byte", {0x02, 'a', 0x03}, true, {}},
+        {"empty literal run", {0x00, 0x02, 'q', 0x00}, false, Bytes("q"), 0, ""},
+        {"literal run longer than the rest", {0x08, 'a', 'b'}, true, {}, 9, "literal run"},
+        {"back-reference missing its high byte", {0x02, 'a', 0x03}, true, {}, 11, "back-reference"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TBytes stream = Cat({kHeader, c.tokens});
-        if (c.raises)
-            EXPECT_EQ(ErrorOf([&] { Decompress(stream); }), "Wrong stream format");
-        else
+        if (!c.raises) {
             EXPECT_EQ(Decompress(stream), c.out);
+            continue;
+        }
+        try {
+            Decompress(stream);
+            ADD_FAILURE() << "no error";
+        } catch (const EVCompressError& e) {
+            EXPECT_STREQ(e.what(), "Wrong stream format");
+            EXPECT_EQ(e.Offset(), c.offset);
+            EXPECT_EQ(e.What(), c.check);
+        }
     }
     // The prefix mode forgives a cut, never a distance outside the data.
     EXPECT_EQ(ErrorOf([&] {

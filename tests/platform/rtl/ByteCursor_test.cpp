@@ -91,6 +91,20 @@ TEST(ByteCursor, SubCursorsReportOffsetsOfTheWholeData) {
     EXPECT_EQ(FaultOf([&] { c.SubFrom(10, "table"); }).Offset, 10u);
 }
 
+TEST(ByteCursor, WithHookKeepsRangeAndPositionAndReportsToTheNewHook) {
+    const TBytes data = Hex("00 11 22 33");
+    TByteCursor c(data, RecordingFail);
+    TByteCursor sub = c.SubAt(1, 3);
+    sub.Skip(1);
+    TByteCursor own = sub.WithHook(OwnFail);
+    EXPECT_EQ(own.Offset(), 2u);
+    EXPECT_EQ(own.U8(), 0x22);
+    lastFault = TReadFault{};
+    const TSeen f = FaultOf([&] { own.U16("tail"); });
+    EXPECT_EQ(f.Offset, 3u);
+    EXPECT_EQ(lastFault.What, std::string_view("")) << "the old hook was not called";
+}
+
 TEST(ByteCursor, MatchMovesOnlyPastEqualBytes) {
     const TBytes data = Hex("4C 46 07 00");
     TByteCursor c(data, OwnFail);

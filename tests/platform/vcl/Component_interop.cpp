@@ -2,69 +2,28 @@
 // tools/form_fixture_conv.pas once for this program).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "Component_support.h"
 #include "FormStream_support.h"
+#include "common/TestSupport.h"
 #include "platform/vcl/ComponentStream.h"
 
 using namespace comptest;
-using formtest::ReadFileBytes;
-using formtest::WriteFileBytes;
-
-extern char** environ;
 
 namespace {
 
-int RunTool(const std::vector<std::string>& args, bool quiet = false) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
+// The reference converter (built with fpc once per program) on bytes.
 class ComponentInterop : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/component-interop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::string src = std::string(VP_SOURCE_DIR) + "/tools/form_fixture_conv.pas";
-        ASSERT_EQ(RunTool({"fpc", "-O1", "-v0", "-FE" + dir_, "-FU" + dir_, src}, true), 0)
+        ASSERT_FALSE(testsupport::FormConverter().empty())
             << "fpc could not build the reference converter";
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     static rtl::TBytes Convert(const std::string& mode, const rtl::TBytes& input) {
-        std::string in = dir_ + "/in", out = dir_ + "/out";
-        WriteFileBytes(in, input);
-        std::filesystem::remove(out);
-        EXPECT_EQ(RunTool({dir_ + "/form_fixture_conv", mode, in, out}), 0) << mode << " failed";
-        return std::filesystem::exists(out) ? ReadFileBytes(out) : rtl::TBytes();
+        rtl::TBytes output;
+        EXPECT_EQ(testsupport::ConvertForm(mode, input, output), 0) << mode << " failed";
+        return output;
     }
-    static std::string dir_;
 };
-std::string ComponentInterop::dir_;
 
 rtl::TBytes Binary(vcl::TComponent* c) {
     rtl::TMemoryStream s;

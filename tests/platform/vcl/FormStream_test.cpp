@@ -23,6 +23,22 @@ rtl::TBytes Fixture(const std::string& name) {
     return testsupport::ReadBytes(FixturePath(name));
 }
 
+struct TFault {
+    std::string Message;
+    uint64_t Offset = 0;
+    std::string What;
+};
+
+// What the form error of F carries.
+TFault FaultOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFormStreamError& e) {
+        return {e.what(), e.Offset(), e.What()};
+    }
+    return {"(no error)", 0, ""};
+}
+
 std::string ErrorOf(const std::function<void()>& f) {
     try {
         f();
@@ -231,53 +247,70 @@ TEST(FormStream, QuotingAndFloatTexts) {
     EXPECT_EQ(ErrorOf([] { FormFloatText(NAN); }), std::string(rtl::UnicodeToUtf8(SFormFloatText)));
 }
 
+// Every reader check: its message, the absolute offset it names and the check's name.
 TEST(FormStream, MalformedStreamsRaiseClearErrors) {
     struct Case {
         const char* name;
         const char* hex;
         const char* message;
+        uint64_t offset;
+        const char* what;
     };
     const Case cases[] = {
-        {"short signature", "54 50 46", "Form stream ends inside signature"},
+        {"short signature", "54 50 46", "Form stream ends inside signature", 0, "signature"},
         {"wrong signature", "54 50 46 31 02 54 41 00 00 00",
-         "Invalid form stream: \"TPF0\" signature expected"},
+         "Invalid form stream: \"TPF0\" signature expected", 0, "signature"},
         {"unknown value type", "54 50 46 30 02 54 41 00 01 50 16 00 00",
-         "Invalid form stream: unknown value type 22 at offset 10"},
+         "Invalid form stream: unknown value type 22 at offset 10", 10, "value type"},
         {"short string", "54 50 46 30 02 54 41 00 01 50 06 05 41 42",
-         "Form stream ends inside string"},
+         "Form stream ends inside string", 12, "string"},
         {"negative length", "54 50 46 30 02 54 41 00 01 50 0C 00 00 00 80",
-         "Invalid form stream: length 2147483648 of string at offset 11 is out of range"},
+         "Invalid form stream: length 2147483648 of string at offset 11 is out of range", 11,
+         "string"},
         {"wide string beyond data", "54 50 46 30 02 54 41 00 01 50 12 05 00 00 00 41 00",
-         "Form stream ends inside wide string"},
+         "Form stream ends inside wide string", 15, "wide string"},
         {"binary beyond data", "54 50 46 30 02 54 41 00 01 50 0A FF FF FF 7F 00",
-         "Form stream ends inside binary data"},
+         "Form stream ends inside binary data", 15, "binary data"},
         {"unknown object flags", "54 50 46 30 F8 02 54 41 00 00 00",
-         "Invalid form stream: unknown object flags 8 at offset 4"},
+         "Invalid form stream: unknown object flags 8 at offset 4", 4, "object flags"},
         {"child position not integer", "54 50 46 30 F2 06 01 31 02 54 41 00 00 00",
-         "Invalid form stream: child position integer expected at offset 5"},
+         "Invalid form stream: child position integer expected at offset 5", 5,
+         "child position integer"},
         {"collection item not a list", "54 50 46 30 02 54 41 00 01 50 0E 06 00 00 00",
-         "Invalid form stream: collection item expected at offset 11"},
-        {"missing end of children", "54 50 46 30 02 54 41 00 00", "Form stream ends inside list"},
+         "Invalid form stream: collection item expected at offset 11", 11, "collection item"},
+        {"missing end of children", "54 50 46 30 02 54 41 00 00", "Form stream ends inside list", 9,
+         "list"},
         {"bytes after the form", "54 50 46 30 02 54 41 00 00 00 00",
-         "Invalid form stream: end of stream expected at offset 10"},
-        {"set without end", "54 50 46 30 02 54 41 00 01 50 0B 01 61",
-         "Form stream ends inside set"},
+         "Invalid form stream: end of stream expected at offset 10", 10, "end of stream"},
+        {"set without end", "54 50 46 30 02 54 41 00 01 50 0B 01 61", "Form stream ends inside set",
+         13, "set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf([&] { ReadBinaryForm(Hex(c.hex)); }), c.message);
+        const TFault f = FaultOf([&] { ReadBinaryForm(Hex(c.hex)); });
+        EXPECT_EQ(f.Message, c.message);
+        EXPECT_EQ(f.Offset, c.offset);
+        EXPECT_EQ(f.What, c.what);
     }
 
+    // Offsets count from the start of the resource, header included.
     const Case resources[] = {
         {"size beyond data", "FF 0A 00 41 00 30 10 FF 00 00 00 54 50 46 30",
-         "Invalid form resource header: data size beyond the end of the stream"},
-        {"name without end", "FF 0A 00 41 42", "Form stream ends inside resource name"},
+         "Invalid form resource header: data size beyond the end of the stream", 11,
+         "resource data size"},
+        {"name without end", "FF 0A 00 41 42", "Form stream ends inside resource name", 5,
+         "resource name"},
         {"data after resource", "FF 0A 00 41 00 30 10 0A 00 00 00 54 50 46 30 02 54 41 00 00 00 99",
-         "Invalid form resource header: data after the form resource"},
+         "Invalid form resource header: data after the form resource", 21, "resource data size"},
+        {"form cut behind the header", "FF 0A 00 41 00 30 10 06 00 00 00 54 50 46 30 02 54",
+         "Form stream ends inside class name", 16, "class name"},
     };
     for (const Case& c : resources) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf([&] { ReadFormDocument(Hex(c.hex)); }), c.message);
+        const TFault f = FaultOf([&] { ReadFormDocument(Hex(c.hex)); });
+        EXPECT_EQ(f.Message, c.message);
+        EXPECT_EQ(f.Offset, c.offset);
+        EXPECT_EQ(f.What, c.what);
     }
 }
 
@@ -480,4 +513,94 @@ TEST(FormStream, StreamConvertersWorkFromThePosition) {
     ObjectTextToBinary(text, back);
     EXPECT_EQ(ToHex(back.Bytes()), ToHex(bin));
     EXPECT_EQ(AsText(text.Bytes()).substr(0, 36), "object SettingsForm: TSettingsForm\r\n");
+}
+
+// ---- inputs found by fuzzing, kept as regression cases ----
+
+namespace {
+
+std::string BinaryToText(const rtl::TBytes& binary) {
+    rtl::TMemoryStream in(binary), out;
+    ObjectBinaryToText(in, out);
+    return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+rtl::TBytes TextToBinary(const std::string& text) {
+    rtl::TMemoryStream in(rtl::TBytes(text.begin(), text.end())), out;
+    ObjectTextToBinary(in, out);
+    return out.TakeBytes();
+}
+
+} // namespace
+
+// Binary streams may hold names the text form cannot: the text writer used to write them as
+// they stand, giving text that does not read back. It refuses them now.
+TEST(FormStream, TextWriterRefusesNamesTheTextCannotHold) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        const char* message;
+    } cases[] = {
+        {"empty class name", "54504630 00 00 00 00", "A class name '' cannot be written as text"},
+        {"object name not an identifier", "54504630 01 41 02 3132 00 00",
+         "An object name '12' cannot be written as text"},
+        {"property named end", "54504630 01 41 00 03 656E64 08 00 00",
+         "A property name 'end' cannot be written as text"},
+        {"property named object", "54504630 01 41 00 06 6F626A656374 08 00 00",
+         "A property name 'object' cannot be written as text"},
+        {"identifier reading as a boolean", "54504630 01 41 00 01 50 07 04 54727565 00 00",
+         "An identifier 'True' cannot be written as text"},
+        {"set element with a space", "54504630 01 41 00 01 53 0B 03 612062 00 00 00",
+         "A set element 'a b' cannot be written as text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rtl::TBytes binary = Hex(c.hex);
+        EXPECT_NO_THROW(ReadBinaryForm(binary)); // the binary stream itself stays readable
+        try {
+            BinaryToText(binary);
+            ADD_FAILURE() << "no error";
+        } catch (const EFormStreamError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    // Dotted names, underscores and digits after the first character still go through.
+    const rtl::TBytes fine =
+        Hex("54504630 03 545F31 00 0C 466F6E742E43686172736574 07 02 615F 00 00");
+    EXPECT_EQ(TextToBinary(BinaryToText(fine)), fine);
+}
+
+// A subnormal extended value used to read back from its text as 0; a text beyond the range
+// used to read as 0 as well instead of raising.
+TEST(FormStream, FloatTextsOutsideTheNormalRange) {
+    const rtl::TBytes subnormal =
+        Hex("54504630 0B 5456616C756573466F726D 00 05 536D616C6C 05 00000021000000000000 00 00");
+    const std::string text = BinaryToText(subnormal);
+    EXPECT_NE(text.find("Small = 2.018157897E-4942"), std::string::npos) << text;
+    EXPECT_EQ(TextToBinary(text), subnormal);
+
+    for (const char* big : {"1e5000", "-1.5E+4933"}) {
+        SCOPED_TRACE(big);
+        const std::string form = std::string("object A: T\r\n  Big = ") + big + "\r\nend\r\n";
+        EXPECT_THROW(FormObjectFromText(form), EFormStreamError);
+    }
+}
+
+// A class name of 240 bytes or more without flags was written with its length byte first,
+// which the reader takes for an object prefix, and an empty one with a length byte that reads
+// as the end of the child list, losing the child; such headers get a prefix now.
+TEST(FormStream, ClassNameLengthsThatReadAsSomethingElseGetAPrefix) {
+    for (size_t length : {239u, 240u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'q');
+        const rtl::TBytes binary = TextToBinary("object " + name + "\nend");
+        EXPECT_EQ(binary[4] == 0xF0, length >= 240);
+        EXPECT_EQ(ReadBinaryForm(binary).Header.ClassName, name);
+    }
+    // A root without class name holding a child without class name, both behind a prefix.
+    const TFormObject root = ReadBinaryForm(Hex("54504630 F0 00 00 00 F0 00 00 00 00 00"));
+    ASSERT_EQ(root.Children.size(), 1u);
+    const rtl::TBytes written = WriteBinaryForm(root);
+    EXPECT_EQ(written, Hex("54504630 F0 00 00 00 F0 00 00 00 00 00"));
+    EXPECT_EQ(ReadBinaryForm(written), root);
 }
