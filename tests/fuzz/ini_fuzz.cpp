@@ -14,9 +14,8 @@
 namespace {
 
 const rtl::UnicodeString& IniFile() {
-    static const rtl::UnicodeString file =
-        rtl::GetTempDirectory() + u"ini_fuzz_" + rtl::Utf8ToUnicode(std::to_string(::getpid())) +
-        u".ini";
+    static const rtl::UnicodeString file = rtl::GetTempDirectory() + u"ini_fuzz_" +
+                                           rtl::Utf8ToUnicode(std::to_string(::getpid())) + u".ini";
     return file;
 }
 
