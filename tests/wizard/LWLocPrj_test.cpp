@@ -348,6 +348,21 @@ TEST_F(LocProjectTest, ChangingTheLanguageFolderMovesTheProjectsFiles) {
     EXPECT_EQ(Utf8(langs[1]), folder.Path("Lang") + "\\App.ntv.lng");
 }
 
+TEST_F(LocProjectTest, TheToolOnlyReloadsTheNativeFileFromANewFolder) {
+    WriteLangFile(folder.UPath("App.ntv.lng"), 9, u"English", true);
+    WriteLangFile(folder.UPath("Lang/App.ntv.lng"), 1031, u"German", true);
+    folder.Write("App.ntv.ln_", "backup");
+    TVLocProject p(folder.UPath("App.dpr"), lplAuto, phTool);
+    p.SetLangDir(u"Lang");
+    EXPECT_TRUE(folder.Exists("App.ntv.lng"));
+    EXPECT_TRUE(folder.Exists("App.ntv.ln_"));
+    EXPECT_EQ(p.NativeLocale(), 1031);
+    EXPECT_TRUE(p.Modified());
+    p.SetLangDir(u"New");
+    EXPECT_TRUE(folder.Exists("New")) << "a missing folder is created";
+    EXPECT_FALSE(p.LocEnabled());
+}
+
 TEST_F(LocProjectTest, DeletingLocalizationKeepsABackup) {
     WriteLangFile(folder.UPath("Lang/App.ntv.lng"), 9, u"English", true);
     folder.Write("Lang/App.NTV", "image");
