@@ -127,6 +127,8 @@ void RefreshFR3FolderLF(const UnicodeString& Folder, const UnicodeString& LangFi
     TLocStorage storage;
     storage.SetMainLangID(uint16_t(lf.Locale()));
     lf.Load(&storage, -1, {});
+    // New items take IDs above every one the file ever gave out.
+    storage.CheckExtItemID(lf.ExtItemMaxID());
     const auto save = [&] {
         lf.SetExtItemMaxID(std::max(lf.ExtItemMaxID(), storage.MaxExtItemID()));
         lf.Save(&storage, 0, false);

@@ -341,6 +341,7 @@ class TVLocProject : public TObject {
     void RefreshStringTable(idiomatix::TResProcessor& RP);
     void RefreshReportBuilderFiles();
     void PrepareFormProcessor();
+    void StoreExtItemMaxID();
     void LowerRSIDBase();
     rtl::TBytes LinkedLanguagesBlock();
     bool EditMainSource(rtl::TStrings& Source) const;

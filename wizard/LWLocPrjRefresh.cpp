@@ -250,6 +250,7 @@ void TVLocProject::PrepareFormProcessor() {
     FFormProcessor->SetUnicodeProject(UnicodeProject());
     FFormProcessor->ProcessFRComponents = FProcessFRComponents;
     FFormProcessor->MaxPropID = FNativeLF->PropertyMaxID();
+    FFormProcessor->MaxExtItemID = FNativeLF->ExtItemMaxID();
     FFormProcessor->LFVersion = FNativeLF->Version();
     FFormProcessor->BaseLocale = FBaseLocale;
     FFormProcessor->LangLocale = NativeLocale();
@@ -270,18 +271,24 @@ void TVLocProject::RefreshResources() {
         if (rp.GetItemByType(idiomatix::rtRCData))
             FFormProcessor->ProcessFormsByResource(rp);
         FNativeLF->SetPropertyMaxID(FFormProcessor->MaxPropID);
-        FNativeLF->SetExtItemMaxID(
-            std::max(FNativeLF->ExtItemMaxID(), FLocStorage->MaxExtItemID()));
+        StoreExtItemMaxID();
         if (vprocs::IndexOfString(*FExcludedUnits, RCUnitName) < 0)
             RefreshStringTable(rp);
         if (FProcessRBFiles)
             RefreshReportBuilderFiles();
-        if (FProcessFRFiles)
+        if (FProcessFRFiles) {
+            // Report items take IDs above every one the native file ever gave out.
+            FLocStorage->CheckExtItemID(FNativeLF->ExtItemMaxID());
             RefreshFR3Folder(FLocStorage.get(),
                              ResolveProjectFolder(GetProjectDir(), FFRFilesPath));
-        FNativeLF->SetExtItemMaxID(
-            std::max(FNativeLF->ExtItemMaxID(), FLocStorage->MaxExtItemID()));
+        }
+        StoreExtItemMaxID();
     });
+}
+
+void TVLocProject::StoreExtItemMaxID() {
+    FNativeLF->SetExtItemMaxID(std::max(
+        {FNativeLF->ExtItemMaxID(), FFormProcessor->MaxExtItemID, FLocStorage->MaxExtItemID()}));
 }
 
 void TVLocProject::RefreshStringTable(TResProcessor& RP) {

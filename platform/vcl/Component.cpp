@@ -107,6 +107,13 @@ const TMethodEntry* TClassInfo::FindMethod(std::u16string_view name) const {
     return nullptr;
 }
 
+bool TClassInfo::HasMethods() const {
+    for (const TClassInfo* c = this; c; c = c->parent_)
+        if (!c->methods_.empty())
+            return true;
+    return false;
+}
+
 TComponent* TClassInfo::CreateComponent(TComponent* owner) const {
     if (!componentFactory_)
         throw EComponentError(Format(SCannotCreate, {name_}));

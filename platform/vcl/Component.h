@@ -223,6 +223,8 @@ class TClassInfo {
     const TPropInfo* FindProp(std::u16string_view name) const;
     // The published method of that name (ASCII case folded), the class's own before inherited.
     const TMethodEntry* FindMethod(std::u16string_view name) const;
+    // Whether the class or a base class publishes handlers (its events bind by name).
+    bool HasMethods() const;
 
     bool IsComponentClass() const { return bool(componentFactory_); }
     bool IsItemClass() const { return bool(itemFactory_); }

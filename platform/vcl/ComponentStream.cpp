@@ -347,6 +347,13 @@ void AssignObject(rtl::TObject* instance, const TPropInfo* prop, const TFormValu
     }
 }
 
+// A window whose class publishes handlers binds every event it names.
+void CheckHandlerPublished(TComponent* root, const UnicodeString& handler) {
+    const TClassInfo* cls = root ? ClassInfoOf(root) : nullptr;
+    if (cls && cls->HasMethods() && !cls->FindMethod(handler))
+        throw EPropertyError(Format(SMethodNotFound, {handler}));
+}
+
 void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValue& value,
                  TComponent* root, TReadContext* ctx) {
     if (rtl::TStrings* list = at.Strings()) {
@@ -412,8 +419,13 @@ void AssignValue(rtl::TObject* /*obj*/, const TPropLocation& at, const TFormValu
             InvalidValue();
         if (prop->IsReadOnly())
             throw EPropertyError(Format(SReadOnlyProperty, {prop->Name}));
-        prop->SetMethod(*instance,
-                        value.Type == vaIdent ? Utf8ToUnicode(value.Bytes) : UnicodeString(), root);
+        {
+            UnicodeString handler =
+                value.Type == vaIdent ? Utf8ToUnicode(value.Bytes) : UnicodeString();
+            if (!handler.empty() && ctx && ctx->Reader && !ctx->Reader->LeaveUnboundEvents)
+                CheckHandlerPublished(root, handler);
+            prop->SetMethod(*instance, handler, root);
+        }
         return;
     default:
         InvalidValue();

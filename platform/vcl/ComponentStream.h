@@ -29,6 +29,7 @@ inline constexpr const char16_t* SNoInstance =
     u"A component stream is read into an existing component";
 inline constexpr const char16_t* SNotComponentClass = u"Class %s is not a component class";
 inline constexpr const char16_t* SAncestorNotFound = u"Ancestor for '%s' not found";
+inline constexpr const char16_t* SMethodNotFound = u"Method %s not found";
 
 // What DefineProperties is given: a class names its own stream entries with a reader and a
 // writer of the entry's value; HasData says whether the entry is written.
@@ -75,6 +76,11 @@ class TComponentReader {
     bool AsInherited = false;
     // The root keeps its name instead of taking the stream's.
     bool KeepRootName = false;
+    // An event naming a handler that the root's class does not publish is an error when that
+    // class publishes handlers at all (a window with its code); set, such events are left
+    // unassigned with the handler's name kept (a form shown without its code). Classes that
+    // publish no handlers always leave them so.
+    bool LeaveUnboundEvents = false;
 
     // Binary form at the stream's position (see ReadComponent), text form, form object.
     void ReadRootComponent(rtl::TStream& stream, TComponent* root) const;

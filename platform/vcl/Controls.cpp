@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/UString.h"
@@ -62,10 +63,49 @@ const TClassInfo& TControl::StaticClass() {
     return info;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {}
+namespace {
+
+TControlWidgetFactory& WidgetFactory() {
+    static TControlWidgetFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetControlWidgetFactory(TControlWidgetFactory factory) {
+    WidgetFactory() = std::move(factory);
+}
+
+bool HasControlWidgetFactory() {
+    return bool(WidgetFactory());
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {
+    // A control given a font of its own no longer follows its parent's.
+    font_->OnChange = [this] {
+        parentFont_ = false;
+        Changed();
+    };
+}
 
 TControl::~TControl() {
+    // A windowed control's children (and their widgets) are gone by now.
+    widget_.reset();
     SetParent(nullptr);
+}
+
+void TControl::CreateWidget() {
+    if (!widget_ && WidgetFactory())
+        widget_ = WidgetFactory()(*this);
+}
+
+void TControl::DestroyWidget() {
+    widget_.reset();
+}
+
+void TControl::Changed() {
+    if (widget_)
+        widget_->Changed();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -74,13 +114,18 @@ void TControl::SetParent(TWinControl* parent) {
     for (TWinControl* p = parent; p; p = p->Parent())
         if (p == this)
             throw EComponentError(SOwnerLoop);
+    // A widget lives inside its parent's widget, so it is made again under the new parent.
+    DestroyWidget();
     if (parent_) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     parent_ = parent;
-    if (parent_)
+    if (parent_) {
         parent_->controls_.push_back(this);
+        if (parent_->HasWidget())
+            CreateWidget();
+    }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -88,6 +133,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
+    Changed();
 }
 
 void TControl::SetPopupMenu(TPopupMenu* v) {
@@ -144,6 +190,111 @@ const TClassInfo& TWinControl::StaticClass() {
 TWinControl::~TWinControl() {
     while (!controls_.empty())
         delete controls_.back(); // leaves this list and its owner
+}
+
+void TWinControl::CreateWidget() {
+    TControl::CreateWidget();
+    if (!HasWidget())
+        return;
+    for (TControl* c : std::vector<TControl*>(controls_))
+        c->CreateWidget();
+}
+
+void TWinControl::DestroyWidget() {
+    for (TControl* c : controls_)
+        c->DestroyWidget();
+    TControl::DestroyWidget();
+}
+
+namespace {
+
+// One axis of an anchored child: its start and length when the client area grows by Delta.
+void AnchorAxis(bool startAnchor, bool endAnchor, int delta, int oldClient, int& start,
+                int& length) {
+    if (startAnchor && endAnchor)
+        length += delta;
+    else if (endAnchor)
+        start += delta;
+    else if (!startAnchor && oldClient > 0)
+        start = int(std::lround(double(start + length / 2) * (oldClient + delta) / oldClient)) -
+                length / 2;
+}
+
+} // namespace
+
+void TWinControl::ClientResized(int oldWidth, int oldHeight) {
+    int dw = ClientAreaWidth() - oldWidth, dh = ClientAreaHeight() - oldHeight;
+    if (dw || dh) {
+        for (TControl* c : controls_) {
+            if (c->Align() != alNone)
+                continue;
+            TAnchors a = c->Anchors();
+            int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
+            AnchorAxis(a.Contains(akLeft), a.Contains(akRight), dw, oldWidth, left, width);
+            AnchorAxis(a.Contains(akTop), a.Contains(akBottom), dh, oldHeight, top, height);
+            c->SetBounds(left, top, std::max(width, 0), std::max(height, 0));
+        }
+    }
+    Realign();
+}
+
+void TWinControl::Realign() {
+    if (aligning_)
+        return;
+    aligning_ = true;
+    int inset = AlignInset();
+    int left = inset, top = inset;
+    int right = ClientAreaWidth() - inset, bottom = ClientAreaHeight() - inset;
+    auto place = [&](TAlign align) {
+        std::vector<TControl*> group;
+        for (TControl* c : controls_)
+            if (c->Align() == align && c->Visible())
+                group.push_back(c);
+        // Within a group the control nearer to its edge comes first.
+        std::stable_sort(group.begin(), group.end(), [align](TControl* a, TControl* b) {
+            switch (align) {
+            case alTop:
+                return a->Top() < b->Top();
+            case alBottom:
+                return a->Top() + a->Height() > b->Top() + b->Height();
+            case alLeft:
+                return a->Left() < b->Left();
+            case alRight:
+                return a->Left() + a->Width() > b->Left() + b->Width();
+            default:
+                return false;
+            }
+        });
+        for (TControl* c : group) {
+            int w = std::max(right - left, 0), h = std::max(bottom - top, 0);
+            switch (align) {
+            case alTop:
+                c->SetBounds(left, top, w, c->Height());
+                top += c->Height();
+                break;
+            case alBottom:
+                bottom -= c->Height();
+                c->SetBounds(left, bottom, w, c->Height());
+                break;
+            case alLeft:
+                c->SetBounds(left, top, c->Width(), h);
+                left += c->Width();
+                break;
+            case alRight:
+                right -= c->Width();
+                c->SetBounds(right, top, c->Width(), h);
+                break;
+            case alClient:
+                c->SetBounds(left, top, w, h);
+                break;
+            default:
+                break;
+            }
+        }
+    };
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient})
+        place(align);
+    aligning_ = false;
 }
 
 TControl* TWinControl::Controls(int index) const {

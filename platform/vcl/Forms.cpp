@@ -104,6 +104,7 @@ void TCustomForm::SetMenu(TMainMenu* v) {
 }
 
 void TCustomForm::Show() {
+    CreateWidget();
     SetVisible(true);
     if (Screen)
         Screen->SetActiveForm(this);
@@ -115,10 +116,24 @@ void TCustomForm::Hide() {
     FireNotify(OnHide, this);
 }
 
+int TCustomForm::ShowModal() {
+    SetModalResult(mrNone);
+    Show();
+    if (TMessageLoop* loop = MessageLoop())
+        loop->RunModal(*this);
+    if (Visible())
+        Hide();
+    return ModalResult();
+}
+
 void TCustomForm::Close() {
     TCloseAction action = caHide;
     if (OnClose)
         OnClose(this, action);
+    if (action != caNone && ModalResult() == mrNone)
+        SetModalResult(mrCancel);
+    if (action != caNone && Application && Application->MainForm() == this)
+        Application->Terminate();
     if (action == caHide || action == caFree)
         Hide();
     if (action == caFree) {
@@ -296,6 +311,47 @@ void TScreen::RemoveDataModule(TDataModule* module) {
 }
 
 // ---- Application
+
+namespace {
+
+TMessageLoop*& InstalledLoop() {
+    static TMessageLoop* loop = nullptr;
+    return loop;
+}
+
+} // namespace
+
+void SetMessageLoop(TMessageLoop* loop) {
+    InstalledLoop() = loop;
+}
+
+TMessageLoop* MessageLoop() {
+    return InstalledLoop();
+}
+
+void TApplication::Initialize() {
+    terminated_ = false;
+    if (TMessageLoop* loop = MessageLoop())
+        loop->Initialize();
+}
+
+void TApplication::Run() {
+    if (mainForm_ && !terminated_)
+        mainForm_->Show();
+    if (TMessageLoop* loop = MessageLoop(); loop && !terminated_)
+        loop->Run();
+}
+
+void TApplication::ProcessMessages() {
+    if (TMessageLoop* loop = MessageLoop())
+        loop->ProcessMessages();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (TMessageLoop* loop = MessageLoop())
+        loop->Quit();
+}
 
 const TClassInfo& TApplication::StaticClass() {
     static const TClassInfo info =

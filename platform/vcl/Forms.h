@@ -67,30 +67,51 @@ class TCustomForm : public TScrollingWinControl {
     ~TCustomForm() override;
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; }
+    void SetBorderStyle(TFormBorderStyle v) {
+        borderStyle_ = v;
+        Changed();
+    }
     int ClientWidth() const { return clientWidth_; }
-    void SetClientWidth(int v) { clientWidth_ = v; }
+    void SetClientWidth(int v) {
+        clientWidth_ = v;
+        Changed();
+    }
     int ClientHeight() const { return clientHeight_; }
-    void SetClientHeight(int v) { clientHeight_ = v; }
+    void SetClientHeight(int v) {
+        clientHeight_ = v;
+        Changed();
+    }
     TFormStyle FormStyle() const { return formStyle_; }
-    void SetFormStyle(TFormStyle v) { formStyle_ = v; }
+    void SetFormStyle(TFormStyle v) {
+        formStyle_ = v;
+        Changed();
+    }
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* v);
     int ModalResult() const { return modalResult_; }
-    void SetModalResult(int v) { modalResult_ = v; }
+    void SetModalResult(int v) {
+        modalResult_ = v;
+        Changed();
+    }
     bool OldCreateOrder() const { return oldCreateOrder_; }
     void SetOldCreateOrder(bool v) { oldCreateOrder_ = v; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int v) { pixelsPerInch_ = v; }
     TPosition Position() const { return position_; }
-    void SetPosition(TPosition v) { position_ = v; }
+    void SetPosition(TPosition v) {
+        position_ = v;
+        Changed();
+    }
     // The height of the form font's text when the form was designed (a stream entry of its own).
     int TextHeight() const { return textHeight_; }
     void SetTextHeight(int v) { textHeight_ = v; }
     TWindowState WindowState() const { return windowState_; }
-    void SetWindowState(TWindowState v) { windowState_ = v; }
+    void SetWindowState(TWindowState v) {
+        windowState_ = v;
+        Changed();
+    }
 
     TNotifyEvent OnActivate;
     TCloseEvent OnClose;
@@ -99,8 +120,13 @@ class TCustomForm : public TScrollingWinControl {
     TNotifyEvent OnHide;
     TNotifyEvent OnShow;
 
-    // Headless: showing makes the form visible and the screen's active form.
+    // Showing makes the form's widgets when a screen layer is installed, then the form visible
+    // and the screen's active form.
     void Show();
+    // Shows the form and waits until its modal result is set (a button with a modal result, or
+    // closing, which gives mrCancel); answers the modal result and hides the form. Without an
+    // event loop it answers the modal result as it stands.
+    int ShowModal();
     void Hide();
     // Asks OnClose (caHide by default); caHide and caFree hide the form, caFree also frees it.
     void Close();
@@ -108,6 +134,9 @@ class TCustomForm : public TScrollingWinControl {
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void DefineProperties(TFiler& filer) override;
+    // The client size as streamed (ClientWidth, ClientHeight), else the form's size.
+    int ClientAreaWidth() const override { return clientWidth_ > 0 ? clientWidth_ : Width(); }
+    int ClientAreaHeight() const override { return clientHeight_ > 0 ? clientHeight_ : Height(); }
     // Child controls the root owns, then (for the root) its components without a parent.
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
@@ -207,6 +236,23 @@ class TScreen : public TComponent {
 
 using TExceptionEvent = TEvent<void(rtl::TObject* sender, const rtl::Exception& e)>;
 
+// The event loop the application runs on, installed by the screen layer. Without one the
+// application is headless: Run and ProcessMessages return at once.
+class TMessageLoop {
+  public:
+    virtual ~TMessageLoop() = default;
+    virtual void Initialize() = 0;
+    // Runs until Quit.
+    virtual void Run() = 0;
+    virtual void ProcessMessages() = 0;
+    virtual void Quit() = 0;
+    // Runs until the form's modal result is set or the form is hidden.
+    virtual void RunModal(TCustomForm& form) = 0;
+};
+// Nullptr: headless.
+void SetMessageLoop(TMessageLoop* loop);
+TMessageLoop* MessageLoop();
+
 // The application: owns the forms it creates, knows the main form, and reports exceptions
 // through the question interface (Dialogs.h).
 class TApplication : public TComponent {
@@ -227,7 +273,13 @@ class TApplication : public TComponent {
     const UnicodeString& ExeName() const { return exeName_; }
     void SetExeName(const UnicodeString& v) { exeName_ = v; }
 
-    void Terminate() { terminated_ = true; }
+    // Prepares the event loop of the screen layer, when one is installed.
+    void Initialize();
+    // Shows the main form and runs the event loop until Terminate (or the main form closes).
+    void Run();
+    // Handles the events that are waiting; nothing without an event loop.
+    void ProcessMessages();
+    void Terminate();
     bool Terminated() const { return terminated_; }
     // Resets the application between runs of a host that has no message loop.
     void SetTerminated(bool v) { terminated_ = v; }

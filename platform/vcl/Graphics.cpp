@@ -108,6 +108,7 @@ int TFont::Size() const {
 
 void TFont::SetSize(int points) {
     height_ = -int(std::lround(double(points) * pixelsPerInch_ / 72));
+    Changed();
 }
 
 void TFont::Assign(const TPersistent& source) {
@@ -122,6 +123,7 @@ void TFont::Assign(const TPersistent& source) {
     name_ = f->name_;
     pitch_ = f->pitch_;
     style_ = f->style_;
+    Changed();
 }
 
 const TClassInfo& TPicture::StaticClass() {

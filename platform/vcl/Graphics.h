@@ -2,6 +2,7 @@
 // Colours, fonts and pictures as the framework's controls publish them. Nothing here draws:
 // the screen layer reads these values when it makes a widget.
 #include <cstdint>
+#include <functional>
 
 #include "platform/rtl/Set.h"
 #include "platform/vcl/Component.h"
@@ -43,26 +44,50 @@ class TFont : public TPersistent {
     VCL_DECLARE_CLASS(TFont)
   public:
     TFontCharset Charset() const { return charset_; }
-    void SetCharset(TFontCharset v) { charset_ = v; }
+    void SetCharset(TFontCharset v) {
+        charset_ = v;
+        Changed();
+    }
     TColor Color() const { return color_; }
-    void SetColor(TColor v) { color_ = v; }
+    void SetColor(TColor v) {
+        color_ = v;
+        Changed();
+    }
     // Negative: the character height in pixels; positive: the cell height.
     int Height() const { return height_; }
-    void SetHeight(int v) { height_ = v; }
+    void SetHeight(int v) {
+        height_ = v;
+        Changed();
+    }
     const UnicodeString& Name() const { return name_; }
-    void SetName(const UnicodeString& v) { name_ = v; }
+    void SetName(const UnicodeString& v) {
+        name_ = v;
+        Changed();
+    }
     TFontPitch Pitch() const { return pitch_; }
-    void SetPitch(TFontPitch v) { pitch_ = v; }
+    void SetPitch(TFontPitch v) {
+        pitch_ = v;
+        Changed();
+    }
     // Points at the font's pixels per inch; derived from Height, so not streamed.
     int Size() const;
     void SetSize(int points);
     TFontStyles Style() const { return style_; }
-    void SetStyle(TFontStyles v) { style_ = v; }
+    void SetStyle(TFontStyles v) {
+        style_ = v;
+        Changed();
+    }
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int v) { pixelsPerInch_ = v > 0 ? v : 96; }
     void Assign(const TPersistent& source) override;
+    // Told after every change (the control that shows the font redraws).
+    std::function<void()> OnChange;
 
   private:
+    void Changed() {
+        if (OnChange)
+            OnChange();
+    }
     TFontCharset charset_ = DEFAULT_CHARSET;
     TColor color_ = clWindowText;
     int height_ = -11;

@@ -33,6 +33,7 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetChecked(bool v) {
     checked_ = v;
+    Changed();
     if (!v || !radioItem_ || !parent_)
         return;
     for (TMenuItem* sibling : parent_->items_)
@@ -80,6 +81,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
         item->parent_->Remove(item);
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
+    Changed();
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -93,11 +95,32 @@ void TMenuItem::Delete(int index) {
         rtl::RaiseListIndexError(index);
     items_[size_t(index)]->parent_ = nullptr;
     items_.erase(items_.begin() + index);
+    Changed();
 }
 
 void TMenuItem::Clear() {
     while (!items_.empty())
         delete items_.back(); // leaves this list and its owner
+}
+
+namespace {
+
+std::function<void(const TMenu&)>& MenuChangeHook() {
+    static std::function<void(const TMenu&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMenuChangeHook(std::function<void(const TMenu& menu)> hook) {
+    MenuChangeHook() = std::move(hook);
+}
+
+void TMenuItem::Changed() const {
+    if (!MenuChangeHook())
+        return;
+    if (const TMenu* menu = GetParentMenu())
+        MenuChangeHook()(*menu);
 }
 
 TMenu* TMenuItem::GetParentMenu() const {

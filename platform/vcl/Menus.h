@@ -2,6 +2,7 @@
 // Menus: a main or popup menu holds a tree of menu items. Each item is owned by the form (its
 // Owner) and held by its parent item; an item frees the sub-items still in it when it goes.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/vcl/Component.h"
@@ -20,24 +21,45 @@ class TMenuItem : public TComponent {
     ~TMenuItem() override;
 
     const UnicodeString& Caption() const { return caption_; }
-    void SetCaption(const UnicodeString& v) { caption_ = v; }
+    void SetCaption(const UnicodeString& v) {
+        caption_ = v;
+        Changed();
+    }
     bool Checked() const { return checked_; }
     // Checking a radio item unchecks the other radio items of its group under the same parent.
     void SetChecked(bool v);
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool v) { enabled_ = v; }
+    void SetEnabled(bool v) {
+        enabled_ = v;
+        Changed();
+    }
     uint8_t GroupIndex() const { return groupIndex_; }
-    void SetGroupIndex(uint8_t v) { groupIndex_ = v; }
+    void SetGroupIndex(uint8_t v) {
+        groupIndex_ = v;
+        Changed();
+    }
     const UnicodeString& Hint() const { return hint_; }
-    void SetHint(const UnicodeString& v) { hint_ = v; }
+    void SetHint(const UnicodeString& v) {
+        hint_ = v;
+        Changed();
+    }
     int ImageIndex() const { return imageIndex_; }
     void SetImageIndex(int v) { imageIndex_ = v; }
     bool RadioItem() const { return radioItem_; }
-    void SetRadioItem(bool v) { radioItem_ = v; }
+    void SetRadioItem(bool v) {
+        radioItem_ = v;
+        Changed();
+    }
     TShortCut ShortCut() const { return shortCut_; }
-    void SetShortCut(TShortCut v) { shortCut_ = v; }
+    void SetShortCut(TShortCut v) {
+        shortCut_ = v;
+        Changed();
+    }
     bool Visible() const { return visible_; }
-    void SetVisible(bool v) { visible_ = v; }
+    void SetVisible(bool v) {
+        visible_ = v;
+        Changed();
+    }
     TBasicAction* Action() const { return action_; }
     void SetAction(TBasicAction* v);
 
@@ -59,6 +81,8 @@ class TMenuItem : public TComponent {
     int MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
     // The menu the item tree belongs to; nullptr for a loose item.
     TMenu* GetParentMenu() const;
+    // Tells the screen that the item's menu changed.
+    void Changed() const;
 
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
@@ -102,6 +126,9 @@ class TMenu : public TComponent {
   private:
     std::unique_ptr<TMenuItem> items_;
 };
+
+// Told about every change of a menu's items (the screen layer shows menus).
+void SetMenuChangeHook(std::function<void(const TMenu& menu)> hook);
 
 class TMainMenu : public TMenu {
     VCL_DECLARE_CLASS(TMainMenu)

@@ -92,6 +92,7 @@ const TClassInfo& TMemo::StaticClass() {
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner), lines_(std::make_unique<rtl::TStringList>()) {
+    lines_->OnChange = [this](rtl::TObject*) { Changed(); };
     SetTabStop(true);
     SetColor(clWindow);
 }
@@ -147,6 +148,7 @@ const TClassInfo& TComboBox::StaticClass() {
 
 TComboBox::TComboBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<rtl::TStringList>()) {
+    items_->OnChange = [this](rtl::TObject*) { Changed(); };
     SetTabStop(true);
     SetColor(clWindow);
 }
@@ -163,6 +165,7 @@ const TClassInfo& TListBox::StaticClass() {
 
 TListBox::TListBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<rtl::TStringList>()) {
+    items_->OnChange = [this](rtl::TObject*) { Changed(); };
     SetTabStop(true);
     SetColor(clWindow);
 }

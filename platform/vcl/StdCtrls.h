@@ -29,17 +29,26 @@ class TLabel : public TGraphicControl {
   public:
     explicit TLabel(TComponent* owner) : TGraphicControl(owner) {}
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Changed();
+    }
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool v) { autoSize_ = v; }
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* v);
     TTextLayout Layout() const { return layout_; }
-    void SetLayout(TTextLayout v) { layout_ = v; }
+    void SetLayout(TTextLayout v) {
+        layout_ = v;
+        Changed();
+    }
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool v) { transparent_ = v; }
     bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool v) { wordWrap_ = v; }
+    void SetWordWrap(bool v) {
+        wordWrap_ = v;
+        Changed();
+    }
 
   protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -58,9 +67,15 @@ class TButton : public TWinControl {
   public:
     explicit TButton(TComponent* owner);
     bool Cancel() const { return cancel_; }
-    void SetCancel(bool v) { cancel_ = v; }
+    void SetCancel(bool v) {
+        cancel_ = v;
+        Changed();
+    }
     bool Default() const { return default_; }
-    void SetDefault(bool v) { default_ = v; }
+    void SetDefault(bool v) {
+        default_ = v;
+        Changed();
+    }
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int v) { modalResult_ = v; }
     // Runs OnClick, then hands the button's modal result to its form.
@@ -80,11 +95,20 @@ class TEdit : public TWinControl {
   public:
     explicit TEdit(TComponent* owner);
     int MaxLength() const { return maxLength_; }
-    void SetMaxLength(int v) { maxLength_ = v; }
+    void SetMaxLength(int v) {
+        maxLength_ = v;
+        Changed();
+    }
     bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool v) { readOnly_ = v; }
+    void SetReadOnly(bool v) {
+        readOnly_ = v;
+        Changed();
+    }
     const UnicodeString& TextHint() const { return textHint_; }
-    void SetTextHint(const UnicodeString& v) { textHint_ = v; }
+    void SetTextHint(const UnicodeString& v) {
+        textHint_ = v;
+        Changed();
+    }
     TNotifyEvent OnChange;
 
   private:
@@ -104,11 +128,20 @@ class TMemo : public TWinControl {
     rtl::TStrings* Lines() const { return lines_.get(); }
     void SetLines(rtl::TStrings* v) { lines_->Assign(*v); }
     bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool v) { readOnly_ = v; }
+    void SetReadOnly(bool v) {
+        readOnly_ = v;
+        Changed();
+    }
     TScrollStyle ScrollBars() const { return scrollBars_; }
-    void SetScrollBars(TScrollStyle v) { scrollBars_ = v; }
+    void SetScrollBars(TScrollStyle v) {
+        scrollBars_ = v;
+        Changed();
+    }
     bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool v) { wordWrap_ = v; }
+    void SetWordWrap(bool v) {
+        wordWrap_ = v;
+        Changed();
+    }
     TNotifyEvent OnChange;
 
   private:
@@ -127,11 +160,20 @@ class TCheckBox : public TWinControl {
   public:
     explicit TCheckBox(TComponent* owner);
     bool AllowGrayed() const { return allowGrayed_; }
-    void SetAllowGrayed(bool v) { allowGrayed_ = v; }
+    void SetAllowGrayed(bool v) {
+        allowGrayed_ = v;
+        Changed();
+    }
     bool Checked() const { return state_ == cbChecked; }
-    void SetChecked(bool v) { state_ = v ? cbChecked : cbUnchecked; }
+    void SetChecked(bool v) {
+        state_ = v ? cbChecked : cbUnchecked;
+        Changed();
+    }
     TCheckBoxState State() const { return state_; }
-    void SetState(TCheckBoxState v) { state_ = v; }
+    void SetState(TCheckBoxState v) {
+        state_ = v;
+        Changed();
+    }
 
   private:
     bool allowGrayed_ = false;
@@ -163,11 +205,20 @@ class TComboBox : public TWinControl {
     rtl::TStrings* Items() const { return items_.get(); }
     void SetItems(rtl::TStrings* v) { items_->Assign(*v); }
     int ItemIndex() const { return itemIndex_; }
-    void SetItemIndex(int v) { itemIndex_ = v; }
+    void SetItemIndex(int v) {
+        itemIndex_ = v;
+        Changed();
+    }
     TComboBoxStyle Style() const { return style_; }
-    void SetStyle(TComboBoxStyle v) { style_ = v; }
+    void SetStyle(TComboBoxStyle v) {
+        style_ = v;
+        Changed();
+    }
     bool Sorted() const { return sorted_; }
-    void SetSorted(bool v) { sorted_ = v; }
+    void SetSorted(bool v) {
+        sorted_ = v;
+        Changed();
+    }
     TNotifyEvent OnChange;
 
   private:
@@ -188,11 +239,20 @@ class TListBox : public TWinControl {
     rtl::TStrings* Items() const { return items_.get(); }
     void SetItems(rtl::TStrings* v) { items_->Assign(*v); }
     int ItemIndex() const { return itemIndex_; }
-    void SetItemIndex(int v) { itemIndex_ = v; }
+    void SetItemIndex(int v) {
+        itemIndex_ = v;
+        Changed();
+    }
     bool MultiSelect() const { return multiSelect_; }
-    void SetMultiSelect(bool v) { multiSelect_ = v; }
+    void SetMultiSelect(bool v) {
+        multiSelect_ = v;
+        Changed();
+    }
     bool Sorted() const { return sorted_; }
-    void SetSorted(bool v) { sorted_ = v; }
+    void SetSorted(bool v) {
+        sorted_ = v;
+        Changed();
+    }
 
   private:
     std::unique_ptr<rtl::TStringList> items_;

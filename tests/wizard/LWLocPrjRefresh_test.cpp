@@ -497,6 +497,8 @@ TEST_F(RefreshTest, ReportsAndFormFilesJoinTheNativeFile) {
     p->SetRBFilesPath(u"rb");
     p->SetProcessFRFiles(true);
     p->SetFRFilesPath(u"Reports");
+    // An item ID handed out before (its item since removed) is not given again.
+    p->NativeLF()->SetExtItemMaxID(100);
     Refresh(*p);
     auto s = LoadNative();
     idiomatix::TLocForm* report = s->Forms().FindByName(u"Invoice");
@@ -505,8 +507,8 @@ TEST_F(RefreshTest, ReportsAndFormFilesJoinTheNativeFile) {
     EXPECT_EQ(s->FindProperty(u"Invoice", u"", u"Caption")->MainValue()->Value(),
               u"Invoice report");
     ASSERT_NE(s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text"), nullptr);
-    EXPECT_GE(p->NativeLF()->ExtItemMaxID(),
-              s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text")->ID());
+    EXPECT_EQ(s->FindExtItem(u"FRFILE:sub\\a.fr3", u"Memo1.Text")->ID(), 101);
+    EXPECT_EQ(p->NativeLF()->ExtItemMaxID(), 101);
 
     // The form files of the project, read into an open storage.
     p->PrjForms().Add(folder.UPath("Main.dfm"));

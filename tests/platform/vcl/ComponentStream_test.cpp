@@ -72,11 +72,15 @@ std::string Text(TComponent* c) {
 
 TEST(ComponentStreamTest, EventsBindToTheRootsHandlersByNameAndAreWrittenBackAsIdentifiers) {
     TClickForm form(nullptr);
-    ReadText("object F: TClickForm\r\n"
-             "  object A: TClicker\r\n    OnClick = OkClick\r\n  end\r\n"
-             "  object B: TClicker\r\n    OnClick = NoSuchHandler\r\n  end\r\n"
-             "end\r\n",
-             &form);
+    vcl::RegisterClasses({&TClicker::StaticClass(), &TClickForm::StaticClass()});
+    std::string_view text = "object F: TClickForm\r\n"
+                            "  object A: TClicker\r\n    OnClick = OkClick\r\n  end\r\n"
+                            "  object B: TClicker\r\n    OnClick = NoSuchHandler\r\n  end\r\n"
+                            "end\r\n";
+    vcl::TComponentReader reader;
+    reader.LeaveUnboundEvents = true;
+    rtl::TMemoryStream s(rtl::TBytes(text.begin(), text.end()));
+    reader.ReadRootComponentText(s, &form);
     auto* a = static_cast<TClicker*>(form.FindComponent(u"A"));
     auto* b = static_cast<TClicker*>(form.FindComponent(u"B"));
     ASSERT_TRUE(a && b);
@@ -87,9 +91,9 @@ TEST(ComponentStreamTest, EventsBindToTheRootsHandlersByNameAndAreWrittenBackAsI
     // A handler the class does not publish leaves the event unassigned, its name kept.
     EXPECT_FALSE(b->OnClick);
     EXPECT_EQ(b->OnClick.HandlerName(), u"NoSuchHandler");
-    std::string text = Text(&form);
-    EXPECT_NE(text.find("OnClick = OkClick\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("OnClick = NoSuchHandler\r\n"), std::string::npos) << text;
+    std::string written = Text(&form);
+    EXPECT_NE(written.find("OnClick = OkClick\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("OnClick = NoSuchHandler\r\n"), std::string::npos) << written;
 
     // A copy keeps the binding; a callable assigned in code has no handler name and is not
     // written.
@@ -99,6 +103,21 @@ TEST(ComponentStreamTest, EventsBindToTheRootsHandlersByNameAndAreWrittenBackAsI
     a->OnClick = [](rtl::TObject*) {};
     EXPECT_TRUE(a->OnClick.HandlerName().empty());
     EXPECT_EQ(Text(&form).find("OkClick"), std::string::npos);
+}
+
+TEST(ComponentStreamTest, AHandlerTheWindowsClassLacksFailsTheReadAndLeavesNothingBehind) {
+    TClickForm form(nullptr);
+    try {
+        ReadText("object F: TClickForm\r\n"
+                 "  object A: TClicker\r\n    OnClick = OkClick\r\n  end\r\n"
+                 "  object B: TClicker\r\n    OnClick = NoSuchHandler\r\n  end\r\n"
+                 "end\r\n",
+                 &form);
+        FAIL() << "read an unknown handler";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), u"Error reading F.B.OnClick: Method NoSuchHandler not found");
+    }
+    EXPECT_EQ(form.ComponentCount(), 0);
 }
 
 TEST(ComponentStreamTest, DefinedEntriesAreReadIntoTheComponentAndWrittenBackUnchanged) {
