@@ -182,7 +182,8 @@ bool IsOneOfTheSavedTexts(const std::u16string& text) {
         TLocValue* hello = p.FindConstant(u"MainUnit", u"SHello")->Values().Items(1);
         for (int i = 1;; ++i) {
             hello->SetValue(kKillTexts[1 + i % 2]);
-            p.SaveLanguage(1);
+            if (!p.SaveLanguage(1))
+                break;
             p.LangFiles().Items(1)->CreateLDLL(0, dll, exe, &p, false);
         }
     } catch (...) {
@@ -196,7 +197,7 @@ TEST(AtomicSaves, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporary) {
     lftest::TTempDir dir;
     const UnicodeString native = lftest::CopyLangFixture(dir, "v7_native.lng", "App.ntv.lng");
     const UnicodeString german = lftest::CopyLangFixture(dir, "v5_german.lng", "App.deu.lng");
-    const UnicodeString dll = dir.Path("App.deu");
+    const UnicodeString dll = dir.UnicodePath("App.deu");
     const UnicodeString exe = lftest::FixturePath("langfile/native64.exe");
     std::mt19937 random(20261226);
     constexpr int kKills = 300;
@@ -219,10 +220,10 @@ TEST(AtomicSaves, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporary) {
             TLangFileProject p;
             p.Open(native, false, false);
             p.OpenLanguage(german, false);
-            p.SaveLanguage(1);
+            EXPECT_TRUE(p.SaveLanguage(1));
             p.LangFiles().Items(1)->CreateLDLL(0, dll, exe, &p, false);
         }
-        for (const auto& e : std::filesystem::directory_iterator(lftest::U8(dir.Path(""))))
+        for (const auto& e : std::filesystem::directory_iterator(dir.Dir()))
             leftOver += e.path().filename() != "App.ntv.lng" &&
                         e.path().filename() != "App.deu.lng" && e.path().filename() != "App.deu";
     }
