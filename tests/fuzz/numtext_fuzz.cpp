@@ -1,5 +1,5 @@
-// Number and format texts: the conversions never crash, a float they read writes back to a
-// text that reads to the same value, and Format takes any format text with a fixed set of
+// Number and format texts: the conversions never crash, a float they read writes to a text
+// (15 digits) that reads back to a float written the same way, and Format takes any format text with a fixed set of
 // arguments (an unusable format raises the conversion error).
 #include <cmath>
 
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double d = 0;
     if (rtl::TryStrToFloat(text, d) && std::isfinite(d)) {
         double back = 0;
-        FUZZ_CHECK(rtl::TryStrToFloat(rtl::FloatToStr(d), back) && back == d);
+        const rtl::UnicodeString written = rtl::FloatToStr(d);
+        FUZZ_CHECK(rtl::TryStrToFloat(written, back) && rtl::FloatToStr(back) == written);
         rtl::FloatToStrF(d, int(size % 20));
     }
     try {
