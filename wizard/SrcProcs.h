@@ -375,6 +375,8 @@ class TCPPProcessor : public TSourceProcessor {
     int FIDBase = 50000;
     // The script read last has a string table (FLastConstLine lies in it).
     bool FStringTableFound = false;
+    // Names the header defines without a string-table entry; new names keep clear of them.
+    std::unique_ptr<TStringList> FUnusedDefines;
 };
 
 // One range of a source's text, from (LineStart, Start) up to (LineEnd, End), and its new text.

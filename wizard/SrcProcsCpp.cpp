@@ -205,7 +205,7 @@ UnicodeString UnquotedRCString(const UnicodeString& S) {
 
 // ---- TCPPProcessor
 
-TCPPProcessor::TCPPProcessor() {
+TCPPProcessor::TCPPProcessor() : FUnusedDefines(std::make_unique<TStringList>()) {
     FResourceFileName = u"PrjConst.rc";
     InitScanner();
 }
@@ -241,7 +241,8 @@ bool TCPPProcessor::IsReservedName(const UnicodeString& Name) const {
     if (FPascalResourceUnit)
         return FPasProcessor ? FPasProcessor->IsReservedName(Name) : IsPascalReservedWord(Name);
     const auto same = [&](const char16_t* w) { return Name == w; };
-    return std::any_of(std::begin(CppKeywords), std::end(CppKeywords), same) ||
+    return FUnusedDefines->IndexOf(Name) >= 0 ||
+           std::any_of(std::begin(CppKeywords), std::end(CppKeywords), same) ||
            std::any_of(std::begin(CppReservedWords), std::end(CppReservedWords), same) ||
            std::any_of(std::begin(ScriptWords), std::end(ScriptWords),
                        [&](const char16_t* w) { return rtl::SameText(Name, w); });
@@ -335,6 +336,7 @@ size_t TCPPProcessor::ReadDirective(const std::vector<TVToken>& t, size_t i,
 void TCPPProcessor::ScanCPPResourceUnit(const UnicodeString& FileName) {
     FResourceUnit->SetFileName(FileName);
     FResourceUnit->Consts().Clear();
+    FUnusedDefines->Clear();
     FStringTableFound = false;
     if (!rtl::FileExists(FileName))
         return;
@@ -410,6 +412,8 @@ void TCPPProcessor::ScanCPPResourceUnit(const UnicodeString& FileName) {
     if (i >= t.size())
         RaiseRCError(FileName, lineAt(i), SEndExpected);
     FLastConstLine = t[lastBeforeEnd].Line;
+    for (int k = 0; k < defined.Count(); ++k)
+        FUnusedDefines->Add(defined.Items(k)->ConstName);
 }
 
 // ---- Writing the resource script and its header

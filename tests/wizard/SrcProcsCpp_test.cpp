@@ -83,6 +83,18 @@ TEST(SrcProcsCpp, UsedIDsLowerTheIDBase) {
     }
 }
 
+TEST(SrcProcsCpp, NewNamesKeepClearOfDefinesWithoutAnEntry) {
+    srctest::TProject project;
+    project.Write("PrjConst.rc", Text({"STRINGTABLE", "BEGIN", "END"}));
+    project.Write("PrjConst.hpp", Text({"#define SHello 40000"}));
+    project.AddUnit("u.cpp", CppUnit);
+    TCPPProcessor p;
+    ProcessWithScript(project, p);
+    EXPECT_NE(project.Read("u.cpp").find("ShowMessage(LoadStr(SHello1));"), std::string::npos);
+    EXPECT_EQ(project.Read("PrjConst.hpp"),
+              Text({"#define SHello 40000", "#define SHello1 50000", "#define SText 49999"}));
+}
+
 TEST(SrcProcsCpp, MalformedScriptsNameTheFileLineAndProblem) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {Text({"STRINGTABLE", "LANGUAGE 9, 1", "BEGIN", "END"}), "Line: 2\r\n\"BEGIN\" expected"},
