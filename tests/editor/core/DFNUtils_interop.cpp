@@ -54,8 +54,7 @@ TEST(DfnStrings, FpcCompilesTheDfnLiteralToTheSameCodeUnits) {
     }
     program += "end.\n";
     testsupport::WriteText(dir.Path("dfn.pas"), program);
-    ASSERT_EQ(testsupport::RunProgram({"fpc", "-v0", "-FE" + dir.Dir(), dir.Path("dfn.pas")},
-                                      true),
+    ASSERT_EQ(testsupport::RunProgram({"fpc", "-v0", "-FE" + dir.Dir(), dir.Path("dfn.pas")}, true),
               0)
         << program;
     const auto run = testsupport::RunTool(dir.Path("dfn"));
