@@ -1,6 +1,6 @@
 // Number and format texts: the conversions never crash, a float they read writes to a text
-// (15 digits) that reads back to a float written the same way, and Format takes any format text with a fixed set of
-// arguments (an unusable format raises the conversion error).
+// (15 digits) that reads back to a float written the same way, and Format takes any format text
+// with a fixed set of arguments (an unusable format raises the conversion error).
 #include <cmath>
 
 #include "platform/rtl/Exception.h"
