@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsqlite3-dev zlib1g-dev
   qt6-base-dev qt6-charts-dev fonts-liberation
   python3 python3-pefile libxml2-utils openssl
-  mingw-w64 binutils-mingw-w64 fpc fpc-source wine64
+  mingw-w64 binutils-mingw-w64 fpc fpc-source wine64 translate-toolkit
 )
 
 missing=()

@@ -14,6 +14,8 @@
 
 namespace lexibench {
 
+TLEProject* ActiveProject = nullptr;
+
 using idiomatix::LOC_ATTR_HIDDEN;
 using idiomatix::LOC_ATTR_UNTRANSLATABLE;
 

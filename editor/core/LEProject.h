@@ -249,6 +249,10 @@ class TLEProject : public idiomatix::TLangFileProject {
     UnicodeString FPEFileName;
 };
 
+// The editor's one project: the main window's, or the one a batch run works on while it runs
+// (null before and after).
+extern TLEProject* ActiveProject;
+
 // ---- Template members of the section filters
 
 template <class TItem, class TList>
