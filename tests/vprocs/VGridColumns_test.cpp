@@ -187,12 +187,12 @@ TEST(VGridColumns, TypedCellsStoreConvertedText) {
         const char16_t* value;
         const char16_t* stored;
     } cases[] = {
-        {vtInteger, u"abc", u"0"},       {vtInteger, u" 12 ", u"12"},
-        {vtInteger, u"-7", u"-7"},       {vtInteger, u"$1F", u"31"},
-        {vtFloat, u"1.5", u"1.5"},       {vtFloat, u"1234.25", u"1234.25"},
-        {vtFloat, u"x", u"0"},           {vtFloat, u"-0.125", u"-0.125"},
-        {vtBoolean, u"", u"0"},          {vtBoolean, u"0", u"0"},
-        {vtBoolean, u"no", u"1"},        {vtBoolean, u"1", u"1"},
+        {vtInteger, u"abc", u"0"},      {vtInteger, u" 12 ", u"12"},
+        {vtInteger, u"-7", u"-7"},      {vtInteger, u"$1F", u"31"},
+        {vtFloat, u"1.5", u"1.5"},      {vtFloat, u"1234.25", u"1234.25"},
+        {vtFloat, u"x", u"0"},          {vtFloat, u"-0.125", u"-0.125"},
+        {vtBoolean, u"", u"0"},         {vtBoolean, u"0", u"0"},
+        {vtBoolean, u"no", u"1"},       {vtBoolean, u"1", u"1"},
         {vtString, u"a b", u"\"a b\""},
     };
     for (const Case& c : cases) {
@@ -214,8 +214,8 @@ TEST(VGridColumns, ChangingTheTypeConvertsTheText) {
         TValueType to;
         const char16_t* stored;
     } cases[] = {
-        {u"12", vtBoolean, u"1"},  {u"", vtBoolean, u"0"},     {u"0", vtBoolean, u"0"},
-        {u"12", vtInteger, u"12"}, {u"12.7", vtInteger, u"0"}, {u"abc", vtInteger, u"0"},
+        {u"12", vtBoolean, u"1"},   {u"", vtBoolean, u"0"},     {u"0", vtBoolean, u"0"},
+        {u"12", vtInteger, u"12"},  {u"12.7", vtInteger, u"0"}, {u"abc", vtInteger, u"0"},
         {u"2.50", vtFloat, u"2.5"}, {u"7", vtFloat, u"7"},
     };
     for (const Case& c : cases) {
