@@ -20,6 +20,7 @@ namespace vcl {
 class TMainMenu;
 
 inline constexpr const char16_t* SResNotFound = u"Resource %s not found";
+inline constexpr const char16_t* SFormResourceError = u"Error creating form %s: %s";
 
 class EResNotFound : public rtl::Exception {
   public:
