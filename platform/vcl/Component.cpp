@@ -412,7 +412,23 @@ TCollectionItem* TCollection::Insert(int index) {
 void TCollection::Delete(int index) {
     if (index < 0 || index >= Count())
         rtl::RaiseListIndexError(index);
+    std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(index)]);
     items_.erase(items_.begin() + index);
+}
+
+void TCollection::Clear() {
+    while (!items_.empty())
+        Delete(Count() - 1);
+}
+
+void TCollection::Move(int curIndex, int newIndex) {
+    if (curIndex < 0 || curIndex >= Count())
+        rtl::RaiseListIndexError(curIndex);
+    if (newIndex < 0 || newIndex >= Count())
+        rtl::RaiseListIndexError(newIndex);
+    std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(curIndex)]);
+    items_.erase(items_.begin() + curIndex);
+    items_.insert(items_.begin() + newIndex, std::move(item));
 }
 
 int TCollection::IndexOf(const TCollectionItem* item) const {

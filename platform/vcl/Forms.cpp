@@ -316,6 +316,14 @@ void TScreen::RemoveForm(TCustomForm* form) {
         activeForm_ = nullptr;
 }
 
+void TScreen::SetCursor(TCursor cursor) {
+    if (cursor == cursor_)
+        return;
+    cursor_ = cursor;
+    if (OnCursorChange)
+        OnCursorChange(cursor);
+}
+
 void TScreen::AddDataModule(TDataModule* module) {
     dataModules_.push_back(module);
 }

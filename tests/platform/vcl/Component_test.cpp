@@ -591,6 +591,46 @@ TEST_F(ComponentTest, ReadingAsInheritedOnlyUpdatesComponentsThatAreThere) {
     EXPECT_EQ(form->ComponentCount(), 2);
 }
 
+// ---- Collections
+
+class TWatchedItem : public vcl::TCollectionItem {
+    VCL_DECLARE_CLASS(TWatchedItem)
+  public:
+    using TCollectionItem::TCollectionItem;
+    // What the collection looks like while one of its items is destroyed.
+    ~TWatchedItem() override {
+        bool listed = false;
+        for (int i = 0; i < Collection()->Count(); ++i)
+            listed = listed || Collection()->Items(i) == this || !Collection()->Items(i);
+        Seen.push_back(listed);
+    }
+    static inline std::vector<bool> Seen;
+};
+
+const vcl::TClassInfo& TWatchedItem::StaticClass() {
+    static const vcl::TClassInfo info =
+        vcl::TClassBuilder<TWatchedItem>(u"TWatchedItem", &vcl::TCollectionItem::StaticClass());
+    return info;
+}
+
+TEST(Collection, ItemsMoveAndLeaveTheListBeforeTheyAreDestroyed) {
+    vcl::TCollection items(TWatchedItem::StaticClass());
+    vcl::TCollectionItem* a = items.Add();
+    vcl::TCollectionItem* b = items.Add();
+    vcl::TCollectionItem* c = items.Add();
+    items.Move(2, 0);
+    EXPECT_EQ(items.Items(0), c);
+    EXPECT_EQ(items.Items(1), a);
+    EXPECT_EQ(b->Index(), 2);
+    EXPECT_THROW(items.Move(0, 3), rtl::Exception);
+
+    TWatchedItem::Seen.clear();
+    items.Delete(0);
+    items.Clear();
+    EXPECT_EQ(TWatchedItem::Seen, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(items.Count(), 0);
+}
+
 } // namespace
 
 namespace {
