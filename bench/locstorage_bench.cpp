@@ -3,10 +3,8 @@
 // every property up once per iteration and prints the ratio of the per-lookup cost at 200,000
 // to that at 20,000. Logarithmic lookups keep the ratio under 1.5.
 //
-// The gated figures walk the items in storage order, as the language-file reader and the
-// refresh do, so what they measure is the search itself. The "Shuffled" figures look the
-// same items up in random order; over a tree of a few hundred megabytes they mostly measure
-// memory latency, and are printed for information only.
+// Goals, on the medians of the repetitions: the per-lookup ratio at most 1.5 in storage order,
+// as the language-file reader and the refresh walk the items, and in shuffled order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Verdict.h"
 #include "platform/rtl/NumText.h"
 #include "runtime/LocStorage.h"
 
@@ -145,52 +144,23 @@ BENCHMARK(BM_ShuffledLookupByID)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
 
-// Collects the time per lookup of every run so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
-                continue;
-            const std::string name = r.benchmark_name();
-            const auto slash = name.find('/');
-            const std::string family = name.substr(0, slash);
-            const int count = std::stoi(name.substr(slash + 1));
-            const double perLookupNs = r.GetAdjustedRealTime() /
-                                       benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9 / count;
-            // The best of the repetitions: the machine may be shared, and noise only adds.
-            auto [slot, fresh] = perLookup[family].try_emplace(count, perLookupNs);
-            if (!fresh)
-                slot->second = std::min(slot->second, perLookupNs);
-        }
-    }
-    std::map<std::string, std::map<int, double>> perLookup;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchverdict::TVerdictReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    int failures = 0;
-    for (const auto& [family, byCount] : reporter.perLookup) {
-        const auto small = byCount.find(20000), large = byCount.find(200000);
-        if (small == byCount.end() || large == byCount.end())
-            continue;
-        if (family == "BM_CheckIDLookups")
-            continue;
-        const double ratio = large->second / small->second;
-        const bool gated = family.find("Shuffled") == std::string::npos;
-        std::printf("%s: %.1f ns per lookup at 20,000, %.1f ns at 200,000; ratio %.2f%s\n",
-                    family.c_str(), small->second, large->second, ratio,
-                    !gated        ? " (information)"
-                    : ratio < 1.5 ? " (under 1.5)"
-                                  : " (NOT under 1.5)");
-        if (gated && ratio >= 1.5)
-            ++failures;
-    }
     benchmark::Shutdown();
-    return failures ? 1 : 0;
+    std::vector<benchverdict::TGoal> goals;
+    for (const char* family :
+         {"BM_LookupByName", "BM_LookupByID", "BM_ShuffledLookupByName", "BM_ShuffledLookupByID"}) {
+        auto perLookupNs = [&](int count) {
+            const std::string name = std::string(family) + "/" + std::to_string(count);
+            return reporter.Seconds(name + "/repeats:5") * 1e9 / count;
+        };
+        goals.push_back({std::string(family) + " per lookup 200k / 20k", perLookupNs(200000),
+                         perLookupNs(20000), "ns", 1.5, true});
+    }
+    benchverdict::PrintVerdicts("locstorage", goals);
+    return 0;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "Verdict.h"
 #include "platform/rtl/UString.h"
 #include "runtime/PEReader.h"
 #include "runtime/WinResProc.h"
@@ -89,33 +90,17 @@ void BM_ListLargeImage(benchmark::State& state) {
 }
 BENCHMARK(BM_ListLargeImage);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.iterations > 0)
-                perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double small = perIteration_["BM_ListSmallImage"];
-        double large = perIteration_["BM_ListLargeImage"];
-        if (small > 0)
-            std::printf("listing a 100 MB image / listing a small image: %.2f (about 1 expected)\n",
-                        large / small);
-    }
-
-  private:
-    std::map<std::string, double> perIteration_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchverdict::TVerdictReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // "About the same" is read as at most 1.5 times the small image's time.
+    benchverdict::PrintVerdicts(
+        "peres",
+        {{"listing a 100 MB image / a small image", reporter.Seconds("BM_ListLargeImage") * 1e9,
+          reporter.Seconds("BM_ListSmallImage") * 1e9, "ns", 1.5, true}});
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "Verdict.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Stream.h"
@@ -139,43 +140,26 @@ void BM_ReadImage(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadImage)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.iterations > 0)
-                perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double small = perIteration_["BM_Refresh/20000/iterations:3"];
-        const double large = perIteration_["BM_Refresh/200000/iterations:3"];
-        if (small > 0 && large > 0)
-            std::printf("refresh time per string, 200,000 / 20,000 strings: %.2f (about 1 "
-                        "expected)\n",
-                        (large / 200000) / (small / 20000));
-        for (const char* size : {"20000", "200000"}) {
-            const double refresh =
-                perIteration_[std::string("BM_Refresh/") + size + "/iterations:3"];
-            const double read =
-                perIteration_[std::string("BM_ReadImage/") + size + "/iterations:3"];
-            if (refresh > 0)
-                std::printf("share of a refresh of %s strings spent reading the image: %.1f%%\n",
-                            size, 100 * read / refresh);
-        }
-    }
-
-  private:
-    std::map<std::string, double> perIteration_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchverdict::TVerdictReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    auto seconds = [&](const char* family, const char* size) {
+        return reporter.Seconds(std::string(family) + "/" + size + "/iterations:3");
+    };
+    for (const char* size : {"20000", "200000"}) {
+        const double refresh = seconds("BM_Refresh", size);
+        if (refresh > 0)
+            std::printf("share of a refresh of %s strings spent reading the image: %.1f%%\n", size,
+                        100 * seconds("BM_ReadImage", size) / refresh);
+    }
+    // "About 1" is read as at most 1.5.
+    benchverdict::PrintVerdicts(
+        "refresh",
+        {{"refresh per string 200k / 20k", seconds("BM_Refresh", "200000") * 1e9 / 200000,
+          seconds("BM_Refresh", "20000") * 1e9 / 20000, "ns", 1.5, true}});
     return 0;
 }

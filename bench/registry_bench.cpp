@@ -1,6 +1,7 @@
 // Reading a registry file whose values all sit in one key, against the same number of values
-// spread one per key, in the same run. Goal: the crowded key reads within twice the time of
-// the spread one at every size (the reading stays linear in the number of values of a key).
+// spread one per key, in the same run. Goals: the crowded key reads within twice the time of
+// the spread one at every size, and its cost per value stays flat: at 10,000 and 50,000 values
+// at most 1.5 times that at 1,000.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Verdict.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/Registry.h"
@@ -47,16 +49,6 @@ void BM_ReadRegistryFile(benchmark::State& state, bool oneKey) {
     }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,18 +68,23 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    benchverdict::TVerdictReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nvalues  one key / key per value (goal <= 2)\n");
-    for (int n : sizes) {
-        const std::string suffix = "/" + std::to_string(n);
-        const auto one = reporter.seconds.find("read/one_key" + suffix);
-        const auto spread = reporter.seconds.find("read/key_per_value" + suffix);
-        if (one != reporter.seconds.end() && spread != reporter.seconds.end() && spread->second > 0)
-            std::printf("%6d  %.2f\n", n, one->second / spread->second);
-    }
+    auto seconds = [&](const char* family, int n) {
+        return reporter.Seconds(std::string(family) + "/" + std::to_string(n));
+    };
+    std::vector<benchverdict::TGoal> goals;
+    for (int n : sizes)
+        goals.push_back({"one key / key per value at " + std::to_string(n),
+                         seconds("read/one_key", n), seconds("read/key_per_value", n), "s", 2.0,
+                         true});
+    const double perValueSmall = seconds("read/one_key", sizes[0]) * 1e9 / sizes[0];
+    for (int n : {sizes[1], sizes[2]})
+        goals.push_back({"one key per value at " + std::to_string(n) + " / at 1000",
+                         seconds("read/one_key", n) * 1e9 / n, perValueSmall, "ns", 1.5, true});
+    benchverdict::PrintVerdicts("registry", goals);
     fs::remove_all(Folder());
     return 0;
 }

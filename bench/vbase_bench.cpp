@@ -1,6 +1,9 @@
 // Table engine: appends, memory-index build and look-ups by value on a table of a million
-// records (a 20-character key and a wide memo), against the same look-ups in an indexed
-// SQLite table holding the same data, measured in the same run.
+// records (a 20-character key and a wide memo), against SQLite holding the same data, used as
+// its users use it for bulk work: one transaction, prepared statements, the same columns read.
+// The loads are measured once, in the setup, and reported as manual times; the look-ups are
+// ordinary benchmarks and take --benchmark_repetitions.
+// Goal: memory-index look-ups at least 3 times SQLite's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Verdict.h"
 #include "platform/rtl/UString.h"
 #include "vprocs/vbase.h"
 
@@ -47,7 +51,7 @@ struct TBench {
     std::filesystem::path dir;
     int records = 0;
     double appendSeconds = 0, buildSeconds = 0;
-    double indexedPerSecond = 0, scanPerSecond = 0, sqlitePerSecond = 0, sqliteInsertSeconds = 0;
+    double sqliteInsertSeconds = 0, sqliteIndexSeconds = 0;
     std::unique_ptr<TVTable> table;
     sqlite3* db = nullptr;
     std::vector<std::string> probes;
@@ -60,6 +64,16 @@ TBench& Bench() {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void WaitForMemoryIndex(TVTable& t) {
+    while (!t.IsMemoryIndexBuilt())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!t.MemIndexActive()) {
+        std::fprintf(stderr, "index build failed: %s\n",
+                     rtl::UnicodeToUtf8(t.MemoryIndexError()).c_str());
+        std::exit(1);
+    }
 }
 
 void Setup() {
@@ -93,14 +107,8 @@ void Setup() {
     t.SetUseMemoryIndex(true);
     start = std::chrono::steady_clock::now();
     t.Open();
-    while (!t.IsMemoryIndexBuilt())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForMemoryIndex(t);
     b.buildSeconds = Seconds(start);
-    if (!t.MemIndexActive()) {
-        std::fprintf(stderr, "index build failed: %s\n",
-                     rtl::UnicodeToUtf8(t.MemoryIndexError()).c_str());
-        std::exit(1);
-    }
 
     std::mt19937 rng(7);
     for (int i = 0; i < 4096; ++i)
@@ -125,36 +133,55 @@ void Setup() {
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    sqlite3_exec(b.db, "CREATE INDEX t_key ON t(key); COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_exec(b.db, "COMMIT", nullptr, nullptr, nullptr);
     b.sqliteInsertSeconds = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    sqlite3_exec(b.db, "CREATE INDEX t_key ON t(key)", nullptr, nullptr, nullptr);
+    b.sqliteIndexSeconds = Seconds(start);
+    // Bulk look-ups run inside one read transaction, as an application doing them would.
+    sqlite3_exec(b.db, "BEGIN", nullptr, nullptr, nullptr);
+}
+
+// The loads were timed once in the setup; each reports its time as its own.
+void ReportSetupTime(benchmark::State& state, double seconds) {
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+    state.SetItemsProcessed(Bench().records);
 }
 
 void BM_Append(benchmark::State& state) {
     Setup();
-    for (auto _ : state)
-        benchmark::ClobberMemory(); // measured once, in the setup
-    state.counters["records_per_s"] = Bench().records / Bench().appendSeconds;
-    state.counters["sqlite_insert_per_s"] = Bench().records / Bench().sqliteInsertSeconds;
+    ReportSetupTime(state, Bench().appendSeconds);
+}
+
+void BM_SqliteInsert(benchmark::State& state) {
+    Setup();
+    ReportSetupTime(state, Bench().sqliteInsertSeconds);
 }
 
 void BM_IndexBuild(benchmark::State& state) {
     Setup();
-    for (auto _ : state)
-        benchmark::ClobberMemory();
-    state.counters["build_s"] = Bench().buildSeconds;
+    ReportSetupTime(state, Bench().buildSeconds);
+}
+
+void BM_SqliteCreateIndex(benchmark::State& state) {
+    Setup();
+    ReportSetupTime(state, Bench().sqliteIndexSeconds);
 }
 
 void BM_LookupIndexed(benchmark::State& state) {
     Setup();
     TVTable& t = *Bench().table;
+    TVField* id = t.FieldByName("ID");
+    TVField* text = t.FieldByName("Text");
     size_t i = 0;
-    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::string& k = Bench().probes[i++ % Bench().probes.size()];
         if (!t.LocateByValue("Key", TVariant(k), {}))
             state.SkipWithError("key not found");
+        benchmark::DoNotOptimize(id->AsInteger());
+        benchmark::DoNotOptimize(text->AsWideString());
     }
-    Bench().indexedPerSecond = double(state.iterations()) / Seconds(started);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
@@ -163,14 +190,16 @@ void BM_LookupScan(benchmark::State& state) {
     TVTable& t = *Bench().table;
     t.SetUseMemoryIndex(false);
     size_t i = 0;
-    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::string& k = Bench().probes[i++ % Bench().probes.size()];
         if (!t.LocateByValue("Key", TVariant(k), {}))
             state.SkipWithError("key not found");
     }
-    Bench().scanPerSecond = double(state.iterations()) / Seconds(started);
     state.SetItemsProcessed(int64_t(state.iterations()));
+    // The benchmarks after this one (and further repetitions) look up through the index again;
+    // the loop has ended, so the rebuild is not timed.
+    t.SetUseMemoryIndex(true);
+    WaitForMemoryIndex(t);
 }
 
 void BM_LookupSqlite(benchmark::State& state) {
@@ -178,24 +207,27 @@ void BM_LookupSqlite(benchmark::State& state) {
     sqlite3_stmt* q = nullptr;
     sqlite3_prepare_v2(Bench().db, "SELECT id, text FROM t WHERE key = ?", -1, &q, nullptr);
     size_t i = 0;
-    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::string& k = Bench().probes[i++ % Bench().probes.size()];
         sqlite3_bind_text(q, 1, k.data(), int(k.size()), SQLITE_STATIC);
         if (sqlite3_step(q) != SQLITE_ROW)
             state.SkipWithError("key not found");
         benchmark::DoNotOptimize(sqlite3_column_int(q, 0));
+        const auto* chars = static_cast<const char16_t*>(sqlite3_column_text16(q, 1));
+        const int bytes = sqlite3_column_bytes16(q, 1);
+        benchmark::DoNotOptimize(UnicodeString(chars, size_t(bytes) / 2));
         sqlite3_reset(q);
     }
     sqlite3_finalize(q);
-    Bench().sqlitePerSecond = double(state.iterations()) / Seconds(started);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 } // namespace
 
-BENCHMARK(BM_Append)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteInsert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteCreateIndex)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookupIndexed)->Unit(benchmark::kMicrosecond);
 // A full scan per look-up: a small sample is enough.
@@ -203,20 +235,24 @@ BENCHMARK(BM_LookupScan)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchverdict::TVerdictReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     TBench& b = Bench();
     if (b.table) {
+        auto perSecond = [&](const char* name) {
+            const double s = reporter.Seconds(name);
+            return s > 0 ? 1 / s : 0.0;
+        };
         std::printf("\nrecords: %d\n", b.records);
-        std::printf("append: %.0f records/s (SQLite insert and index: %.0f rows/s)\n",
+        std::printf("append %.0f records/s, SQLite insert %.0f rows/s\n",
                     b.records / b.appendSeconds, b.records / b.sqliteInsertSeconds);
-        std::printf("memory index build: %.2f s\n", b.buildSeconds);
-        std::printf("look-ups per second: memory index %.0f, full scan %.2f, SQLite index %.0f\n",
-                    b.indexedPerSecond, b.scanPerSecond, b.sqlitePerSecond);
-        if (b.sqlitePerSecond > 0 && b.scanPerSecond > 0)
-            std::printf("ratio memory index / SQLite: %.2f (target: at least 1)\n"
-                        "ratio memory index / full scan: %.0f\n",
-                        b.indexedPerSecond / b.sqlitePerSecond,
-                        b.indexedPerSecond / b.scanPerSecond);
+        std::printf("memory index build %.2f s, SQLite index %.2f s\n", b.buildSeconds,
+                    b.sqliteIndexSeconds);
+        std::printf("full-scan look-ups: %.2f per second\n",
+                    perSecond("BM_LookupScan/iterations:5"));
+        benchverdict::PrintVerdicts(
+            "vbase", {{"look-ups memory index / SQLite", perSecond("BM_LookupIndexed"),
+                       perSecond("BM_LookupSqlite"), "per s", 3.0}});
         b.table->Close();
         sqlite3_close(b.db);
         std::error_code ec;

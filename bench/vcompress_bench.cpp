@@ -1,6 +1,8 @@
-// Throughput of the LZV00 coder against zlib (levels 1 and 6) on the same data in the same run.
-// Goals: decompression at least 1.5 times zlib's inflate; compression at least as fast as
-// zlib level 6.
+// Throughput of the LZV00 coder against zlib (levels 1 and 6) on the same data in the same run,
+// on the inputs of a real user: a table of UI strings in eight languages, a language file of
+// 200,000 items saved by our writer and the PE images of the fixtures.
+// Goals: compression at least 1.2 times zlib level 1 on the UI strings and the language file;
+// decompression at least 2.5 times zlib's inflate on every input.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "LangFileFixture.h"
+#include "Verdict.h"
 #include "platform/rtl/Stream.h"
 #include "vprocs/vcompress.h"
 
@@ -18,77 +22,92 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Lines of a language file: section headers, component paths and translated texts.
-Bytes LanguageFileText(size_t size) {
-    static const char* components[] = {"TfrmMain", "TdlgOptions", "TfrmAbout", "TdlgFind",
-                                       "TfrmEditor"};
-    static const char* props[] = {"Caption", "Hint", "Items.Strings", "Lines.Strings",
-                                  "Title.Caption"};
-    static const char* words[] = {
-        "Open",    "file",        "Save",    "changes",   "the",        "project", "language",
-        "Cancel",  "Datei",       "öffnen",  "Speichern", "Änderungen", "Projekt", "Sprache",
-        "fichier", "enregistrer", "annuler", "langue",    "Ok",         "Help",    "value"};
-    std::mt19937 rng(42);
-    std::string text;
-    int section = 0;
-    while (text.size() < size) {
-        if (rng() % 40 == 0) {
-            text += "\r\n[Form";
-            text += std::to_string(++section);
-            text += "]\r\n";
-        }
-        text += components[rng() % 5];
-        text += ".Control";
-        text += std::to_string(rng() % 60);
-        text += ".";
-        text += props[rng() % 5];
-        text += "=";
-        for (unsigned n = 1 + rng() % 6; n; --n) {
-            text += words[rng() % 21];
-            if (n > 1)
-                text += ' ';
-        }
-        text += ';';
-        text += std::to_string(rng() % 3);
-        text += "\r\n";
-    }
-    text.resize(size);
-    return Bytes(text.begin(), text.end());
-}
-
-// A PE image of the cross tool chain: the largest DLL under 8 MB, cut to 8 MB at most.
-Bytes PeImage() {
-    namespace fs = std::filesystem;
-    fs::path best;
-    uintmax_t bestSize = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it("/usr/lib/gcc/x86_64-w64-mingw32", ec), end; it != end;
-         it.increment(ec)) {
-        if (ec)
-            break;
-        if (!it->is_regular_file(ec) || it->path().extension() != ".dll")
-            continue;
-        const uintmax_t size = it->file_size(ec);
-        if (size > bestSize && size <= (8u << 20)) {
-            best = it->path();
-            bestSize = size;
-        }
-    }
+Bytes ReadFile(const std::string& path) {
     Bytes data;
-    if (FILE* f = best.empty() ? nullptr : std::fopen(best.c_str(), "rb")) {
-        data.resize(bestSize);
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        data.resize(size_t(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
         data.resize(std::fread(data.data(), 1, data.size(), f));
         std::fclose(f);
-        std::printf("PE image: %s (%zu bytes)\n", best.c_str(), data.size());
     }
     return data;
 }
 
-Bytes RandomBytes(size_t size) {
-    std::mt19937 rng(7);
-    Bytes data(size);
-    for (auto& b : data)
-        b = uint8_t(rng());
+// A string table as the resources of an application hold it: UTF-16LE strings with a 16-bit
+// length in front, the same UI texts in eight languages.
+Bytes UiStringTable(size_t size) {
+    static const std::u16string vocab[8][12] = {
+        {u"Open", u"file", u"Save", u"changes", u"project", u"language", u"Cancel", u"Help",
+         u"settings", u"window", u"delete", u"the"},
+        {u"Öffnen", u"Datei", u"Speichern", u"Änderungen", u"Projekt", u"Sprache", u"Abbrechen",
+         u"Hilfe", u"Einstellungen", u"Fenster", u"löschen", u"die"},
+        {u"Ouvrir", u"fichier", u"Enregistrer", u"modifications", u"projet", u"langue", u"Annuler",
+         u"Aide", u"paramètres", u"fenêtre", u"supprimer", u"le"},
+        {u"Abrir", u"archivo", u"Guardar", u"cambios", u"proyecto", u"idioma", u"Cancelar",
+         u"Ayuda", u"configuración", u"ventana", u"eliminar", u"el"},
+        {u"Apri", u"file", u"Salva", u"modifiche", u"progetto", u"lingua", u"Annulla", u"Aiuto",
+         u"impostazioni", u"finestra", u"elimina", u"il"},
+        {u"Открыть", u"файл", u"Сохранить", u"изменения", u"проект", u"язык", u"Отмена", u"Справка",
+         u"параметры", u"окно", u"удалить", u"все"},
+        {u"Otwórz", u"plik", u"Zapisz", u"zmiany", u"projekt", u"język", u"Anuluj", u"Pomoc",
+         u"ustawienia", u"okno", u"usuń", u"wszystko"},
+        {u"開く", u"ファイル", u"保存", u"変更", u"プロジェクト", u"言語", u"キャンセル", u"ヘルプ",
+         u"設定", u"ウィンドウ", u"削除", u"の"},
+    };
+    std::mt19937 rng(42);
+    Bytes out;
+    auto put16 = [&](char16_t c) {
+        out.push_back(uint8_t(c));
+        out.push_back(uint8_t(c >> 8));
+    };
+    while (out.size() < size) {
+        // One UI text: a few words chosen once, then written in every language.
+        unsigned words[6];
+        const unsigned count = 1 + rng() % 6;
+        for (unsigned w = 0; w < count; ++w)
+            words[w] = rng() % 12;
+        const bool ellipsis = rng() % 4 == 0;
+        for (const auto& lang : vocab) {
+            std::u16string text;
+            for (unsigned w = 0; w < count; ++w) {
+                if (w)
+                    text += u' ';
+                text += lang[words[w]];
+            }
+            if (ellipsis)
+                text += u"...";
+            put16(char16_t(text.size()));
+            for (char16_t c : text)
+                put16(c);
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+// The plain file our writer saves for 200,000 items.
+Bytes LanguageFile() {
+    std::string dir = (std::filesystem::temp_directory_path() / "vcompress-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data()))
+        return {};
+    const std::string path = dir + "/bench.lng";
+    benchfixture::SaveLangFile(*benchfixture::BuildStorage(200000), rtl::Utf8ToUnicode(path), false,
+                               true);
+    Bytes data = ReadFile(path);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return data;
+}
+
+// The PE images of the test fixtures, one after the other.
+Bytes FixtureImages() {
+    Bytes data;
+    for (const char* name :
+         {"app32.exe", "app64.exe", "lib32.dll", "lib64.dll", "nores64.exe", "package64.dll"}) {
+        const Bytes image = ReadFile(std::string(VP_FIXTURES "/pe/") + name);
+        data.insert(data.end(), image.begin(), image.end());
+    }
     return data;
 }
 
@@ -165,28 +184,12 @@ void BM_ZlibDecompress(benchmark::State& state, const Input* in, int levelIndex)
     state.SetBytesProcessed(int64_t(state.iterations() * in->data.size()));
 }
 
-// Keeps the throughput of every run, by name, for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                speed[run.benchmark_name()] = double(it->second) / 1e6;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> speed; // MB/s
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    Inputs().push_back({"langfile", LanguageFileText(6u << 20), {}, {}});
-    Bytes pe = PeImage();
-    if (!pe.empty())
-        Inputs().push_back({"pe", std::move(pe), {}, {}});
-    Inputs().push_back({"random", RandomBytes(4u << 20), {}, {}});
+    Inputs().push_back({"ui-strings", UiStringTable(4u << 20), {}, {}});
+    Inputs().push_back({"langfile", LanguageFile(), {}, {}});
+    Inputs().push_back({"pe", FixtureImages(), {}, {}});
     for (Input& in : Inputs()) {
         in.lzv = LzvCompress(in.data);
         in.zlib[0] = ZlibCompress(in.data, 1);
@@ -210,27 +213,34 @@ int main(int argc, char** argv) {
     }
 
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    benchverdict::TVerdictReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-10s %-10s %-6s %10s %8s %10s\n", "input", "operation", "coder", "MB/s",
-                "ratio", "lzv/this");
+    // Sizes and original/compressed ratios, for information.
+    std::printf("\n%-12s %10s %14s %14s %14s\n", "input", "bytes", "lzv orig/comp",
+                "zlib1 orig/comp", "zlib6 orig/comp");
     for (const Input& in : Inputs()) {
         const double size = double(in.data.size());
-        const double ratio[3] = {double(in.lzv.size()) / size, double(in.zlib[0].size()) / size,
-                                 double(in.zlib[1].size()) / size};
-        const char* coders[3] = {"lzv", "zlib1", "zlib6"};
-        for (const char* op : {"compress", "decompress"}) {
-            const double ours = reporter.speed[std::string(op) + "/lzv/" + in.name];
-            for (int c = 0; c < 3; ++c) {
-                const double mbs =
-                    reporter.speed[std::string(op) + "/" + coders[c] + "/" + in.name];
-                std::printf("%-10s %-10s %-6s %10.1f %8.3f %10.2f\n", in.name.c_str(), op,
-                            coders[c], mbs, ratio[c], mbs > 0 ? ours / mbs : 0.0);
-            }
-        }
+        std::printf("%-12s %10zu %14.3f %14.3f %14.3f\n", in.name.c_str(), in.data.size(),
+                    size / double(in.lzv.size()), size / double(in.zlib[0].size()),
+                    size / double(in.zlib[1].size()));
     }
-    std::printf("\ngoals: decompress lzv/zlib6 >= 1.50, compress lzv/zlib6 >= 1.00\n");
+
+    auto mbs = [&](const std::string& op, const char* coder, const Input& in) {
+        const double s = reporter.Seconds(op + "/" + coder + "/" + in.name);
+        return s > 0 ? double(in.data.size()) / s / 1e6 : 0.0;
+    };
+    std::vector<benchverdict::TGoal> goals;
+    for (const Input& in : Inputs()) {
+        if (in.name != "pe")
+            goals.push_back({"compress " + in.name + " lzv / zlib level 1",
+                             mbs("compress", "lzv", in), mbs("compress", "zlib1", in), "MB/s",
+                             1.2});
+        goals.push_back({"decompress " + in.name + " lzv / inflate (level 6)",
+                         mbs("decompress", "lzv", in), mbs("decompress", "zlib6", in), "MB/s",
+                         2.5});
+    }
+    benchverdict::PrintVerdicts("vcompress", goals);
     return 0;
 }

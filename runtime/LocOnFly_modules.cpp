@@ -1,6 +1,8 @@
 // The on-the-fly switcher's packages and library modules: each module that carries its own forms
 // and strings gets its own language DLL as resource module (reused when up to date, else built
 // from the module and its language files), and its forms are assigned from its translations.
+#include <vector>
+
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/UString.h"
@@ -71,13 +73,26 @@ bool TVIdiomatixOnFly::LoadModuleNativeLanguage(HMODULE module, const UnicodeStr
     }
 }
 
+// Every module of the platform's list is switched as a package; then the library modules built
+// with this library (they export "SwitchToFile" and carry an own section) are switched through
+// their exports. The program's module list stands for the process's modules here.
 void TVIdiomatixOnFly::TranslatePackagesTo(const UnicodeString& ext) {
-    HMODULE main = AppInstance();
-    for (const win::TLibModule& entry : win::LibModuleList()) {
+    const HMODULE main = AppInstance();
+    const std::vector<win::TLibModule> modules = win::LibModuleList();
+    for (const win::TLibModule& entry : modules) {
         if (entry.Instance == main)
             continue;
         try {
-            SwitchModuleToExt(entry.Instance, ext, IsPackage(entry.Instance));
+            SwitchModuleToExt(entry.Instance, ext, true);
+        } catch (const rtl::Exception&) {
+        }
+    }
+    for (const win::TLibModule& entry : modules) {
+        if (entry.Instance == main || !win::GetProcAddress(entry.Instance, "SwitchToFile") ||
+            !ModuleIsProcessedByIdiomatix(entry.Instance))
+            continue;
+        try {
+            SwitchModuleToExt(entry.Instance, ext, false);
         } catch (const rtl::Exception&) {
         }
     }

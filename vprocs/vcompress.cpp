@@ -68,6 +68,11 @@ class TOutput {
   public:
     explicit TOutput(rtl::TStream& dest) : dest_(dest), data_(kChunkSize + 2 * LZVMaxLiteralRun) {}
     void Byte(uint8_t b) { data_[len_++] = b; }
+    void Word(unsigned w) {
+        data_[len_] = uint8_t(w & 0xFF);
+        data_[len_ + 1] = uint8_t(w >> 8);
+        len_ += 2;
+    }
     void Bytes(const uint8_t* p, size_t n) {
         std::memcpy(data_.data() + len_, p, n);
         len_ += n;
@@ -98,11 +103,15 @@ class TOutput {
 // among the newest of its byte value is read off a per-byte-value counter. The choice (longest,
 // newest of equals, stop above LZVGoodMatch) is therefore the one a walk of the whole position
 // list makes, at a fraction of the comparisons.
+//
+// The chains hold 32-bit positions counted from epoch_, which moves forward (by a multiple of
+// the ring size) before they could overflow; the counters and ordinals are 32-bit and only
+// ever compared by their difference, which stays small for positions inside the window.
 class TLZEncoder {
   public:
     TLZEncoder(rtl::TStream& src, TOutput& out)
-        : src_(src), out_(out), data_(LZVWindowSize + kChunkSize + kSlack), head_(kHashSize, -1),
-          prev_(kRing), ordinal_(kRing) {}
+        : src_(src), out_(out), data_(LZVWindowSize + kChunkSize + kSlack), head_(kHashSize, kNone),
+          links_(kRing) {}
 
     // Runs one step: refill, search, emit. False when the input is used up.
     bool Step(int64_t& readEnd) {
@@ -116,9 +125,7 @@ class TLZEncoder {
         const size_t length = FindMatch(lookAhead, distance);
         if (length) {
             FlushLiterals();
-            const unsigned w = unsigned(distance << 1) | 1u | unsigned(length - LZVMinMatch) << 12;
-            out_.Byte(uint8_t(w & 0xFF));
-            out_.Byte(uint8_t(w >> 8));
+            out_.Word(unsigned(distance << 1) | 1u | unsigned(length - LZVMinMatch) << 12);
             MoveIntoHistory(length);
         } else {
             if (literals_ == LZVMaxLiteralRun)
@@ -137,9 +144,18 @@ class TLZEncoder {
     static constexpr size_t kHashSize = size_t(1) << kHashBits;
     static constexpr int64_t kRing = 4096; // at least the window, a power of two
     static_assert(kRing >= LZVWindowSize && (kRing & (kRing - 1)) == 0);
+    static constexpr int32_t kNone = -1;                    // below every window start
+    static constexpr int64_t kEpochSpan = int64_t(1) << 30; // how far epoch_ lags at most
+
+    struct TLink {
+        int32_t prev;     // the previous position with the same hash
+        uint32_t ordinal; // the position's number among those of its byte value
+    };
 
     static size_t Hash(const uint8_t* p) {
-        return size_t((Load24(p) * 2654435761u) >> (32 - kHashBits));
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return size_t(((v & 0xFFFFFF) * 2654435761u) >> (32 - kHashBits));
     }
     const uint8_t* At(int64_t pos) const { return data_.data() + (pos - base_); }
 
@@ -153,6 +169,8 @@ class TLZEncoder {
             const int64_t keep = std::max(base_, cur_ - int64_t(LZVWindowSize));
             std::memmove(data_.data(), At(keep), size_t(filled_ - keep));
             base_ = keep;
+            if (cur_ - epoch_ > kEpochSpan)
+                MoveEpoch();
         }
         while (!eof_ && filled_ - cur_ < LZVLookAheadSize) {
             const size_t room = capacity - size_t(filled_ - base_);
@@ -164,23 +182,41 @@ class TLZEncoder {
         }
     }
 
+    // Moves epoch_ up to a ring multiple below the window; positions before it are out of
+    // every window and become kNone.
+    void MoveEpoch() {
+        const int64_t next = (cur_ - 2 * kRing) & ~(kRing - 1);
+        const int64_t delta = next - epoch_;
+        auto shift = [delta](int32_t& rel) { rel = rel < delta ? kNone : int32_t(rel - delta); };
+        for (int32_t& h : head_)
+            shift(h);
+        for (TLink& l : links_)
+            shift(l.prev);
+        epoch_ = next;
+    }
+
     size_t FindMatch(size_t lookAhead, int64_t& distance) const {
         if (lookAhead < size_t(LZVMinMatch))
             return 0;
         // The window holds the look-ahead and at most LZVWindowSize bytes in all.
         const int64_t windowStart = std::max<int64_t>(0, cur_ + int64_t(lookAhead) - LZVWindowSize);
+        const int32_t windowStartRel = int32_t(std::max(windowStart - epoch_, int64_t(0)));
         const uint8_t* q = At(cur_);
+        const uint8_t* const data = data_.data();
+        const int64_t relToData = epoch_ - base_; // a chain position's offset in data_ less rel
         const uint8_t first = q[0];
         const uint32_t triple = Load24(q);
+        const uint32_t newest = count_[first];
         const size_t limit = std::min<size_t>(LZVMaxMatch, lookAhead);
+        const TLink* links = links_.data();
         size_t best = 0;
-        int64_t bestPos = 0;
-        for (int64_t pos = head_[Hash(q)]; pos >= windowStart;
-             pos = prev_[size_t(pos & (kRing - 1))]) {
-            const uint8_t* p = At(pos);
+        int32_t bestRel = 0;
+        for (int32_t rel = head_[Hash(q)]; rel >= windowStartRel;
+             rel = links[size_t(rel) & (kRing - 1)].prev) {
+            const uint8_t* p = data + (relToData + rel);
             if (p[0] != first)
                 continue; // another byte value sharing the hash
-            if (count_[first] - ordinal_[size_t(pos & (kRing - 1))] > LZVPositionsPerList)
+            if (newest - links[size_t(rel) & (kRing - 1)].ordinal > uint32_t(LZVPositionsPerList))
                 break;
             if (Load24(p) != triple)
                 continue;
@@ -189,28 +225,33 @@ class TLZEncoder {
             const size_t len = CommonLength(p, q, limit);
             if (len > best) {
                 best = len;
-                bestPos = pos;
+                bestRel = rel;
                 if (best > size_t(LZVGoodMatch) || best == limit)
                     break;
             }
         }
         if (best)
-            distance = cur_ - bestPos;
+            distance = cur_ - (epoch_ + bestRel);
         return best;
     }
 
     void MoveIntoHistory(size_t n) {
-        for (size_t i = 0; i < n; ++i, ++cur_) {
-            const uint8_t* p = At(cur_);
-            const size_t slot = size_t(cur_ & (kRing - 1));
-            ordinal_[slot] = count_[p[0]]++;
-            // A position without two bytes after it can never start a match.
-            if (cur_ + 2 < filled_) {
-                const size_t h = Hash(p);
-                prev_[slot] = head_[h];
-                head_[h] = cur_;
-            }
+        const int64_t end = cur_ + int64_t(n);
+        // A position without two bytes after it can never start a match.
+        const int64_t hashedEnd = std::min(end, filled_ - 2);
+        const uint8_t* p = At(cur_);
+        TLink* links = links_.data();
+        int32_t* head = head_.data();
+        int32_t rel = int32_t(cur_ - epoch_);
+        for (; cur_ < hashedEnd; ++cur_, ++p, ++rel) {
+            TLink& link = links[size_t(rel) & (kRing - 1)];
+            link.ordinal = count_[p[0]]++;
+            int32_t& h = head[Hash(p)];
+            link.prev = h;
+            h = rel;
         }
+        for (; cur_ < end; ++cur_, ++p, ++rel)
+            links[size_t(rel) & (kRing - 1)].ordinal = count_[p[0]]++;
     }
 
     // The pending literals are the bytes just before the look-ahead.
@@ -228,13 +269,66 @@ class TLZEncoder {
     int64_t base_ = 0;
     int64_t cur_ = 0; // start of the look-ahead; everything before it is history
     int64_t filled_ = 0;
+    int64_t epoch_ = 0; // the position the chains count from
     bool eof_ = false;
     int literals_ = 0;
-    std::vector<int64_t> head_;
-    std::vector<int64_t> prev_;
-    std::vector<int64_t> ordinal_;
-    int64_t count_[256] = {};
+    std::vector<int32_t> head_;
+    std::vector<TLink> links_;
+    uint32_t count_[256] = {};
 };
+
+// Copies a back-reference of Length bytes from Distance bytes back; may write up to 32 bytes.
+inline void CopyMatch(uint8_t* o, size_t distance, size_t length) {
+    const uint8_t* s = o - distance;
+    if (distance >= 16) {
+        std::memcpy(o, s, 16);
+        std::memcpy(o + 16, s + 16, 16);
+    } else if (distance >= 8) {
+        std::memcpy(o, s, 8);
+        std::memcpy(o + 8, s + 8, 8);
+        std::memcpy(o + 16, s + 16, 8);
+    } else {
+        for (size_t i = 0; i < length; ++i)
+            o[i] = s[i];
+    }
+}
+
+// Decodes the tokens that start in the first Span bytes of In, all of them complete (the caller
+// keeps more than a token's worth of input after Span), while the output stays below FlushAt;
+// returns the input bytes used. Stops in front of a back-reference that reaches before the
+// output's start, for the checked decoder to report. Literal runs are copied 16 bytes at a
+// time: the input has a token's worth of bytes behind Span and the output room behind FlushAt.
+size_t DecodeCompleteTokens(const uint8_t* in, size_t span, uint8_t* out, size_t& outLen,
+                            size_t flushAt, int64_t& produced) {
+    const uint8_t* ip = in;
+    const uint8_t* const ipEnd = in + span;
+    uint8_t* o = out + outLen;
+    uint8_t* const oStart = o;
+    uint8_t* const oEnd = out + flushAt;
+    const size_t producedBefore = size_t(produced);
+    while (ip < ipEnd && o < oEnd) {
+        const uint8_t b = *ip;
+        if (b & 1) {
+            const unsigned w = unsigned(b) | unsigned(ip[1]) << 8;
+            const size_t distance = (w & 0x0FFF) >> 1;
+            const size_t length = (w >> 12) + LZVMinMatch;
+            if (distance == 0 || distance > producedBefore + size_t(o - oStart))
+                break;
+            CopyMatch(o, distance, length);
+            o += length;
+            ip += 2;
+        } else {
+            const size_t count = b >> 1;
+            for (size_t i = 0; i < count; i += 16)
+                std::memcpy(o + i, ip + 1 + i, 16);
+            o += count;
+            ip += 1 + count;
+        }
+    }
+    produced += int64_t(o - oStart);
+    outLen += size_t(o - oStart);
+    return size_t(ip - in);
+}
 
 } // namespace
 
@@ -371,6 +465,19 @@ void TLZVCompressor::DecompressData() {
         if (cursor.AtEnd())
             break;
 
+        if (!progress && cursor.Remaining() > kRefillAt) {
+            const size_t done =
+                DecodeCompleteTokens(cursor.Data() + cursor.Pos(), cursor.Remaining() - kRefillAt,
+                                     out, outLen, flushAt, produced);
+            if (done) {
+                cursor.Skip(done);
+                if (outLen >= flushAt)
+                    flush();
+                continue;
+            }
+            // The token in front is malformed: the checked decoder below reports it.
+        }
+
         const uint8_t b = cursor.U8();
         uint8_t* o = out + outLen;
         if (b & 1) {
@@ -384,18 +491,7 @@ void TLZVCompressor::DecompressData() {
             const size_t length = (w >> 12) + LZVMinMatch;
             if (distance == 0 || int64_t(distance) > produced)
                 fail(cursor.Offset() - 2, "back-reference distance");
-            const uint8_t* s = o - distance;
-            if (distance >= 16) {
-                std::memcpy(o, s, 16);
-                std::memcpy(o + 16, s + 16, 16);
-            } else if (distance >= 8) {
-                std::memcpy(o, s, 8);
-                std::memcpy(o + 8, s + 8, 8);
-                std::memcpy(o + 16, s + 16, 8);
-            } else {
-                for (size_t i = 0; i < length; ++i)
-                    o[i] = s[i];
-            }
+            CopyMatch(o, distance, length);
             outLen += length;
             produced += int64_t(length);
         } else {

@@ -54,6 +54,38 @@ const TClassInfo& TTimer::StaticClass() {
     return info;
 }
 
+namespace {
+
+std::function<std::unique_ptr<TTimerDriver>(TTimer&)>& TimerDriverFactory() {
+    static std::function<std::unique_ptr<TTimerDriver>(TTimer&)> factory;
+    return factory;
+}
+
+} // namespace
+
+void SetTimerDriverFactory(std::function<std::unique_ptr<TTimerDriver>(TTimer& timer)> factory) {
+    TimerDriverFactory() = std::move(factory);
+}
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {
+    if (TimerDriverFactory())
+        driver_ = TimerDriverFactory()(*this);
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetEnabled(bool v) {
+    enabled_ = v;
+    if (driver_)
+        driver_->Changed();
+}
+
+void TTimer::SetInterval(unsigned v) {
+    interval_ = v;
+    if (driver_)
+        driver_->Changed();
+}
+
 void TTimer::Tick() {
     if (enabled_ && OnTimer)
         OnTimer(this);

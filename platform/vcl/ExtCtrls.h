@@ -1,6 +1,7 @@
 #pragma once
 // Panels, splitters, images and timers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/vcl/Controls.h"
@@ -102,15 +103,28 @@ class TImage : public TGraphicControl {
     bool transparent_ = false;
 };
 
-// A timer: headless, it fires only when told to (Tick), so the logic it drives can be tested.
+class TTimer;
+
+// What makes a timer tick on an event loop; the timer tells it about every change.
+class TTimerDriver {
+  public:
+    virtual ~TTimerDriver() = default;
+    virtual void Changed() = 0;
+};
+// Installed by the screen layer; timers made afterwards get a driver. Nullptr: headless.
+void SetTimerDriverFactory(std::function<std::unique_ptr<TTimerDriver>(TTimer& timer)> factory);
+
+// A timer: headless it fires only when told to (Tick), so the logic it drives can be tested;
+// with a screen layer its driver ticks it every Interval milliseconds while it is enabled.
 class TTimer : public TComponent {
     VCL_DECLARE_CLASS(TTimer)
   public:
-    explicit TTimer(TComponent* owner) : TComponent(owner) {}
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool v) { enabled_ = v; }
+    void SetEnabled(bool v);
     unsigned Interval() const { return interval_; }
-    void SetInterval(unsigned v) { interval_ = v; }
+    void SetInterval(unsigned v);
     TNotifyEvent OnTimer;
     // One period has passed: OnTimer fires when the timer is enabled.
     void Tick();
@@ -118,6 +132,7 @@ class TTimer : public TComponent {
   private:
     bool enabled_ = true;
     unsigned interval_ = 1000;
+    std::unique_ptr<TTimerDriver> driver_;
 };
 
 } // namespace vcl

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/rtl/UString.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -94,6 +96,10 @@ TTempDir::TTempDir() {
 TTempDir::~TTempDir() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+}
+
+rtl::UnicodeString TTempDir::UnicodePath(const std::string& name) const {
+    return rtl::Utf8ToUnicode(Path(name));
 }
 
 const TTempDir& ProgramDir() {

@@ -35,8 +35,9 @@ class TTempDir {
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;
     const std::string& Dir() const { return dir_; }
-    // The folder joined with Name.
+    // The folder joined with Name, as UTF-8 and as the units take file names.
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    rtl::UnicodeString UnicodePath(const std::string& name) const;
 
   private:
     std::string dir_;

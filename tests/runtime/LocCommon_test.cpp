@@ -28,6 +28,14 @@ std::string ErrorOf(const std::function<void()>& f) {
     return "";
 }
 
+// A reading unit's own error, as its cursor hook raises it.
+struct EOwnFormat : rtl::EFormatError {
+    using rtl::EFormatError::EFormatError;
+};
+[[noreturn]] void FailAsOwn(const rtl::TReadFault& fault) {
+    throw EOwnFormat(u"own", fault);
+}
+
 TBytes Prefix(uint32_t len, uint16_t v) {
     TMemoryStream s;
     WriteMyStrLength(s, len, v);
@@ -68,6 +76,10 @@ TEST(CompactStrings, PrefixBytesAtTheBoundaryLengths) {
         TMemoryStream s(c.bytes);
         EXPECT_EQ(ReadMyStrLength(s, c.version), c.len);
         EXPECT_EQ(s.Position(), int64_t(c.bytes.size()));
+        // The cursor reads the same prefix and stops behind it.
+        rtl::TByteCursor cursor(c.bytes, FailAsOwn);
+        EXPECT_EQ(ReadMyStrLength(cursor, c.version), c.len);
+        EXPECT_TRUE(cursor.AtEnd());
     }
 }
 
@@ -102,6 +114,39 @@ TEST(CompactStrings, StringsRoundTripWithTheirPrefix) {
     EXPECT_EQ(s.Size(), 402);
     EXPECT_EQ(s.Bytes()[0], 0xC8);
     EXPECT_EQ(s.Bytes()[1], 0x01);
+}
+
+// Read through a cursor, a compact string that runs past the data raises the cursor's own
+// error, naming the place and the part that did not fit.
+TEST(CompactStrings, ACursorReadRaisesItsOwnErrorAtThePartThatDoesNotFit) {
+    struct Case {
+        const char* what;
+        TBytes bytes;
+        uint16_t version;
+        uint64_t offset;
+        const char* check;
+    } cases[] = {
+        {"cut prefix", {0x41, 0x80}, 7, 2, "string length"},
+        {"cut word prefix", {0x41, 0x80, 0x80, 0x01}, 7, 3, "string length"},
+        {"text beyond the data", {0x41, 0x03, 'a', 0, 'b', 0}, 7, 2, "string"},
+        {"16-bit length beyond the data", {0x41, 0x02, 0x00, 'a', 0}, 5, 3, "string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtl::TByteCursor cursor(c.bytes, FailAsOwn);
+        cursor.Skip(1);
+        try {
+            ReadMyWideStr(cursor, c.version);
+            ADD_FAILURE() << "no error";
+        } catch (const EOwnFormat& e) {
+            EXPECT_EQ(e.Offset(), c.offset);
+            EXPECT_EQ(e.What(), c.check);
+        }
+    }
+    const TBytes twoStrings{0x02, 'h', 'i', 0x01, 0x00, 'x'};
+    rtl::TByteCursor ansi(twoStrings, FailAsOwn);
+    EXPECT_EQ(ReadMyAnsiStr(ansi, 7), "hi");
+    EXPECT_EQ(ReadMyAnsiStr(ansi, 5), "x");
 }
 
 TEST(CompactStrings, LengthBeyondTheStreamRaisesBeforeAllocating) {

@@ -44,7 +44,7 @@ std::string BuildGermanDll() {
     TLangFileProject p;
     p.Open(native, false, true);
     p.OpenLanguage(german, true);
-    const UnicodeString dll = Work().Path("App.deu");
+    const UnicodeString dll = Work().UnicodePath("App.deu");
     p.LangFiles().Items(1)->CreateLDLL(0, dll, lftest::FixturePath("langfile/native64.exe"), &p,
                                        false);
     return rtl::UnicodeToUtf8(dll);

@@ -6,10 +6,6 @@
 
 namespace lftest {
 
-UnicodeString TTempDir::Path(const std::string& name) const {
-    return rtl::Utf8ToUnicode(testsupport::TTempDir::Path(name));
-}
-
 std::string U8(const UnicodeString& s) {
     return rtl::UnicodeToUtf8(s);
 }
@@ -37,7 +33,7 @@ void WriteBytes(const UnicodeString& path, const TBytes& bytes) {
 
 UnicodeString CopyLangFixture(const TTempDir& dir, const std::string& fixture,
                               const std::string& name) {
-    const UnicodeString target = dir.Path(name);
+    const UnicodeString target = dir.UnicodePath(name);
     WriteBytes(target, ReadBytes(FixturePath("langfile/" + fixture)));
     return target;
 }

@@ -12,12 +12,7 @@ namespace lftest {
 using rtl::TBytes;
 using rtl::UnicodeString;
 
-// A fresh folder, removed with everything in it when the object goes.
-class TTempDir : public testsupport::TTempDir {
-  public:
-    // The folder joined with Name.
-    UnicodeString Path(const std::string& name) const;
-};
+using testsupport::TTempDir;
 
 std::string U8(const UnicodeString& s);
 // Runs F and returns the message of the language-file error it raises ("" when none).

@@ -127,7 +127,7 @@ TEST(LangFileGolden, CommittedFixturesAreWhatTheScriptWrites) {
          {"v7_native.lng", "v7_native_z.lng", "v5_german.lng", "v1_native.lng", "v2_native.lng",
           "v3_native.lng", "v4_native.lng", "v5_native.lng", "v6_native.lng"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadBytes(dir.Path(name)),
+        EXPECT_EQ(ReadBytes(dir.UnicodePath(name)),
                   ReadBytes(lftest::FixturePath(std::string("langfile/") + name)));
     }
 }
@@ -357,10 +357,11 @@ TEST(LangFileMalformed, OpeningACutHeaderRaises) {
         const size_t header = compressed ? 9 + 57 : 57;
         for (size_t n = 0; n < header; ++n) {
             SCOPED_TRACE(n);
-            WriteBytes(dir.Path("cut.lng"), TBytes(source.begin(), source.begin() + long(n)));
+            WriteBytes(dir.UnicodePath("cut.lng"),
+                       TBytes(source.begin(), source.begin() + long(n)));
             std::unique_ptr<TLangFile> f;
             const std::string message = LangFileErrorOf(
-                [&] { f = std::make_unique<TLangFile>(dir.Path("cut.lng"), false); });
+                [&] { f = std::make_unique<TLangFile>(dir.UnicodePath("cut.lng"), false); });
             // Compressed, the whole header can come out of fewer bytes than it has.
             if (compressed && message.empty())
                 EXPECT_EQ(U8(f->LangLocalizedName()) + "/" + std::to_string(f->ExtItemMaxID()),
@@ -432,7 +433,7 @@ TEST(LangFileMalformed, OpeningACompressedFileDecompressesOnlyItsHead) {
         s.AddConstant(i + 1, u"U", u"S" + rtl::IntToStr(1000 + i), 100 + i)
             ->MainValue()
             ->SetValue(u"Text number " + rtl::IntToStr(i * 7919));
-    const UnicodeString path = dir.Path("Big.ntv.lng");
+    const UnicodeString path = dir.UnicodePath("Big.ntv.lng");
     auto w = TLangFile::CreateInMem();
     w->SetFileName(path);
     w->SetIsNative(true);
@@ -499,7 +500,7 @@ TEST(LangFileSave, FormatVersionsAndSkippedTypes) {
         auto s = SampleStorage();
         if (c.groups)
             s->AddExternalItem(1, u"G", u"Item")->MainValue()->SetValue(u"Ext");
-        const UnicodeString path = dir.Path("f.lng");
+        const UnicodeString path = dir.UnicodePath("f.lng");
         auto f = TLangFile::CreateInMem();
         f->SetFileName(path);
         f->SetIsNative(true);
@@ -521,7 +522,7 @@ TEST(LangFileSave, UpdateItemVersionMakesTheColumnTranslated) {
     TTempDir dir;
     for (const bool update : {false, true}) {
         auto s = SampleStorage();
-        const UnicodeString path = dir.Path("de.lng");
+        const UnicodeString path = dir.UnicodePath("de.lng");
         auto f = TLangFile::CreateInMem();
         f->SetFileName(path);
         f->SetLocale(0x0407);
@@ -541,7 +542,7 @@ TEST(LangFileSave, ItemAttributesCombineNativeLowByteAndColumnHighByte) {
     c->MainValue()->SetAttributes(0x0108); // untranslatable; its own verified bit is not saved
     c->Values().Items(1)->SetAttributes(0x0104);
     c->Values().Items(1)->SetValueVersion(5);
-    const UnicodeString path = dir.Path("de.lng");
+    const UnicodeString path = dir.UnicodePath("de.lng");
     auto f = TLangFile::CreateInMem();
     f->SetFileName(path);
     f->Save(s.get(), 1, false);
@@ -593,24 +594,27 @@ TEST(LangFileSave, LongStringInA16BitFormatRaises) {
     auto s = SampleStorage();
     s->FindConstant(u"Unit1", u"SOk")->MainValue()->SetValue(UnicodeString(70000, u'x'));
     auto f = TLangFile::CreateInMem();
-    f->SetFileName(dir.Path("a.lng"));
+    f->SetFileName(dir.UnicodePath("a.lng"));
     f->SetFormatVersion(5);
     EXPECT_EQ(LangFileErrorOf([&] { f->Save(s.get(), 0, false); }),
               "String too long for the file format");
-    EXPECT_FALSE(rtl::FileExists(dir.Path("a.lng")));
+    EXPECT_FALSE(rtl::FileExists(dir.UnicodePath("a.lng")));
     // Format 7 holds it.
     f->SetFormatVersion(7);
     f->Save(s.get(), 0, false);
-    EXPECT_EQ(
-        LoadNative(dir.Path("a.lng"))->FindConstant(u"Unit1", u"SOk")->MainValue()->Value().size(),
-        70000u);
+    EXPECT_EQ(LoadNative(dir.UnicodePath("a.lng"))
+                  ->FindConstant(u"Unit1", u"SOk")
+                  ->MainValue()
+                  ->Value()
+                  .size(),
+              70000u);
 }
 
 TEST(LangFileSave, BuildCountsModifiedSavesAndRestartsWithAVersion) {
     TTempDir dir;
     auto s = SampleStorage();
     auto f = TLangFile::CreateInMem();
-    f->SetFileName(dir.Path("b.lng"));
+    f->SetFileName(dir.UnicodePath("b.lng"));
     f->Save(s.get(), 0, false);
     EXPECT_EQ(f->Build(), 0u);
     f->SetModified(true);
@@ -618,7 +622,7 @@ TEST(LangFileSave, BuildCountsModifiedSavesAndRestartsWithAVersion) {
     f->Save(s.get(), 0, false);
     EXPECT_EQ(f->Build(), 2u);
     EXPECT_TRUE(f->Modified()); // saving never clears it
-    EXPECT_EQ(TLangFile(dir.Path("b.lng"), true).Build(), 2u);
+    EXPECT_EQ(TLangFile(dir.UnicodePath("b.lng"), true).Build(), 2u);
     f->SetVersion(f->Version());
     EXPECT_EQ(f->Build(), 2u);
     f->IncreaseVersion();
@@ -652,9 +656,9 @@ TEST(LangFileSave, SaveHeaderKeepsTheBodyInItsOwnFormat) {
     // A missing file gets an empty body.
     auto f = TLangFile::CreateInMem();
     f->SetIsNative(true);
-    f->SaveHeader(dir.Path("new.lng"));
-    EXPECT_EQ(U8(f->FileName()), U8(dir.Path("new.lng")));
-    auto s = LoadNative(dir.Path("new.lng"));
+    f->SaveHeader(dir.UnicodePath("new.lng"));
+    EXPECT_EQ(U8(f->FileName()), U8(dir.UnicodePath("new.lng")));
+    auto s = LoadNative(dir.UnicodePath("new.lng"));
     EXPECT_EQ(s->Units().Count() + s->Forms().Count() + s->ExtGroups().Count(), 0);
 }
 
@@ -666,7 +670,7 @@ TEST(LangFileLoad, RepairGivesADuplicateIDANewOne) {
     s.AddConstant(5, u"U", u"SA", 1)->MainValue()->SetValue(u"a");
     s.AddConstant(5, u"U", u"SB", 2)->MainValue()->SetValue(u"b");
     s.AddConstant(0, u"U", u"SC", 3)->MainValue()->SetValue(u"c");
-    const UnicodeString path = dir.Path("r.lng");
+    const UnicodeString path = dir.UnicodePath("r.lng");
     auto w = TLangFile::CreateInMem();
     w->SetFileName(path);
     w->SetConstMaxID(5);
@@ -692,7 +696,7 @@ TEST(LangFileLoad, SyncByNameMatchesItemsWhoseIDsMoved) {
     s->FindConstant(u"Unit1", u"SOk")->Values().Items(1)->SetValue(u"Gut");
     s->FindProperty(u"Form1", u"Btn", u"Caption")->Values().Items(1)->SetValue(u"Dr\u00fccken");
     s->FindProperty(u"Form1", u"", u"Caption")->Values().Items(1)->SetValue(u"Fenster");
-    const UnicodeString path = dir.Path("de.lng");
+    const UnicodeString path = dir.UnicodePath("de.lng");
     auto f = TLangFile::CreateInMem();
     f->SetFileName(path);
     f->Save(s.get(), 1, false);
@@ -755,7 +759,7 @@ TEST(LangFileLock, ASecondWriterGetsReadOnlyWhileTheFileIsLocked) {
 TEST(LangFileLock, LockOfAMissingFileRaises) {
     TTempDir dir;
     auto f = TLangFile::CreateInMem();
-    f->SetFileName(dir.Path("none.lng"));
+    f->SetFileName(dir.UnicodePath("none.lng"));
     EXPECT_EQ(LangFileErrorOf([&] { f->Lock(); }), "Can not open language file exclusively");
     EXPECT_FALSE(f->Locked());
 }
@@ -802,13 +806,13 @@ class LangFileProjectTest : public ::testing::Test {
     UnicodeString WriteLanguage(const std::string& name, uint16_t locale, uint16_t basedOn,
                                 const char16_t* hello) {
         auto f = TLangFile::CreateInMem();
-        f->SetFileName(dir.Path(name));
+        f->SetFileName(dir.UnicodePath(name));
         f->SetLocale(locale);
         f->SetBasedOnLangID(basedOn);
         TLocStorage only;
         only.AddConstant(1, u"MainUnit", u"SHello", 65000)->MainValue()->SetValue(hello);
         f->Save(&only, 0, false);
-        return dir.Path(name);
+        return dir.UnicodePath(name);
     }
 
     TTempDir dir;
@@ -816,7 +820,7 @@ class LangFileProjectTest : public ::testing::Test {
 };
 
 TEST_F(LangFileProjectTest, OpenFaultsLeaveTheProjectClosed) {
-    const UnicodeString bad = dir.Path("Bad.ntv.lng");
+    const UnicodeString bad = dir.UnicodePath("Bad.ntv.lng");
     TBytes b = Native7();
     b.resize(60);
     WriteBytes(bad, b);
@@ -825,7 +829,7 @@ TEST_F(LangFileProjectTest, OpenFaultsLeaveTheProjectClosed) {
         std::string second;
     };
     const Case cases[] = {
-        {dir.Path("none.lng"), "\r\nFile does not exist"},
+        {dir.UnicodePath("none.lng"), "\r\nFile does not exist"},
         {german, "\r\nLanguage file is not native"},
         {bad, "\r\nInvalid file format"},
     };
@@ -897,7 +901,7 @@ TEST_F(LangFileProjectTest, FailedLanguageOpenKeepsTheColumnsAndTheCause) {
     TLangFileProject p;
     p.Open(native, false, false);
     p.OpenLanguage(german, false);
-    const UnicodeString bad = dir.Path("App.bad.lng");
+    const UnicodeString bad = dir.UnicodePath("App.bad.lng");
     TBytes b = ReadBytes(german);
     b.resize(b.size() - 3);
     WriteBytes(bad, b);
@@ -970,13 +974,13 @@ TEST_F(LangFileProjectTest, GetLangIndexComparesFullPathsAndFindsBareNamesBeside
     EXPECT_EQ(p.GetLangIndex(u"App.deu.lng"), 1);
     EXPECT_EQ(p.GetLangIndex(u"App.fra.lng"), -1);
     EXPECT_TRUE(p.LangAlreadyOpen(native));
-    EXPECT_FALSE(p.LangAlreadyOpen(dir.Path("other/App.deu.lng")));
+    EXPECT_FALSE(p.LangAlreadyOpen(dir.UnicodePath("other/App.deu.lng")));
 }
 
 TEST_F(LangFileProjectTest, LocaleOfAFile) {
     EXPECT_EQ(GetLocaleByLangFile(german), 0x0407u);
     EXPECT_EQ(GetLocaleByLangFile(native), 0x0409u);
-    EXPECT_EQ(GetLocaleByLangFile(dir.Path("missing.lng")), 0u);
+    EXPECT_EQ(GetLocaleByLangFile(dir.UnicodePath("missing.lng")), 0u);
 }
 
 } // namespace
@@ -1089,7 +1093,7 @@ TEST_F(LangDllTest, BuiltDllCarriesTheTranslationAndItsOwnBlock) {
     TLangFileProject p;
     OpenGerman(p);
     TLangFile* de = p.LangFiles().Items(1);
-    const UnicodeString dll = dir.Path("App.deu");
+    const UnicodeString dll = dir.UnicodePath("App.deu");
     de->CreateLDLL(0, dll, exe, &p, true);
     EXPECT_FALSE(de->NativeExeMismatch());
     TResProcessor rp;
@@ -1160,9 +1164,9 @@ TEST_F(LangDllTest, SyncCheckNotesTheLastDifferingNativeText) {
     OpenGerman(p);
     p.FindConstant(u"Other", u"sLower")->MainValue()->SetValue(u"lower-case");
     TLangFile* de = p.LangFiles().Items(1);
-    de->CreateLDLL(0, dir.Path("App.deu"), exe, &p, false);
+    de->CreateLDLL(0, dir.UnicodePath("App.deu"), exe, &p, false);
     EXPECT_FALSE(de->NativeExeMismatch());
-    de->CreateLDLL(0, dir.Path("App.deu"), exe, &p, true);
+    de->CreateLDLL(0, dir.UnicodePath("App.deu"), exe, &p, true);
     EXPECT_TRUE(de->NativeExeMismatch());
     EXPECT_EQ(U8(de->NativeExeMismatchText()), "lower case\r\nlower-case");
 }
@@ -1171,13 +1175,14 @@ TEST_F(LangDllTest, InvalidNativeImageRaisesAndKeepsTheOldDll) {
     TLangFileProject p;
     OpenGerman(p);
     TLangFile* de = p.LangFiles().Items(1);
-    const UnicodeString dll = dir.Path("App.deu");
+    const UnicodeString dll = dir.UnicodePath("App.deu");
     WriteBytes(dll, TBytes{'o', 'l', 'd'});
     EXPECT_EQ(LangFileErrorOf(
                   [&] { de->CreateLDLL(0, dll, lftest::FixturePath("pe/app64.exe"), &p, false); }),
               "Can't create DLL. The native DLL is invalid");
-    EXPECT_NE(LangFileErrorOf([&] { de->CreateLDLL(0, dll, dir.Path("missing.exe"), &p, false); }),
-              "");
+    EXPECT_NE(
+        LangFileErrorOf([&] { de->CreateLDLL(0, dll, dir.UnicodePath("missing.exe"), &p, false); }),
+        "");
     EXPECT_EQ(ReadBytes(dll), (TBytes{'o', 'l', 'd'}));
     // Without the check the image needs no block, and gets one.
     de->SetCheckDllValidity(false);
@@ -1220,7 +1225,7 @@ TEST_F(LangDllTest, ReadOnlyTargetsAreNotReplaced) {
         const UnicodeString target = name == "save" ? german
                                      : name == "header"
                                          ? CopyLangFixture(dir, "v5_german.lng", "Other.deu.lng")
-                                         : dir.Path("App.deu");
+                                         : dir.UnicodePath("App.deu");
         if (!rtl::FileExists(target))
             WriteBytes(target, TBytes{'o', 'l', 'd'});
         const TBytes before = ReadBytes(target);
@@ -1277,7 +1282,7 @@ TEST(LangFileStreams, HeaderPositionAndWholeFileStreams) {
 
         f->SetCompressed(compressed);
         rtl::TMemoryStream source(plain);
-        const UnicodeString path = dir.Path("s.lng");
+        const UnicodeString path = dir.UnicodePath("s.lng");
         f->SaveLFStreamToFile(source, path);
         const TBytes onDisk = ReadBytes(path);
         EXPECT_EQ(onDisk.size() >= 5 && std::memcmp(onDisk.data(), "LZV00", 5) == 0, compressed);

@@ -664,4 +664,49 @@ TEST_F(OnFlyTest, ALibraryModuleGetsItsOwnDllOnceAndItsOwnResourcesBack) {
     EXPECT_EQ(Shown(), Native);
 }
 
+TEST_F(OnFlyTest, TheModuleWalkBringsALibraryModuleToTheLanguageAndBack) {
+    WriteLangFiles();
+    ASSERT_TRUE(rtl::ForceDirectories(Path("lib")));
+    rtl::CopyFileTo(rtl::Utf8ToUnicode(testsupport::FixturePath("onfly/module.dll")),
+                    Path("lib/Module.dll"));
+    // The module's one resource string, native and German.
+    TLocStorage storage;
+    storage.SetMainLangID(0x0409);
+    TLocConstant* c = storage.AddConstant(-1, u"ModUnit", u"SReady", 64000);
+    c->MainValue()->SetValue(u"Module ready");
+    const int deu = storage.AddLanguage(0, 0x0407);
+    c->Values().Items(deu)->SetValue(u"Modul bereit");
+    c->Values().Items(deu)->SetValueVersion(c->MainValue()->ValueVersion());
+    SaveColumn(storage, 0, Path("lib/Module.ntv.lng"), 0x0409, u"English", true, 2);
+    SaveColumn(storage, deu, Path("lib/Module.deu.lng"), 0x0407, u"German", false, 5);
+
+    TLoadedModule mod(Path("lib/Module.dll"));
+    ASSERT_NE(mod.Handle, nullptr);
+    ASSERT_NE(win::GetProcAddress(mod.Handle, "SwitchToFile"), nullptr);
+    onFly.TranslatePackages = true;
+    onFly.Init();
+    onFly.SwitchToExt(u"deu");
+    ASSERT_NE(win::FindResourceHInstance(mod.Handle), mod.Handle);
+    EXPECT_EQ(U8(win::LoadStr(win::FindResourceHInstance(mod.Handle), 64000)), "Modul bereit");
+    EXPECT_EQ(Shown(), Translated(German));
+    onFly.SwitchToExt(u"ntv");
+    EXPECT_EQ(win::FindResourceHInstance(mod.Handle), mod.Handle);
+    EXPECT_EQ(U8(win::LoadStr(mod.Handle, 64000)), "Module ready");
+}
+
+TEST_F(OnFlyTest, AStreamAndASingleContainerTakeALanguageAndTheColumnIsRestored) {
+    WriteLangFiles();
+    onFly.Init();
+    onFly.ProcessContainerEx(form, u"deu");
+    EXPECT_EQ(form->Caption(), u"Kunden");
+    EXPECT_EQ(onFly.LocStorage().CurLangIndex(), 0);
+    EXPECT_THROW(onFly.ProcessContainerEx(form, u"jpn"), ELocOnFlyError);
+    EXPECT_EQ(onFly.LocStorage().CurLangIndex(), 0);
+
+    rtl::TMemoryStream stream(rtl::ReadFileBytes(Path("App.fra.lng")));
+    onFly.SwitchToStream(stream);
+    EXPECT_EQ(Shown(), Translated(French));
+    EXPECT_EQ(onFly.CurrentLocale, 0x040Cu);
+}
+
 } // namespace

@@ -53,13 +53,13 @@ class SyncTest : public ::testing::Test {
     void SetUp() override {
         NativeLangModified = false;
         native = CopyLangFixture(dir, "v7_native.lng", "App.ntv.lng");
-        ASSERT_TRUE(rtl::ForceDirectories(dir.Path("bin")));
-        exe = dir.Path("bin/App.exe");
+        ASSERT_TRUE(rtl::ForceDirectories(dir.UnicodePath("bin")));
+        exe = dir.UnicodePath("bin/App.exe");
         WriteBytes(exe, ReadBytes(lftest::FixturePath("langfile/native64.exe")));
     }
     void TearDown() override { NativeLangModified = false; }
-    UnicodeString Lang(const std::string& ext) { return dir.Path("App." + ext + ".lng"); }
-    UnicodeString Dll(const std::string& ext) { return dir.Path("bin/App." + ext); }
+    UnicodeString Lang(const std::string& ext) { return dir.UnicodePath("App." + ext + ".lng"); }
+    UnicodeString Dll(const std::string& ext) { return dir.UnicodePath("bin/App." + ext); }
 
     TTempDir dir;
     UnicodeString native, exe;
@@ -111,7 +111,7 @@ TEST_F(SyncTest, CleanRunsAnswerNothing) {
     // Only the native file: nothing to do, nothing made.
     EXPECT_EQ(U8(SyncAllDLLs(exe, native, true, true)), "");
     // Flags off: nothing happens even for a missing native file.
-    EXPECT_EQ(U8(SyncAllDLLs(exe, dir.Path("none.ntv.lng"), false, false)), "");
+    EXPECT_EQ(U8(SyncAllDLLs(exe, dir.UnicodePath("none.ntv.lng"), false, false)), "");
     // A file in step is not touched by a language run, but is once the host says the native
     // file changed.
     const UnicodeString deu = CopyLangFixture(dir, "v5_german.lng", "App.deu.lng");
@@ -164,31 +164,33 @@ TEST_F(SyncTest, ReportLayoutAndInfoTexts) {
 }
 
 TEST_F(SyncTest, MissingFilesRaise) {
-    const std::string missing = U8(dir.Path("none.ntv.lng"));
-    EXPECT_EQ(LangFileErrorOf([&] { SyncAllDLLs(exe, dir.Path("none.ntv.lng"), true, true); }),
-              "File \"" + missing + "\" does not exist");
-    EXPECT_EQ(LangFileErrorOf([&] { SyncOneDLL(exe, dir.Path("none.ntv.lng"), u"deu", {}); }),
-              "File \"" + missing + "\" does not exist");
+    const std::string missing = U8(dir.UnicodePath("none.ntv.lng"));
+    EXPECT_EQ(
+        LangFileErrorOf([&] { SyncAllDLLs(exe, dir.UnicodePath("none.ntv.lng"), true, true); }),
+        "File \"" + missing + "\" does not exist");
+    EXPECT_EQ(
+        LangFileErrorOf([&] { SyncOneDLL(exe, dir.UnicodePath("none.ntv.lng"), u"deu", {}); }),
+        "File \"" + missing + "\" does not exist");
     EXPECT_EQ(LangFileErrorOf([&] { CreateResDLL(exe, Lang("deu")); }),
               "File \"" + U8(Lang("deu")) + "\" does not exist");
-    const UnicodeString orphan = dir.Path("Other.deu.lng");
+    const UnicodeString orphan = dir.UnicodePath("Other.deu.lng");
     WriteLanguage(orphan, 0x0407, 3, u"Hallo");
     EXPECT_EQ(LangFileErrorOf([&] { CreateResDLL(exe, orphan); }),
-              "File \"" + U8(dir.Path("Other.ntv.lng")) + "\" does not exist");
+              "File \"" + U8(dir.UnicodePath("Other.ntv.lng")) + "\" does not exist");
 }
 
 TEST_F(SyncTest, CreateResDllBuildsBesideTheLanguageFile) {
     const UnicodeString deu = CopyLangFixture(dir, "v5_german.lng", "App.deu.lng");
     CreateResDLL(exe, deu);
-    EXPECT_EQ(DllString(dir.Path("App.deu"), 65000), "Hallo");
+    EXPECT_EQ(DllString(dir.UnicodePath("App.deu"), 65000), "Hallo");
     EXPECT_FALSE(rtl::FileExists(Dll("deu")));
     EXPECT_EQ(LangFileErrorOf([&] { CreateResDLL(exe, native); }),
               "Could not create DLL. The language file is native");
     // A DLL that cannot be replaced stays as it is.
-    ASSERT_TRUE(rtl::SetFileReadOnly(dir.Path("App.deu"), true));
-    const TBytes before = ReadBytes(dir.Path("App.deu"));
+    ASSERT_TRUE(rtl::SetFileReadOnly(dir.UnicodePath("App.deu"), true));
+    const TBytes before = ReadBytes(dir.UnicodePath("App.deu"));
     EXPECT_EQ(LangFileErrorOf([&] { CreateResDLL(exe, deu); }), "Can not delete file");
-    EXPECT_EQ(ReadBytes(dir.Path("App.deu")), before);
+    EXPECT_EQ(ReadBytes(dir.UnicodePath("App.deu")), before);
 }
 
 TEST_F(SyncTest, OneLanguageOnRequest) {
@@ -196,7 +198,7 @@ TEST_F(SyncTest, OneLanguageOnRequest) {
     // Building needs a DLL beside the language file to stand for; none is there.
     EXPECT_FALSE(SyncOneDLL(exe, native, u"deu", {sooSyncDLL}));
     EXPECT_FALSE(rtl::FileExists(Dll("deu")));
-    WriteBytes(dir.Path("App.deu"), TBytes{0});
+    WriteBytes(dir.UnicodePath("App.deu"), TBytes{0});
     EXPECT_TRUE(SyncOneDLL(exe, native, u"deu", {sooSyncDLL}));
     EXPECT_EQ(DllString(Dll("deu"), 65000), "Hallo");
     // Saving with the native versions: every item of the file counts translated.

@@ -758,6 +758,16 @@ TEST(LocValueStream, RoundTripsPerVersion) {
             EXPECT_EQ(back->MainValue()->Value(), stored ? c.read : UnicodeString(u"before"))
                 << int(c.type) << " v" << formatVer;
             EXPECT_EQ(stream.ReadU8(), 0xAA);
+            // The language file's reader takes the same record through its cursor.
+            const rtl::TBytes bytes = stream.Bytes();
+            rtl::TByteCursor cursor(
+                bytes, [](const rtl::TReadFault& f) { throw rtl::EFormatError(u"cut", f); });
+            const std::optional<UnicodeString> text = ReadValueRecord(cursor, c.type, formatVer);
+            EXPECT_EQ(text.has_value(), stored);
+            if (text) {
+                EXPECT_EQ(*text, c.read);
+            }
+            EXPECT_EQ(cursor.Remaining(), 1u);
         }
 }
 

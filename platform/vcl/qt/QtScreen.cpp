@@ -6,6 +6,7 @@
 
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/qt/QtControls.h"
@@ -99,12 +100,14 @@ void InstallScreen() {
     SetMessageLoop(&MessageLoopInstance());
     SetQuestionHandler(&QuestionHandlerInstance());
     SetMenuChangeHook([](const TMenu& menu) { MenuChanged(menu); });
+    InstallTimers();
 }
 
 void UninstallScreen() {
     SetControlWidgetFactory(nullptr);
     SetMessageLoop(nullptr);
     SetMenuChangeHook(nullptr);
+    SetTimerDriverFactory(nullptr);
     if (&QuestionHandler() == &QuestionHandlerInstance())
         SetQuestionHandler(nullptr);
 }

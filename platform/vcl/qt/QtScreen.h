@@ -16,6 +16,8 @@ namespace vcl::qt {
 
 // Installs the widget factory, the event loop and the screen's question handler.
 void InstallScreen();
+// Timers made from now on tick on Qt's event loop (part of InstallScreen).
+void InstallTimers();
 // Restores the headless framework (widgets already made stay until their controls go).
 void UninstallScreen();
 
