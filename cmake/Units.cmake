@@ -52,3 +52,16 @@ function(vp_test_folder dir)
     gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
+
+# vp_form_resources(TARGET FORMS f1 f2 ...): the text form files become the RCDATA resources of
+# the target's own resource image (platform/vcl/ProgramForms.h), remade when one changes.
+function(vp_form_resources target)
+  cmake_parse_arguments(F "" "" "FORMS" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_forms.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:FormResources> ${output} ${F_FORMS}
+    DEPENDS FormResources ${F_FORMS}
+    COMMENT "Form resources of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

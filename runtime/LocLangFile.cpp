@@ -191,18 +191,31 @@ TLangFile::TLangFile(const UnicodeString& AFileName, bool AReadOnly) {
     FReadOnly = AReadOnly;
     if (!rtl::FileExists(AFileName))
         return;
-    if (!FReadOnly) {
-        if (rtl::IsFileReadOnly(AFileName)) {
-            FReadOnly = true;
-        } else {
-            try {
-                rtl::TFileStream probe(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
-            } catch (const rtl::EStreamError&) {
-                FReadOnly = true;
-            }
-        }
+    if (!FReadOnly)
+        TakeWriterLock();
+    try {
+        ReadHeaderOfFile();
+    } catch (...) {
+        Unlock();
+        throw;
     }
-    ReadHeaderOfFile();
+}
+
+// The open that finds out whether this object may write is the lock itself, kept from here
+// through the load to the end: two objects opening one file at the same moment can never
+// both come out writable.
+void TLangFile::TakeWriterLock() {
+    if (rtl::IsFileReadOnly(FFileName)) {
+        FReadOnly = true;
+        return;
+    }
+    try {
+        FHandle = std::make_unique<rtl::TFileStream>(FFileName,
+                                                     rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+        FHandle->ReleaseWriteAccess();
+    } catch (const rtl::EStreamError&) {
+        FReadOnly = true;
+    }
 }
 
 std::unique_ptr<TLangFile> TLangFile::CreateInMem() {
@@ -263,7 +276,7 @@ void TLangFile::ReadHeaderOfFile() {
     TBytes head;
     int64_t size = 0;
     AsLangFileError([&] {
-        rtl::TFileStream file(FFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        rtl::TFileStream file(FFileName, rtl::fmOpenRead | ReaderShareMode());
         size = file.Size();
         // Enough for any ordinary header; a longer one is read again from the whole file.
         head.resize(size_t(std::min<int64_t>(size, 4096)));
@@ -843,24 +856,38 @@ void RefuseReadOnlyTarget(const UnicodeString& fileName) {
 
 void TLangFile::WriteFileReplacing(const TBytes& Plain, const UnicodeString& AFileName) {
     const TBytes out = FCompressed ? Compress(Plain) : Plain;
-    const bool relock = Locked() && SamePath(AFileName, FFileName);
-    if (relock)
-        Unlock();
-    try {
-        AsLangFileError([&] {
-            RefuseReadOnlyTarget(AFileName);
-            // Another holder of the file keeps writers out, as it would on the file itself.
-            if (rtl::FileExists(AFileName))
-                rtl::TFileStream probe(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
-            rtl::WriteFileAtomic(AFileName, out);
-        });
-    } catch (...) {
-        if (relock)
-            Lock();
-        throw;
-    }
-    if (relock)
-        Lock();
+    AsLangFileError([&] {
+        RefuseReadOnlyTarget(AFileName);
+        if (Locked() && !FReadOnly && SamePath(AFileName, FFileName))
+            ReplaceLockedFile(out);
+        else
+            ReplaceFile(out, AFileName);
+    });
+}
+
+// The lock moves to the new file before it takes the old one's place, so no other opener
+// ever finds the file unlocked.
+void TLangFile::ReplaceLockedFile(const TBytes& Bytes) {
+    // Another holder of the file keeps writers out, as it would on the file itself.
+    if (!FHandle->OthersAllow(rtl::fmOpenReadWrite | rtl::fmShareDenyWrite))
+        throw rtl::EFOpenError(rtl::Format(
+            rtl::SFOpenErrorEx, {rtl::ExpandFileName(FFileName), rtl::SSharingViolation}));
+    std::unique_ptr<rtl::TFileStream> lock;
+    rtl::TSaveOptions options;
+    options.BeforeReplace = [&](const UnicodeString& temporary) {
+        lock =
+            std::make_unique<rtl::TFileStream>(temporary, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    };
+    rtl::WriteFileAtomic(FFileName, Bytes, options);
+    FHandle = std::move(lock);
+}
+
+void TLangFile::ReplaceFile(const TBytes& Bytes, const UnicodeString& AFileName) {
+    // Another holder of the file keeps writers out, as it would on the file itself.
+    std::optional<rtl::TFileStream> probe;
+    if (rtl::FileExists(AFileName))
+        probe.emplace(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+    rtl::WriteFileAtomic(AFileName, Bytes);
 }
 
 void TLangFile::SaveHeader(const UnicodeString& AFileName) {
@@ -911,10 +938,16 @@ void TLangFile::Lock() {
         return;
     try {
         FHandle =
-            std::make_unique<rtl::TFileStream>(FFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+            std::make_unique<rtl::TFileStream>(FFileName, rtl::fmOpenRead | ReaderShareMode());
     } catch (const rtl::Exception&) {
         throw ELangFileError(ErrLockLangFile);
     }
+}
+
+// A read-only object keeps nobody from writing: it never stands in the way of the writer's
+// save.
+uint16_t TLangFile::ReaderShareMode() const {
+    return FReadOnly ? rtl::fmShareDenyNone : rtl::fmShareDenyWrite;
 }
 
 void TLangFile::Unlock() {

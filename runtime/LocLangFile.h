@@ -201,6 +201,8 @@ class TLangFile : public rtl::TObject {
   private:
     TLangFile() { Initialize(); }
     void Initialize();
+    void TakeWriterLock();
+    uint16_t ReaderShareMode() const;
     void ReadHeaderOfFile();
     void StoreHeader(const TLFHeader& H);
     void InternalLoadFromStream(const rtl::TBytes& Data, TLocStorage* ALocStorage, int Index,
@@ -208,6 +210,8 @@ class TLangFile : public rtl::TObject {
     rtl::TBytes BuildFileBytes(TLocStorage& ALocStorage, int LIndex, bool UpdateItemVersion);
     void WriteHeader(TStream& Stream, uint16_t V);
     void WriteFileReplacing(const rtl::TBytes& Plain, const UnicodeString& AFileName);
+    void ReplaceLockedFile(const rtl::TBytes& Bytes);
+    static void ReplaceFile(const rtl::TBytes& Bytes, const UnicodeString& AFileName);
     // Rewrites every form resource of the set with this file's column.
     void UpdateFormResources(TResProcessor& AResProcessor, TLocStorage& ALocStorage);
 

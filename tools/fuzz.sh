@@ -36,7 +36,7 @@ command -v ccache >/dev/null && CCACHE=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DC
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DVP_BENCH=OFF -DVP_SANITIZE=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS="$LIBFLAGS" -DCMAKE_CXX_FLAGS="$LIBFLAGS" "${CCACHE[@]}" >/dev/null
-cmake --build "$BUILD" -j "$PARALLEL" --target idiomatix vprocs vplatform
+cmake --build "$BUILD" -j "$PARALLEL" --target idiomatix vprocs vplatform_vcl
 
 LIBS=(-L"$BUILD/lib" -lidiomatix -lvprocs -lvplatform_vcl -lvplatform_win -lvplatform_rtl -Wl,-rpath,"$PWD/$BUILD/lib")
 mkdir -p "$BUILD/fuzz"
@@ -82,6 +82,11 @@ seed version "" $F/version/version.bin
 seed lzv "" $F/version/version.bin
 seed langfile "" $F/langfile/*.lng
 "$BUILD/fuzz/seeds" "$F" "$C"
+# The committed corpora (tools/gen_fuzz_corpus.sh), which the test build replays.
+for d in tests/fuzz/corpus/*/; do
+  mkdir -p "$C/$(basename "$d")"
+  cp -n "$d"* "$C/$(basename "$d")/" 2>/dev/null || true
+done
 
 [ $# -gt 0 ] && RUN=("$@") || RUN=("${ALL[@]}")
 mkdir -p "$BUILD/logs"

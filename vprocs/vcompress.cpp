@@ -277,19 +277,23 @@ class TLZEncoder {
     uint32_t count_[256] = {};
 };
 
-// Copies a back-reference of Length bytes from Distance bytes back; may write up to 32 bytes.
+// Copies a back-reference of Length bytes from Distance bytes back; may write up to 24 bytes.
 inline void CopyMatch(uint8_t* o, size_t distance, size_t length) {
     const uint8_t* s = o - distance;
-    if (distance >= 16) {
-        std::memcpy(o, s, 16);
-        std::memcpy(o + 16, s + 16, 16);
-    } else if (distance >= 8) {
+    // Eight bytes at a time even for far sources: a load inside one earlier store is forwarded
+    // from it, one spanning two of the 16-byte literal stores waits for both.
+    if (distance >= 8) {
         std::memcpy(o, s, 8);
         std::memcpy(o + 8, s + 8, 8);
         std::memcpy(o + 16, s + 16, 8);
     } else {
-        for (size_t i = 0; i < length; ++i)
+        // The first eight bytes one at a time; from there the bytes repeat with a period that
+        // is a multiple of the distance and at least eight, so the rest goes eight at a time.
+        for (size_t i = 0; i < 8; ++i)
             o[i] = s[i];
+        const size_t period = distance * ((8 + distance - 1) / distance);
+        std::memcpy(o + 8, o + 8 - period, 8);
+        std::memcpy(o + 16, o + 16 - period, 8);
     }
 }
 

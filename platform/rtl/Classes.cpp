@@ -201,6 +201,9 @@ UnicodeString TStrings::GetDelimitedText(char16_t delimiter, char16_t quote, boo
 
 void TStrings::SetDelimitedTextWith(std::u16string_view text, char16_t delimiter, char16_t quote,
                                     bool strict) {
+    // The text ends at a NUL character, as the framework's character-pointer text does; past
+    // it nothing is skipped as blank and nothing ends an item, so no item could be taken.
+    text = text.substr(0, text.find(u'\0'));
     BeginUpdate();
     Clear();
     size_t i = 0;

@@ -1,9 +1,11 @@
 #include "platform/rtl/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -200,48 +202,210 @@ TBytes ReadFileBytes(std::u16string_view fileName) {
     return data;
 }
 
-void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size) {
-    const std::string target = SysPath(fileName);
-    std::random_device rd;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08x", unsigned(rd()));
-    const std::string temp = target + suffix;
-    auto fail = [&](int error) -> void {
-        ::unlink(temp.c_str());
-        throw EFCreateError(
-            Format(SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(error)}));
-    };
-    // Keep the mode of the file being replaced.
-    mode_t mode = 0644;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail(errno);
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t left = size;
+namespace {
+
+// Temporaries of a save are named after their target: "<name>.tmp" and eight hex digits.
+constexpr const char* kTempInfix = ".tmp";
+constexpr size_t kTempDigits = 8;
+// A save in progress holds a read lock on this byte of its temporary; one nobody holds is
+// left over from a save that was killed.
+constexpr off_t kTempBusyByte = off_t(0x7FFFFFFF00000010LL);
+constexpr int kMaxLinkDepth = 40;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a save of Path writes: symbolic links are followed to the file they point to,
+// which need not exist yet.
+std::string FollowLinks(std::string path) {
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0)
+            return path;
+        link.resize(size_t(n));
+        path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    return path;
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string stem = name + kTempInfix;
+    if (entry.size() != stem.size() + kTempDigits || entry.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (size_t i = stem.size(); i < entry.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+bool MarkBusy(int fd) {
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kTempBusyByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool IsBusy(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kTempBusyByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+// Removes the temporaries of Name that a killed save left in Folder; those of saves still
+// running are kept.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTemporaryOf(e->d_name, name))
+            continue;
+        const std::string path = folder + "/" + e->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat open {
+        }, named{};
+        if (!IsBusy(fd) && ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int e = errno;
-            ::close(fd);
-            fail(e);
-        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         p += n;
         left -= size_t(n);
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        const int e = errno;
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
         ::close(fd);
-        fail(e);
     }
-    if (::close(fd) != 0)
-        fail(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        fail(errno);
+}
+
+// One save: the temporary is made without a name and gets one only once it is complete and
+// marked busy, so no other save can take it for a left-over.
+class TAtomicSave {
+  public:
+    TAtomicSave(const std::string& target, bool ownerOnly)
+        : target_(target), folder_(FolderOf(target)), ownerOnly_(ownerOnly) {}
+    ~TAtomicSave() {
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TAtomicSave(const TAtomicSave&) = delete;
+    TAtomicSave& operator=(const TAtomicSave&) = delete;
+
+    // 0 or the error number of the failed step.
+    int Write(const void* data, size_t size) {
+        struct stat st;
+        const bool replaces = ::stat(target_.c_str(), &st) == 0;
+        const mode_t created = ownerOnly_ || replaces ? 0600 : 0666;
+        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, created);
+        const bool unnamed = fd_ >= 0;
+        if (!unnamed && !OpenNamed(created))
+            return errno;
+        if (unnamed && !MarkBusy(fd_))
+            return errno;
+        // The replaced file keeps its permission bits; a new one has the umask's.
+        const bool keepBits = replaces && !ownerOnly_;
+        if (!WriteAll(fd_, static_cast<const uint8_t*>(data), size) ||
+            (keepBits && ::fchmod(fd_, st.st_mode & 07777) != 0) ||
+            (ownerOnly_ && ::fchmod(fd_, 0600) != 0) || ::fsync(fd_) != 0)
+            return errno != 0 ? errno : EIO;
+        return unnamed ? LinkUnnamed() : 0;
+    }
+
+    const std::string& Temporary() const { return temp_; }
+
+    int Replace() {
+        if (::rename(temp_.c_str(), target_.c_str()) != 0)
+            return errno;
+        temp_.clear();
+        SyncFolder(folder_);
+        return 0;
+    }
+
+  private:
+    std::string NewTempName() const {
+        std::random_device rd;
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%s%08x", kTempInfix, unsigned(rd()));
+        return target_ + suffix;
+    }
+
+    bool OpenNamed(mode_t mode) {
+        const std::string temp = NewTempName();
+        fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ < 0)
+            return false;
+        temp_ = temp;
+        return MarkBusy(fd_);
+    }
+
+    int LinkUnnamed() {
+        const std::string temp = NewTempName();
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return errno;
+        temp_ = temp;
+        return 0;
+    }
+
+    std::string target_, folder_, temp_;
+    bool ownerOnly_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size,
+                     const TSaveOptions& options) {
+    const std::string target = FollowLinks(SysPath(fileName));
+    auto fail = [&](int error) {
+        throw EFCreateError(
+            Format(SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(error)}));
+    };
+    RemoveStaleTemporaries(FolderOf(target), NameOf(target));
+    TAtomicSave save(target, options.OwnerOnly);
+    if (const int e = save.Write(data, size))
+        fail(e);
+    if (options.BeforeReplace)
+        options.BeforeReplace(Utf8ToUnicode(save.Temporary()));
+    if (const int e = save.Replace())
+        fail(e);
 }
 
 } // namespace rtl

@@ -42,12 +42,23 @@ bool IsFileReadOnly(std::u16string_view fileName);
 bool SetFileReadOnly(std::u16string_view fileName, bool readOnly);
 UnicodeString GetTempDirectory();
 
-// Whole files. ReadFileBytes raises EFOpenError; WriteFileAtomic writes a temporary file
-// beside the target, flushes it and renames it over the target (EFCreateError/EWriteError).
+// Whole files. ReadFileBytes raises EFOpenError. WriteFileAtomic writes a temporary file
+// beside the target, flushes it and renames it over the target, then flushes the folder
+// (EFCreateError): the target is the old or the new file whatever happens. A symbolic link
+// is followed to the file it names; the replaced file keeps its permission bits, a new one
+// follows the umask; temporaries of the same target that a killed save left are removed.
 TBytes ReadFileBytes(std::u16string_view fileName);
-void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size);
-inline void WriteFileAtomic(std::u16string_view fileName, const TBytes& bytes) {
-    WriteFileAtomic(fileName, bytes.data(), bytes.size());
+struct TSaveOptions {
+    // Called with the complete temporary file's name just before the rename.
+    std::function<void(const UnicodeString&)> BeforeReplace;
+    // The file is for its owner alone (mode 0600), whatever it was before.
+    bool OwnerOnly = false;
+};
+void WriteFileAtomic(std::u16string_view fileName, const void* data, size_t size,
+                     const TSaveOptions& options = {});
+inline void WriteFileAtomic(std::u16string_view fileName, const TBytes& bytes,
+                            const TSaveOptions& options = {}) {
+    WriteFileAtomic(fileName, bytes.data(), bytes.size(), options);
 }
 
 // The system's text for the last error number.

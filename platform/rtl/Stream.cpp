@@ -1,6 +1,7 @@
 #include "platform/rtl/Stream.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,37 @@ namespace {
 constexpr off_t kShareLockBase = off_t(0x7FFFFFFF00000000LL);
 enum ShareByte { kHoldsRead = 0, kHoldsWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
 
+// A file replaced by a rename while it was being opened is opened again by its name; past
+// this many replacements in a row the open keeps the file it got.
+constexpr int kMaxReopens = 64;
+
+struct TShareRequest {
+    bool read = false, write = false, denyRead = false, denyWrite = false;
+};
+
+TShareRequest RequestOf(bool read, bool write, uint16_t share) {
+    TShareRequest r{read, write, false, false};
+    switch (share & 0xF0) {
+    case fmShareDenyWrite:
+        r.denyWrite = true;
+        break;
+    case fmShareDenyRead:
+        r.denyRead = true;
+        break;
+    case fmShareDenyNone:
+        break;
+    default: // exclusive and compat
+        r.denyRead = r.denyWrite = true;
+        break;
+    }
+    return r;
+}
+
+TShareRequest RequestOf(uint16_t mode) {
+    const unsigned access = (mode & 0xFF00) == fmCreate ? fmOpenReadWrite : (mode & 3u);
+    return RequestOf(access != fmOpenWrite, access != fmOpenRead, uint16_t(mode & 0xF0));
+}
+
 bool ByteIsLockedByOthers(int fd, ShareByte b) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
@@ -183,38 +215,66 @@ bool ByteIsLockedByOthers(int fd, ShareByte b) {
     return fl.l_type != F_UNLCK;
 }
 
-bool HoldByte(int fd, ShareByte b) {
+bool HoldByte(int fd, ShareByte b, short type = F_RDLCK) {
     struct flock fl {};
-    fl.l_type = F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareLockBase + b;
     fl.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Applies the framework's sharing rules; false on a conflict with another open.
-bool ApplyShareMode(int fd, bool read, bool write, uint16_t share) {
-    bool denyRead = false, denyWrite = false;
-    switch (share & 0xF0) {
-    case fmShareDenyWrite:
-        denyWrite = true;
-        break;
-    case fmShareDenyRead:
-        denyRead = true;
-        break;
-    case fmShareDenyNone:
-        break;
-    default:
-        denyRead = denyWrite = true;
-        break; // exclusive and compat
+// The framework's rule, both ways: the access wanted must not be one another opener denies,
+// and the access denied must not be one another opener holds. Locks of Fd itself never count.
+bool ConflictsWithOthers(int fd, const TShareRequest& r) {
+    return (r.read && ByteIsLockedByOthers(fd, kDeniesRead)) ||
+           (r.write && ByteIsLockedByOthers(fd, kDeniesWrite)) ||
+           (r.denyRead && ByteIsLockedByOthers(fd, kHoldsRead)) ||
+           (r.denyWrite && ByteIsLockedByOthers(fd, kHoldsWrite));
+}
+
+bool TakeShareLocks(int fd, const TShareRequest& r) {
+    return (!r.read || HoldByte(fd, kHoldsRead)) && (!r.write || HoldByte(fd, kHoldsWrite)) &&
+           (!r.denyRead || HoldByte(fd, kDeniesRead)) &&
+           (!r.denyWrite || HoldByte(fd, kDeniesWrite));
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens of files in one folder pass this gate one at a time while they check and take their
+// share locks, so two opens never both pass the check before either holds its locks. It is
+// the folder's flock: the files themselves may carry flocks of their own users.
+class TShareGate {
+  public:
+    explicit TShareGate(const std::string& path) {
+        fd_ = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
     }
-    if ((read && ByteIsLockedByOthers(fd, kDeniesRead)) ||
-        (write && ByteIsLockedByOthers(fd, kDeniesWrite)) ||
-        (denyRead && ByteIsLockedByOthers(fd, kHoldsRead)) ||
-        (denyWrite && ByteIsLockedByOthers(fd, kHoldsWrite)))
+    ~TShareGate() {
+        if (fd_ >= 0)
+            ::close(fd_); // closing opens the gate
+    }
+    TShareGate(const TShareGate&) = delete;
+    TShareGate& operator=(const TShareGate&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+// False when the name now stands for another file than the one open on Fd (it was replaced).
+bool NameStillLeadsTo(int fd, const std::string& path) {
+    struct stat open {
+    }, named{};
+    if (::fstat(fd, &open) != 0 || ::stat(path.c_str(), &named) != 0)
         return false;
-    return (!read || HoldByte(fd, kHoldsRead)) && (!write || HoldByte(fd, kHoldsWrite)) &&
-           (!denyRead || HoldByte(fd, kDeniesRead)) && (!denyWrite || HoldByte(fd, kDeniesWrite));
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -223,25 +283,42 @@ TFileStream::TFileStream(const UnicodeString& fileName, uint16_t mode) : fileNam
     const bool create = (mode & 0xFF00) == fmCreate;
     const std::string path = SysPath(fileName);
     const unsigned access = create ? fmOpenReadWrite : (mode & 3u);
-    const bool read = access != fmOpenWrite, write = access != fmOpenRead;
-    int flags = O_CLOEXEC | (access == fmOpenRead    ? O_RDONLY
-                             : access == fmOpenWrite ? O_WRONLY
-                                                     : O_RDWR);
+    // The share locks are read locks, which need read access: a file opened for writing only
+    // is opened for both where the system allows it, and reads nothing.
+    int flags = O_CLOEXEC | (access == fmOpenRead ? O_RDONLY : O_RDWR);
+    readable_ = access != fmOpenWrite;
     if (create)
         flags |= O_CREAT;
-    fd_ = ::open(path.c_str(), flags, 0644);
     auto raise = [&](const UnicodeString& reason) {
         const UnicodeString full = ExpandFileName(fileName);
         if (create)
             throw EFCreateError(Format(SFCreateErrorEx, {full, reason}));
         throw EFOpenError(Format(SFOpenErrorEx, {full, reason}));
     };
-    if (fd_ < 0)
-        raise(SysErrorMessage(errno));
-    if (!ApplyShareMode(fd_, read, write, uint16_t(mode & 0xF0))) {
+    const TShareRequest request = RequestOf(mode);
+    for (int reopen = 0;; ++reopen) {
+        fd_ = ::open(path.c_str(), flags, 0666); // a new file follows the umask
+        if (fd_ < 0 && errno == EACCES && access == fmOpenWrite)
+            fd_ = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0666);
+        if (fd_ < 0)
+            raise(SysErrorMessage(errno));
+        bool shared = false, current = false;
+        {
+            TShareGate gate(path);
+            shared = !ConflictsWithOthers(fd_, request) && TakeShareLocks(fd_, request);
+            current = shared && NameStillLeadsTo(fd_, path);
+        }
+        if (!shared) {
+            ::close(fd_);
+            fd_ = -1;
+            raise(SSharingViolation);
+        }
+        // A save that replaced the file meanwhile took its locks over to the new file first,
+        // so the old one may look free: the check is made again on the file the name holds.
+        if (current || reopen == kMaxReopens)
+            break;
         ::close(fd_);
         fd_ = -1;
-        raise(SSharingViolation);
     }
     if (create && ::ftruncate(fd_, 0) != 0) {
         const int e = errno;
@@ -251,12 +328,24 @@ TFileStream::TFileStream(const UnicodeString& fileName, uint16_t mode) : fileNam
     }
 }
 
+bool TFileStream::OthersAllow(uint16_t mode) const {
+    TShareGate gate(SysPath(fileName_));
+    return !ConflictsWithOthers(fd_, RequestOf(mode));
+}
+
+void TFileStream::ReleaseWriteAccess() {
+    HoldByte(fd_, kHoldsWrite, F_UNLCK);
+    writable_ = false;
+}
+
 TFileStream::~TFileStream() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (!readable_)
+        return 0;
     auto* p = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
@@ -271,6 +360,8 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (!writable_)
+        return 0;
     const auto* p = static_cast<const uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {

@@ -99,7 +99,8 @@ inline constexpr uint16_t fmShareDenyRead = 0x0030;
 inline constexpr uint16_t fmShareDenyNone = 0x0040;
 
 // A file opened with a mode. A sharing conflict or a missing file raises EFOpenError
-// ("Cannot open file "%s". %s"); fmCreate failures raise EFCreateError.
+// ("Cannot open file "%s". %s"); fmCreate failures raise EFCreateError. The share check and
+// the taking of the share locks are one step for every opener in the system.
 // fmCreate truncates in place; writers that need atomic replacement use a memory stream
 // and WriteFileAtomic.
 class TFileStream : public TStream {
@@ -116,10 +117,19 @@ class TFileStream : public TStream {
 
     const UnicodeString& FileName() const { return fileName_; }
     int Handle() const { return fd_; }
+    // True when no other opener of the file (this stream not counted) refuses an open with
+    // Mode: what a holder asks before it replaces the file it keeps open.
+    bool OthersAllow(uint16_t mode) const;
+    // Gives up the write access in the eyes of other openers (its share mode stays): a file
+    // opened for writing only to learn that nobody else holds or denies writing is then kept
+    // as a reader keeps it. The stream writes nothing afterwards.
+    void ReleaseWriteAccess();
 
   private:
     UnicodeString fileName_;
     int fd_ = -1;
+    bool readable_ = true;
+    bool writable_ = true;
 };
 
 inline constexpr const char16_t* SSharingViolation =

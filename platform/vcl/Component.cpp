@@ -1,6 +1,7 @@
 #include "platform/vcl/Component.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/rtl/Format.h"
@@ -256,9 +257,14 @@ void TComponent::FreeNotification(TComponent* component) {
         component->freeNotifies_.push_back(this);
 }
 
+// Undoes both sides of FreeNotification: neither is told of the other's end any more.
 void TComponent::RemoveFreeNotification(TComponent* component) {
+    if (!component)
+        return;
     freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
                         freeNotifies_.end());
+    auto& other = component->freeNotifies_;
+    other.erase(std::remove(other.begin(), other.end(), this), other.end());
 }
 
 void TComponent::SetName(const UnicodeString& name) {
@@ -406,7 +412,23 @@ TCollectionItem* TCollection::Insert(int index) {
 void TCollection::Delete(int index) {
     if (index < 0 || index >= Count())
         rtl::RaiseListIndexError(index);
+    std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(index)]);
     items_.erase(items_.begin() + index);
+}
+
+void TCollection::Clear() {
+    while (!items_.empty())
+        Delete(Count() - 1);
+}
+
+void TCollection::Move(int curIndex, int newIndex) {
+    if (curIndex < 0 || curIndex >= Count())
+        rtl::RaiseListIndexError(curIndex);
+    if (newIndex < 0 || newIndex >= Count())
+        rtl::RaiseListIndexError(newIndex);
+    std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(curIndex)]);
+    items_.erase(items_.begin() + curIndex);
+    items_.insert(items_.begin() + newIndex, std::move(item));
 }
 
 int TCollection::IndexOf(const TCollectionItem* item) const {
@@ -698,10 +720,23 @@ long double GetFloatProp(rtl::TObject* instance, const TPropInfo* prop) {
     return prop->GetFloat(*instance);
 }
 
+namespace {
+
+// A currency holds a 64-bit count of ten-thousandths: a value outside that range (or not a
+// number) has no currency, and a form stream could not write it back.
+long double AsCurrency(long double value) {
+    const long double scaled = std::nearbyint(value * 10000);
+    if (!(scaled >= -9.2233720368547758e18L && scaled < 9.2233720368547758e18L))
+        throw EPropertyError(SInvalidPropertyValue);
+    return scaled / 10000;
+}
+
+} // namespace
+
 void SetFloatProp(rtl::TObject* instance, const TPropInfo* prop, long double value) {
     CheckProp(instance, prop, {tkFloat});
     CheckWritable(prop);
-    prop->SetFloat(*instance, value);
+    prop->SetFloat(*instance, prop->FloatType == ftCurr ? AsCurrency(value) : value);
 }
 
 long double GetFloatProp(rtl::TObject* instance, std::u16string_view path) {

@@ -389,8 +389,12 @@ class TCollection : public TPersistent {
     TCollectionItem* Items(int index) const; // EListError out of range
     TCollectionItem* Add();
     TCollectionItem* Insert(int index);
+    // An item is taken out of the list before it is destroyed, so its destructor sees the
+    // collection without it.
     void Delete(int index);
-    void Clear() { items_.clear(); }
+    void Clear();
+    // Moves the item at CurIndex to NewIndex (EListError when either is out of range).
+    void Move(int curIndex, int newIndex);
     int IndexOf(const TCollectionItem* item) const;
 
   private:

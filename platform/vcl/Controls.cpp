@@ -17,6 +17,10 @@ const TEnumInfo BiDiModeInfo{
     u"TBiDiMode",
     {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"}};
 const TEnumInfo AlignmentInfo{u"TAlignment", {u"taLeftJustify", u"taRightJustify", u"taCenter"}};
+const TEnumInfo ImeModeInfo{u"TImeMode",
+                            {u"imDisable", u"imClose", u"imOpen", u"imDontCare", u"imSAlpha",
+                             u"imAlpha", u"imHira", u"imSKata", u"imKata", u"imChinese",
+                             u"imSHanguel", u"imHanguel"}};
 
 const TClassInfo& TControl::StaticClass() {
     static const TClassInfo info =

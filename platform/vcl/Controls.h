@@ -32,10 +32,27 @@ enum TBiDiMode : uint8_t {
     bdRightToLeftReadingOnly = 3
 };
 enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// The input-method editor a control asks for: its name, and the mode it is switched to.
+using TImeName = UnicodeString;
+enum TImeMode : uint8_t {
+    imDisable = 0,
+    imClose = 1,
+    imOpen = 2,
+    imDontCare = 3,
+    imSAlpha = 4,
+    imAlpha = 5,
+    imHira = 6,
+    imSKata = 7,
+    imKata = 8,
+    imChinese = 9,
+    imSHanguel = 10,
+    imHanguel = 11
+};
 extern const TEnumInfo AlignInfo;
 extern const TEnumInfo AnchorKindInfo;
 extern const TEnumInfo BiDiModeInfo;
 extern const TEnumInfo AlignmentInfo;
+extern const TEnumInfo ImeModeInfo;
 
 class TWinControl;
 class TControl;

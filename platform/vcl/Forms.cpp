@@ -147,9 +147,24 @@ void TCustomForm::BeforeDestruction() {
     FireNotify(OnDestroy, this);
 }
 
+namespace {
+
+// Reads the form resources of Instance's classes; a resource that does not read raises with
+// the class it was made for, and the caller frees the half-made instance.
+bool ReadClassResources(TComponent* instance, const TClassInfo& rootAncestor) {
+    try {
+        return InitInheritedComponent(instance, rootAncestor);
+    } catch (const EFormStreamError& e) {
+        throw EComponentReadError(
+            rtl::Format(SFormResourceError, {instance->ClassName(), e.Message()}));
+    }
+}
+
+} // namespace
+
 void TCustomForm::AfterConstruction() {
     if (&ClassType() != &TForm::StaticClass() && &ClassType() != &TCustomForm::StaticClass() &&
-        !InitInheritedComponent(this, TForm::StaticClass()))
+        !ReadClassResources(this, TForm::StaticClass()))
         throw EResNotFound(rtl::Format(SResNotFound, {ClassName()}));
     FireNotify(OnCreate, this);
 }
@@ -189,7 +204,7 @@ const TClassInfo& TCustomFrame::StaticClass() {
 
 void TCustomFrame::AfterConstruction() {
     if (&ClassType() != &TFrame::StaticClass() && &ClassType() != &TCustomFrame::StaticClass() &&
-        !InitInheritedComponent(this, TFrame::StaticClass()))
+        !ReadClassResources(this, TFrame::StaticClass()))
         throw EResNotFound(rtl::Format(SResNotFound, {ClassName()}));
 }
 
@@ -238,7 +253,7 @@ void TDataModule::BeforeDestruction() {
 
 void TDataModule::AfterConstruction() {
     if (&ClassType() != &TDataModule::StaticClass() &&
-        !InitInheritedComponent(this, TDataModule::StaticClass()))
+        !ReadClassResources(this, TDataModule::StaticClass()))
         throw EResNotFound(rtl::Format(SResNotFound, {ClassName()}));
     FireNotify(OnCreate, this);
 }
@@ -299,6 +314,14 @@ void TScreen::RemoveForm(TCustomForm* form) {
                        customForms_.end());
     if (activeForm_ == form)
         activeForm_ = nullptr;
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+    if (cursor == cursor_)
+        return;
+    cursor_ = cursor;
+    if (OnCursorChange)
+        OnCursorChange(cursor);
 }
 
 void TScreen::AddDataModule(TDataModule* module) {

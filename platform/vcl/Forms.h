@@ -20,6 +20,7 @@ namespace vcl {
 class TMainMenu;
 
 inline constexpr const char16_t* SResNotFound = u"Resource %s not found";
+inline constexpr const char16_t* SFormResourceError = u"Error creating form %s: %s";
 
 class EResNotFound : public rtl::Exception {
   public:
@@ -218,6 +219,11 @@ class TScreen : public TComponent {
     TCustomForm* CustomForms(int index) const;
     int DataModuleCount() const { return int(dataModules_.size()); }
     TDataModule* DataModules(int index) const;
+    // The cursor shown over every window of the program; crDefault lets each control show its
+    // own. The screen layer shows it through OnCursorChange.
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+    std::function<void(TCursor cursor)> OnCursorChange;
     TCustomForm* ActiveCustomForm() const { return activeForm_; }
     TForm* ActiveForm() const;
     void SetActiveForm(TCustomForm* form) { activeForm_ = form; }
@@ -232,6 +238,7 @@ class TScreen : public TComponent {
     std::vector<TCustomForm*> customForms_;
     std::vector<TDataModule*> dataModules_;
     TCustomForm* activeForm_ = nullptr;
+    TCursor cursor_ = crDefault;
 };
 
 using TExceptionEvent = TEvent<void(rtl::TObject* sender, const rtl::Exception& e)>;

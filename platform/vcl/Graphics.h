@@ -29,6 +29,12 @@ inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 
 using TCursor = int16_t;
 inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHandPoint = -21;
 
 extern const TIdentMap ColorIdents;
 extern const TIdentMap CharsetIdents;

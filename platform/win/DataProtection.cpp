@@ -142,8 +142,7 @@ bool ReadKey(const std::string& path, TKey& key) {
 // Writes a fresh key to a private temporary file and links it into place, so a reader never
 // sees half a key; when another process got there first, its key is the one used.
 void CreateKey(const std::string& path) {
-    const UnicodeString folder = rtl::ExtractFileDir(rtl::Utf8ToUnicode(path));
-    rtl::ForceDirectories(folder);
+    PrivateRegistryFolder();
     std::string temp = path + ".XXXXXX";
     TFd fd(::mkstemp(temp.data())); // mode 0600
     if (fd.Get() < 0)

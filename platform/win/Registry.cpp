@@ -368,13 +368,25 @@ std::map<std::string, CachedTree>& Cache() {
     return cache;
 }
 
+// The folder holds secrets (the editor's service keys): it is its owner's alone.
+void MakePrivateFolder(const std::string& dir) {
+    rtl::ForceDirectories(rtl::Utf8ToUnicode(dir));
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(dir.c_str(), st.st_mode & 0700);
+}
+
 // The whole-folder lock shared with other processes; held for one load-modify-save.
 class FolderLock {
   public:
     explicit FolderLock(const std::string& dir, bool create) {
         if (create)
-            rtl::ForceDirectories(rtl::Utf8ToUnicode(dir));
-        fd_ = ::open((dir + "/.lock").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+            MakePrivateFolder(dir);
+        // A link planted in the folder's place cannot make the lock open some other file.
+        fd_ = ::open((dir + "/.lock").c_str(),
+                     O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+        if (fd_ < 0 && errno == ELOOP)
+            throw ERegistryException(rtl::Format(SRegLockIsLink, {rtl::Utf8ToUnicode(dir)}));
         if (fd_ >= 0)
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -421,10 +433,21 @@ CachedTree& LoadTree(const std::string& file) {
     return entry;
 }
 
+rtl::TSaveOptions OwnerOnly() {
+    rtl::TSaveOptions options;
+    options.OwnerOnly = true;
+    return options;
+}
+
 void SaveTree(const std::string& file, CachedTree& entry) {
     // What could not be read stays on disk beside the file, so a save loses nothing.
     if (entry.damaged) {
-        rtl::CopyFileTo(rtl::Utf8ToUnicode(file), rtl::Utf8ToUnicode(file + ".damaged"));
+        try {
+            rtl::WriteFileAtomic(rtl::Utf8ToUnicode(file + ".damaged"),
+                                 rtl::ReadFileBytes(rtl::Utf8ToUnicode(file)), OwnerOnly());
+        } catch (const rtl::Exception&) {
+            // The copy is a courtesy; the save goes on without it.
+        }
         entry.damaged = false;
     }
     UnicodeString text = rtl::Utf8ToUnicode(FileHeader);
@@ -432,7 +455,7 @@ void SaveTree(const std::string& file, CachedTree& entry) {
     WriteKey(*entry.root, UnicodeString(), true, text);
     const std::string utf8 = rtl::UnicodeToUtf8(text);
     try {
-        rtl::WriteFileAtomic(rtl::Utf8ToUnicode(file), utf8.data(), utf8.size());
+        rtl::WriteFileAtomic(rtl::Utf8ToUnicode(file), utf8.data(), utf8.size(), OwnerOnly());
     } catch (...) {
         entry.root.reset(); // reload from disk next time
         throw;
@@ -480,6 +503,12 @@ template <typename F> bool ModifyTree(HKEY root, F&& f) {
 
 } // namespace
 
+UnicodeString PrivateRegistryFolder() {
+    const UnicodeString folder = RegistryFolder();
+    MakePrivateFolder(FolderOf());
+    return folder;
+}
+
 UnicodeString RegistryFolder() {
     if (const char* dir = std::getenv("VP_REGISTRY_DIR"); dir && *dir)
         return rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToUnicode(dir));
@@ -489,7 +518,7 @@ UnicodeString RegistryFolder() {
     else if (const char* home = std::getenv("HOME"); home && *home)
         config = rtl::Utf8ToUnicode(home) + u"/.config";
     else
-        config = u"/tmp";
+        throw ERegistryException(SRegNoFolder);
     return rtl::IncludeTrailingPathDelimiter(config) + u"vadro-registry/";
 }
 

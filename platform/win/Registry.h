@@ -3,7 +3,7 @@
 // one file per root. Key names are "\"-separated and compared without case. Every change is
 // saved at once (atomically, under a lock shared with other processes); every read sees the
 // file as it is on disk. The folder is $VP_REGISTRY_DIR when set, else "vadro-registry" in
-// the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).
+// the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config); folder 0700, files 0600.
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +30,11 @@ inline constexpr const char16_t* SRegGetDataFailed = u"Failed to get data for '%
 inline constexpr const char16_t* SRegSetDataFailed = u"Failed to set data for '%s'";
 inline constexpr const char16_t* SInvalidRegType = u"Invalid data type for '%s'";
 inline constexpr const char16_t* SRegRootUnknown = u"Unknown registry root";
+inline constexpr const char16_t* SRegLockIsLink =
+    u"The registry's lock file in %s is a link; the registry is not used";
+inline constexpr const char16_t* SRegNoFolder =
+    u"The registry has no folder: neither HOME nor XDG_CONFIG_HOME is set (VP_REGISTRY_DIR may "
+    u"name one)";
 
 enum TRegDataType : uint8_t {
     rdUnknown = 0,
@@ -39,8 +44,11 @@ enum TRegDataType : uint8_t {
     rdBinary = 4
 };
 
-// The folder holding the registry files, as resolved now.
+// The folder holding the registry files, as resolved now; raises ERegistryException when
+// the environment names none.
 UnicodeString RegistryFolder();
+// The same folder, made when missing; it and the registry's files are for their owner alone.
+UnicodeString PrivateRegistryFolder();
 
 class TRegistry : public rtl::TObject {
   public:

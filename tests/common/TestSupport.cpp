@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +200,58 @@ int ConvertForm(const std::string& mode, const rtl::TBytes& input, rtl::TBytes& 
     if (std::filesystem::exists(out))
         output = ReadBytes(out);
     return status;
+}
+
+namespace {
+
+struct TRaceShared {
+    std::atomic<int> arrived[2];
+};
+
+// Waits until the other process has come as far (Stage counts the steps begun).
+void Meet(TRaceShared* shared, int who, int stage) {
+    shared->arrived[who].store(stage);
+    while (shared->arrived[1 - who].load() < stage) {
+    }
+}
+
+} // namespace
+
+TRaceResults RaceTwoProcesses(int rounds, const std::vector<TRaceStep>& steps) {
+    const size_t cells = size_t(rounds) * steps.size();
+    const size_t bytes = sizeof(TRaceShared) + cells * 2 * sizeof(int);
+    void* memory =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::runtime_error("no shared memory for the race");
+    auto* shared = new (memory) TRaceShared{};
+    int* results = reinterpret_cast<int*>(static_cast<char*>(memory) + sizeof(TRaceShared));
+    std::fill(results, results + cells * 2, -1);
+    pid_t pids[2] = {-1, -1};
+    for (int who = 0; who < 2; ++who) {
+        pids[who] = ::fork();
+        if (pids[who] != 0)
+            continue;
+        int stage = 0;
+        for (int r = 0; r < rounds; ++r)
+            for (size_t s = 0; s < steps.size(); ++s) {
+                Meet(shared, who, ++stage);
+                results[(size_t(r) * steps.size() + s) * 2 + size_t(who)] = steps[s](who, r);
+            }
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    TRaceResults out(size_t(rounds), std::vector<std::array<int, 2>>(steps.size()));
+    for (int who = 0; who < 2; ++who) {
+        int status = 0;
+        const bool clean = pids[who] > 0 && ::waitpid(pids[who], &status, 0) == pids[who] &&
+                           WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        for (size_t c = 0; c < cells; ++c)
+            out[c / steps.size()][c % steps.size()][size_t(who)] =
+                clean ? results[c * 2 + size_t(who)] : -1;
+    }
+    ::munmap(memory, bytes);
+    return out;
 }
 
 } // namespace testsupport

@@ -2,6 +2,8 @@
 // Helpers every test program shares: running outside tools, temporary folders, whole-file
 // reads and writes, the wine loader with one prefix per program, and the probe programs built
 // once per program from tools/.
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,5 +74,14 @@ const std::string& FormConverter();
 // Converts Input with the form converter in Mode ("bin2txt", "txt2bin", "txt2res"); Output gets
 // what it wrote (empty when nothing). Returns the converter's exit status.
 int ConvertForm(const std::string& mode, const rtl::TBytes& input, rtl::TBytes& output);
+
+// Two forked processes run Rounds rounds of the same steps; both start each step at the same
+// moment, after both have ended the step before. A step's result (a small number) is recorded
+// by round, step and process: Results[round][step][who]. What a step opens stays open into the
+// next steps, so one step may open and another act while the other process holds its file.
+// A child that does not end cleanly gives -1 for all its results.
+using TRaceStep = std::function<int(int who, int round)>;
+using TRaceResults = std::vector<std::vector<std::array<int, 2>>>;
+TRaceResults RaceTwoProcesses(int rounds, const std::vector<TRaceStep>& steps);
 
 } // namespace testsupport

@@ -3,15 +3,25 @@
 // python3-pefile.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/Module.h"
 #include "runtime/LocLangFile.h"
 #include "runtime/LocLangFile_support.h"
+#include "runtime/WinResProc.h"
 
 using namespace idiomatix;
 using rtl::UnicodeString;
@@ -128,3 +138,98 @@ TEST(LangFileInterop, FpcReadsTheTranslatedFormOfTheDll) {
 }
 
 } // namespace
+
+// ---- saves killed at random moments
+
+namespace {
+
+const char16_t* const kKillTexts[] = {u"Hallo", u"Eins", u"Zwei"};
+
+// The German text of SHello in the language file and in the DLL; "" when unreadable.
+std::u16string GermanHelloOfFile(const UnicodeString& native, const UnicodeString& german) {
+    try {
+        TLangFileProject p;
+        p.Open(native, false, true);
+        p.OpenLanguage(german, true);
+        return p.FindConstant(u"MainUnit", u"SHello")->Values().Items(1)->Value();
+    } catch (const std::exception&) {
+        return u"";
+    }
+}
+
+std::u16string GermanHelloOfDll(const UnicodeString& dll) {
+    try {
+        TResProcessor rp;
+        rp.LoadPEFile(dll);
+        auto* strings = dynamic_cast<TResString*>(rp.GetItemByType(rtString));
+        return strings && strings->ItemById(65000) ? strings->ItemById(65000)->Data() : u"";
+    } catch (const std::exception&) {
+        return u"";
+    }
+}
+
+bool IsOneOfTheSavedTexts(const std::u16string& text) {
+    return std::find(std::begin(kKillTexts), std::end(kKillTexts), text) != std::end(kKillTexts);
+}
+
+// Saves the German file and builds its DLL, with the text alternating, until killed.
+[[noreturn]] void SaveUntilKilled(const UnicodeString& native, const UnicodeString& german,
+                                  const UnicodeString& dll, const UnicodeString& exe) {
+    try {
+        TLangFileProject p;
+        p.Open(native, false, false);
+        p.OpenLanguage(german, false);
+        TLocValue* hello = p.FindConstant(u"MainUnit", u"SHello")->Values().Items(1);
+        for (int i = 1;; ++i) {
+            hello->SetValue(kKillTexts[1 + i % 2]);
+            if (!p.SaveLanguage(1))
+                break;
+            p.LangFiles().Items(1)->CreateLDLL(0, dll, exe, &p, false);
+        }
+    } catch (...) {
+    }
+    ::_exit(1);
+}
+
+} // namespace
+
+TEST(AtomicSaves, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporary) {
+    lftest::TTempDir dir;
+    const UnicodeString native = lftest::CopyLangFixture(dir, "v7_native.lng", "App.ntv.lng");
+    const UnicodeString german = lftest::CopyLangFixture(dir, "v5_german.lng", "App.deu.lng");
+    const UnicodeString dll = dir.UnicodePath("App.deu");
+    const UnicodeString exe = lftest::FixturePath("langfile/native64.exe");
+    std::mt19937 random(20261226);
+    constexpr int kKills = 300;
+    int tornFiles = 0, tornDlls = 0, leftOver = 0, changed = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            SaveUntilKilled(native, german, dll, exe);
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(2000, 40000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::u16string text = GermanHelloOfFile(native, german);
+        tornFiles += !IsOneOfTheSavedTexts(text);
+        changed += text != kKillTexts[0];
+        tornDlls += rtl::FileExists(dll) && !IsOneOfTheSavedTexts(GermanHelloOfDll(dll));
+        // A later save of the same targets clears what the killed one left.
+        {
+            TLangFileProject p;
+            p.Open(native, false, false);
+            p.OpenLanguage(german, false);
+            EXPECT_TRUE(p.SaveLanguage(1));
+            p.LangFiles().Items(1)->CreateLDLL(0, dll, exe, &p, false);
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.Dir()))
+            leftOver += e.path().filename() != "App.ntv.lng" &&
+                        e.path().filename() != "App.deu.lng" && e.path().filename() != "App.deu";
+    }
+    EXPECT_EQ(tornFiles, 0);
+    EXPECT_EQ(tornDlls, 0);
+    EXPECT_EQ(leftOver, 0);
+    // The kills fell inside the loop of saves, not all before it.
+    EXPECT_GT(changed, kKills / 4);
+}

@@ -756,6 +756,72 @@ TEST(LangFileLock, ASecondWriterGetsReadOnlyWhileTheFileIsLocked) {
     EXPECT_TRUE(TLangFile(path, false).ReadOnly());
 }
 
+TEST(LangFileLock, AReadOnlyOpenerNeverBlocksTheWritersSave) {
+    TTempDir dir;
+    const UnicodeString path = CopyLangFixture(dir, "v7_native.lng", "App.ntv.lng");
+    TLangFileProject writer;
+    writer.Open(path, false, false);
+    TLangFileProject reader;
+    reader.Open(path, false, false);
+    ASSERT_FALSE(writer.LangFiles().Items(0)->ReadOnly());
+    ASSERT_TRUE(reader.LangFiles().Items(0)->ReadOnly());
+    ASSERT_TRUE(reader.LangFiles().Items(0)->Locked());
+    for (int save = 0; save < 3; ++save)
+        EXPECT_TRUE(writer.SaveLanguage(0));
+    // The writer's lock moved to each new file: a third opener still finds it taken.
+    EXPECT_TRUE(TLangFile(path, false).ReadOnly());
+    EXPECT_FALSE(reader.SaveLanguage(0));
+}
+
+// Each round both processes open the one file as a project (its load included) at the same
+// moment; then, in every eighth round (a save flushes to disk), both save while both hold it.
+TEST(LangFileLock, TwoProcessesOpeningAtOnceNeverBothWrite) {
+    TTempDir dir;
+    const UnicodeString path = CopyLangFixture(dir, "v7_native.lng", "App.ntv.lng");
+    std::unique_ptr<TLangFileProject> project;
+    enum { kFailed = 0, kWritable = 1, kReadOnly = 2, kSaved = 3, kNoSave = 4 };
+    const testsupport::TRaceStep open = [&](int, int) {
+        project = std::make_unique<TLangFileProject>();
+        try {
+            project->Open(path, false, false);
+        } catch (const std::exception&) {
+            return int(kFailed);
+        }
+        return int(project->LangFiles().Items(0)->ReadOnly() ? kReadOnly : kWritable);
+    };
+    const testsupport::TRaceStep save = [&](int, int round) {
+        if (round % 8 != 0)
+            return int(project->LangFiles().Items(0)->ReadOnly() ? kNoSave : kSaved);
+        try {
+            return int(project->SaveLanguage(0) ? kSaved : kNoSave);
+        } catch (const std::exception&) {
+            return int(kFailed);
+        }
+    };
+    const testsupport::TRaceStep close = [&](int, int) {
+        project.reset();
+        return 0;
+    };
+    const auto results = testsupport::RaceTwoProcesses(2000, {open, save, close});
+    int bothWritable = 0, noWriter = 0, failedOpens = 0, refusedSaves = 0;
+    for (const auto& round : results) {
+        const auto& opened = round[0];
+        bothWritable += opened[0] == kWritable && opened[1] == kWritable;
+        noWriter += opened[0] != kWritable && opened[1] != kWritable;
+        for (int who = 0; who < 2; ++who) {
+            failedOpens += opened[who] == kFailed;
+            const int expected = opened[who] == kWritable ? kSaved : kNoSave;
+            refusedSaves += round[1][who] != expected;
+        }
+    }
+    EXPECT_EQ(bothWritable, 0);
+    EXPECT_EQ(noWriter, 0);
+    EXPECT_EQ(failedOpens, 0);
+    EXPECT_EQ(refusedSaves, 0);
+    TLocStorage s;
+    TLangFile(path, true).Load(&s, -1, {});
+}
+
 TEST(LangFileLock, LockOfAMissingFileRaises) {
     TTempDir dir;
     auto f = TLangFile::CreateInMem();

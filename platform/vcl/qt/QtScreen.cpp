@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/QtScreen.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QPalette>
 
@@ -93,7 +94,61 @@ QPalette::ColorRole SystemColorRole(int index) {
     }
 }
 
+// The screen's cursor is one override cursor of the application, none for crDefault.
+void ShowScreenCursor(TCursor cursor) {
+    if (!QApplication::instance())
+        return;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (cursor != crDefault)
+        QApplication::setOverrideCursor(QCursor(CursorToQt(cursor)));
+}
+
 } // namespace
+
+Qt::CursorShape CursorToQt(TCursor cursor) {
+    switch (cursor) {
+    case -1:
+        return Qt::BlankCursor;
+    case -3:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case -6:
+        return Qt::SizeBDiagCursor;
+    case -7:
+        return Qt::SizeVerCursor;
+    case -8:
+        return Qt::SizeFDiagCursor;
+    case -9:
+        return Qt::SizeHorCursor;
+    case -10:
+        return Qt::UpArrowCursor;
+    case crHourGlass:
+    case -17:
+        return Qt::WaitCursor;
+    case -12:
+    case -16:
+        return Qt::DragMoveCursor;
+    case -13:
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case -14:
+        return Qt::SplitHCursor;
+    case -15:
+        return Qt::SplitVCursor;
+    case crAppStart:
+        return Qt::BusyCursor;
+    case -20:
+        return Qt::WhatsThisCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case -22:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
 
 void InstallScreen() {
     SetControlWidgetFactory(&TQtControl::Make);
@@ -101,6 +156,8 @@ void InstallScreen() {
     SetQuestionHandler(&QuestionHandlerInstance());
     SetMenuChangeHook([](const TMenu& menu) { MenuChanged(menu); });
     InstallTimers();
+    if (Screen)
+        Screen->OnCursorChange = [](TCursor cursor) { ShowScreenCursor(cursor); };
 }
 
 void UninstallScreen() {
@@ -108,6 +165,10 @@ void UninstallScreen() {
     SetMessageLoop(nullptr);
     SetMenuChangeHook(nullptr);
     SetTimerDriverFactory(nullptr);
+    if (Screen) {
+        Screen->OnCursorChange = nullptr;
+        ShowScreenCursor(crDefault);
+    }
     if (&QuestionHandler() == &QuestionHandlerInstance())
         SetQuestionHandler(nullptr);
 }

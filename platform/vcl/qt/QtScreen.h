@@ -36,6 +36,9 @@ QColor ColorToQt(TColor color);
 QString MapFontName(const UnicodeString& name);
 QFont FontToQt(const TFont& font);
 
+// The Qt cursor of a framework cursor (crDefault: the arrow).
+Qt::CursorShape CursorToQt(TCursor cursor);
+
 // The widget showing Control (the frame window for a form); nullptr when it has none.
 QWidget* WidgetOf(const TControl& control);
 // The widget that Control's children sit in (a form's client area).

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/UString.h"
 
 using namespace rtl;
 
@@ -54,6 +55,31 @@ TEST(TStringList, CommaTextQuotesAndSplits) {
     EXPECT_EQ(back[0], u"a");
     EXPECT_EQ(back[1], u"b");
     EXPECT_EQ(back[3], u"");
+}
+
+TEST(TStringList, CommaAndDelimitedTextEndAtANulCharacter) {
+    using namespace std::string_literals;
+    struct TCase {
+        std::u16string text;
+        bool strict;
+        const char16_t* expected; // the items, comma text
+    };
+    const TCase cases[] = {
+        {u"a,b\0c,d"s, false, u"a,b"}, {u"a,\0b"s, false, u"a,"},
+        {u"\0a"s, false, u""},         {u"\"quoted\0 more\",x"s, false, u"quoted"},
+        {u"a;b\0;c"s, true, u"a,b"},
+    };
+    for (const TCase& c : cases) {
+        TStringList l;
+        if (c.strict) {
+            l.SetDelimiter(u';');
+            l.SetStrictDelimiter(true);
+            l.SetDelimitedText(c.text);
+        } else {
+            l.SetCommaText(c.text);
+        }
+        EXPECT_EQ(l.CommaText(), c.expected) << UnicodeToUtf8(c.text);
+    }
 }
 
 TEST(TStringList, IndexErrorsNameTheIndex) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "common/TestSupport.h"
@@ -76,4 +77,76 @@ TEST(FileUtils, PathsAcceptBothSeparators) {
     EXPECT_EQ(ExtractFilePath(u"dir/sub\\file"), u"dir/sub\\");
     EXPECT_EQ(ChangeFileExt(u"x/y.exe", u".DEU"), u"x/y.DEU");
     EXPECT_EQ(ChangeFileExt(u"x.d/y", u".txt"), u"x.d/y.txt");
+}
+
+TEST(TFileStream, AnOpenIsRefusedBothWaysAsTheFrameworkRefusesIt) {
+    const UnicodeString name = TempFile("share-table.bin");
+    WriteFileAtomic(name, TBytes{1, 2, 3});
+    struct TCase {
+        uint16_t held, wanted;
+        bool opens;
+    };
+    const TCase cases[] = {
+        // The access wanted is one the holder denies.
+        {fmOpenRead | fmShareDenyWrite, fmOpenReadWrite | fmShareDenyNone, false},
+        {fmOpenWrite | fmShareDenyRead, fmOpenRead | fmShareDenyNone, false},
+        // The access denied is one the holder has.
+        {fmOpenReadWrite | fmShareDenyNone, fmOpenRead | fmShareDenyWrite, false},
+        {fmOpenRead | fmShareDenyNone, fmOpenWrite | fmShareDenyRead, false},
+        {fmOpenWrite | fmShareDenyNone, fmOpenRead | fmShareExclusive, false},
+        // Neither way conflicts.
+        {fmOpenRead | fmShareDenyWrite, fmOpenRead | fmShareDenyWrite, true},
+        {fmOpenWrite | fmShareDenyRead, fmOpenWrite | fmShareDenyRead, true},
+        {fmOpenRead | fmShareDenyNone, fmOpenWrite | fmShareDenyWrite, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", wanted " << c.wanted);
+        TFileStream holder(name, c.held);
+        bool opened = true;
+        try {
+            TFileStream second(name, c.wanted);
+        } catch (const EFOpenError&) {
+            opened = false;
+        }
+        EXPECT_EQ(opened, c.opens);
+    }
+}
+
+TEST(TFileStream, AHolderThatGaveUpWritingLetsDenyWriteReadersIn) {
+    const UnicodeString name = TempFile("share-release.bin");
+    WriteFileAtomic(name, TBytes{1});
+    TFileStream holder(name, fmOpenReadWrite | fmShareDenyWrite);
+    EXPECT_THROW(TFileStream(name, fmOpenRead | fmShareDenyWrite), EFOpenError);
+    // The holder does not count itself when it asks whether it may rewrite the file.
+    EXPECT_TRUE(holder.OthersAllow(fmOpenReadWrite | fmShareDenyWrite));
+    holder.ReleaseWriteAccess();
+    {
+        TFileStream reader(name, fmOpenRead | fmShareDenyWrite);
+        EXPECT_FALSE(holder.OthersAllow(fmOpenReadWrite | fmShareDenyWrite));
+    }
+    EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareDenyNone), EFOpenError);
+    EXPECT_EQ(holder.Write("x", 1), 0);
+}
+
+TEST(TFileStream, TwoProcessesOpeningDenyWriteAtOnceNeverBothGetIn) {
+    const UnicodeString name = TempFile("share-race.bin");
+    WriteFileAtomic(name, TBytes{1});
+    std::unique_ptr<TFileStream> held;
+    const testsupport::TRaceStep open = [&](int, int) {
+        try {
+            held = std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareDenyWrite);
+            return 1;
+        } catch (const EFOpenError&) {
+            return 0;
+        }
+    };
+    const testsupport::TRaceStep close = [&](int, int) {
+        held.reset();
+        return 0;
+    };
+    const auto results = testsupport::RaceTwoProcesses(3000, {open, close});
+    int notOne = 0;
+    for (const auto& round : results)
+        notOne += round[0][0] + round[0][1] != 1;
+    EXPECT_EQ(notOne, 0);
 }

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 #include "Component_support.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/ComponentStream.h"
 
@@ -588,4 +591,100 @@ TEST_F(ComponentTest, ReadingAsInheritedOnlyUpdatesComponentsThatAreThere) {
     EXPECT_EQ(form->ComponentCount(), 2);
 }
 
+// ---- Collections
+
+class TWatchedItem : public vcl::TCollectionItem {
+    VCL_DECLARE_CLASS(TWatchedItem)
+  public:
+    using TCollectionItem::TCollectionItem;
+    // What the collection looks like while one of its items is destroyed.
+    ~TWatchedItem() override {
+        bool listed = false;
+        for (int i = 0; i < Collection()->Count(); ++i)
+            listed = listed || Collection()->Items(i) == this || !Collection()->Items(i);
+        Seen.push_back(listed);
+    }
+    static inline std::vector<bool> Seen;
+};
+
+const vcl::TClassInfo& TWatchedItem::StaticClass() {
+    static const vcl::TClassInfo info =
+        vcl::TClassBuilder<TWatchedItem>(u"TWatchedItem", &vcl::TCollectionItem::StaticClass());
+    return info;
+}
+
+TEST(Collection, ItemsMoveAndLeaveTheListBeforeTheyAreDestroyed) {
+    vcl::TCollection items(TWatchedItem::StaticClass());
+    vcl::TCollectionItem* a = items.Add();
+    vcl::TCollectionItem* b = items.Add();
+    vcl::TCollectionItem* c = items.Add();
+    items.Move(2, 0);
+    EXPECT_EQ(items.Items(0), c);
+    EXPECT_EQ(items.Items(1), a);
+    EXPECT_EQ(b->Index(), 2);
+    EXPECT_THROW(items.Move(0, 3), rtl::Exception);
+
+    TWatchedItem::Seen.clear();
+    items.Delete(0);
+    items.Clear();
+    EXPECT_EQ(TWatchedItem::Seen, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(items.Count(), 0);
+}
+
 } // namespace
+
+namespace {
+
+// Counts the removals it is told of.
+class TWatcher : public TComponent {
+  public:
+    using TComponent::TComponent;
+    int Removals = 0;
+    void Notification(TComponent* component, vcl::TOperation operation) override {
+        TComponent::Notification(component, operation);
+        Removals += operation == vcl::opRemove;
+    }
+};
+
+} // namespace
+
+TEST(FreeNotification, RemovingItUnlinksBothSides) {
+    for (bool removeFromTheOtherSide : {false, true}) {
+        auto a = std::make_unique<TWatcher>(nullptr);
+        auto b = std::make_unique<TWatcher>(nullptr);
+        a->FreeNotification(b.get());
+        if (removeFromTheOtherSide)
+            b->RemoveFreeNotification(a.get());
+        else
+            a->RemoveFreeNotification(b.get());
+        // Neither is told of the other's end: B is never told of A, nor freed A of B.
+        a.reset();
+        EXPECT_EQ(b->Removals, 0);
+        b.reset();
+    }
+    auto a = std::make_unique<TWatcher>(nullptr);
+    auto b = std::make_unique<TWatcher>(nullptr);
+    a->FreeNotification(b.get());
+    a.reset();
+    EXPECT_EQ(b->Removals, 1);
+}
+
+TEST_F(ComponentTest, ACurrencyPropertyTakesOnlyWhatAFormStreamCanWriteBack) {
+    TTestControl edit(nullptr);
+    for (long double bad : {1E30L, -1E30L, 9.3E14L, std::numeric_limits<long double>::quiet_NaN(),
+                            std::numeric_limits<long double>::infinity()})
+        EXPECT_THROW(vcl::SetFloatProp(&edit, u"Price", bad), vcl::EPropertyError) << double(bad);
+    EXPECT_EQ(edit.Price(), 0);
+    // Kept to the ten-thousandths that a currency holds.
+    vcl::SetFloatProp(&edit, u"Price", 12.345678L);
+    EXPECT_EQ(edit.Price(), 123457 / 10000.0L);
+    vcl::SetFloatProp(&edit, u"Price", -922337203685477.0L);
+    rtl::TMemoryStream written;
+    EXPECT_NO_THROW(vcl::WriteComponent(written, &edit));
+    // A form stream that holds such a value is refused while it is read.
+    TTestControl read(nullptr);
+    const std::string text = "object E: TTestControl\r\n  Price = 1E30\r\nend\r\n";
+    rtl::TMemoryStream source(rtl::TBytes(text.begin(), text.end()));
+    EXPECT_THROW(vcl::ReadComponentText(source, &read), rtl::Exception);
+    EXPECT_EQ(read.Price(), 0);
+}

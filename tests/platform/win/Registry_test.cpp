@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
+#include "platform/win/DataProtection.h"
 #include "platform/win/Registry.h"
 
 using namespace win;
@@ -29,6 +31,12 @@ class RegistryTest : public ::testing::Test {
     testsupport::TTempDir folder_;
     const std::string dir_ = folder_.Dir();
 };
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
 
 const UnicodeString Awkward =
     u"a \"quoted\" \\path\\\r\n\ttab \u00e9\u4e2d \U0001F600 \u0001 [x]=s:\"y\"";
@@ -228,6 +236,49 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndKeptAsideOnTheNextSave) {
     const rtl::TBytes aside =
         rtl::ReadFileBytes(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg.damaged")));
     EXPECT_EQ(std::string(aside.begin(), aside.end()), damaged);
+    EXPECT_EQ(ModeOf(File("HKEY_CURRENT_USER.reg.damaged")), 0600u);
+}
+
+TEST_F(RegistryTest, TheFolderAndItsFilesAreTheOwnersAlone) {
+    const std::string folder = dir_ + "/reg";
+    UseFolder(folder);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(u"Software\Vadro", true));
+        reg.WriteString(u"DeeplAPIKey", u"secret");
+    }
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder + "/HKEY_CURRENT_USER.reg"), 0600u);
+    EXPECT_EQ(ModeOf(folder + "/.lock"), 0600u);
+    // A folder and a file made open to others by an earlier version are closed again.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((folder + "/HKEY_CURRENT_USER.reg").c_str(), 0644), 0);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(u"Software\Vadro", true));
+        reg.WriteString(u"GoogleAPIKey", u"secret too");
+    }
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder + "/HKEY_CURRENT_USER.reg"), 0600u);
+    // The data protection key lives beside the files and keeps working.
+    EXPECT_EQ(CryptUnprotectData(CryptProtectData(rtl::TBytes{1, 2, 3})), (rtl::TBytes{1, 2, 3}));
+    EXPECT_EQ(
+        ModeOf(folder + "/" + rtl::UnicodeToUtf8(rtl::ExtractFileName(DataProtectionKeyFile()))),
+        0600u);
+}
+
+TEST_F(RegistryTest, ALinkInThePlaceOfTheLockFileIsNotFollowed) {
+    testsupport::WriteText(dir_ + "/elsewhere", "not a lock");
+    ASSERT_EQ(::symlink((dir_ + "/elsewhere").c_str(), File(".lock").c_str()), 0);
+    TRegistry reg;
+    try {
+        reg.OpenKey(u"Software", true);
+        ADD_FAILURE() << "the registry used a linked lock file";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(rtl::UnicodeToUtf8(e.Message()),
+                  "The registry's lock file in " + dir_ + " is a link; the registry is not used");
+    }
+    EXPECT_EQ(testsupport::ReadText(dir_ + "/elsewhere"), "not a lock");
 }
 
 TEST_F(RegistryTest, AFileWithoutTheHeaderReadsAsEmpty) {
@@ -249,6 +300,17 @@ TEST(RegistryFolder, ComesFromTheEnvironmentOrTheConfigFolder) {
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", "/home/u", 1);
     EXPECT_EQ(RegistryFolder(), u"/home/u/.config/vadro-registry/");
+    // No shared folder in the temporary directory stands in for a missing home.
+    unsetenv("HOME");
+    try {
+        RegistryFolder();
+        ADD_FAILURE() << "a registry folder without HOME";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(rtl::UnicodeToUtf8(e.Message()),
+                  "The registry has no folder: neither HOME nor XDG_CONFIG_HOME is set "
+                  "(VP_REGISTRY_DIR may name one)");
+    }
+    EXPECT_THROW(TRegistry().KeyExists(u"\\Software"), ERegistryException);
     setenv("HOME", home.c_str(), 1);
 }
 

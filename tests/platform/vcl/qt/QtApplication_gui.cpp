@@ -1,5 +1,7 @@
 // The application on Qt's event loop: Run shows the main form and returns on Terminate or when
 // the main form closes; ProcessMessages handles what is waiting; timers tick on the loop.
+#include <QApplication>
+#include <QCursor>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,6 +66,16 @@ TEST_F(QtApplicationTest, AnEnabledTimerTicksOnTheLoopUntilDisabled) {
     };
     Application->Run();
     EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(QtApplicationTest, TheScreensCursorIsShownOverEveryWindow) {
+    Screen->SetCursor(crHourGlass);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen->SetCursor(crHandPoint);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

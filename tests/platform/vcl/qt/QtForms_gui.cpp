@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "QtTestForm_support.h"
 #include "common/TestSupport.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
@@ -25,52 +26,12 @@
 #include "platform/vcl/qt/QtScreen.h"
 
 using namespace vcl;
+using qttest::TQtTestForm;
 
 namespace {
 
-class TQtTestForm : public TForm {
-    VCL_DECLARE_CLASS(TQtTestForm)
-  public:
-    explicit TQtTestForm(TComponent* owner) : TForm(owner) {}
-    int OkClicks = 0;
-    std::vector<bool> CheckedAtClick;
-    std::vector<int> IndexAtChange;
-    int Quits = 0;
-    bool RaiseOnOk = false;
-
-    void OkButtonClick(rtl::TObject*) {
-        ++OkClicks;
-        if (RaiseOnOk)
-            throw rtl::Exception(u"Disk full");
-    }
-    void AgreeBoxClick(rtl::TObject* sender) {
-        CheckedAtClick.push_back(static_cast<TCheckBox*>(sender)->Checked());
-    }
-    void ChoiceBoxChange(rtl::TObject* sender) {
-        IndexAtChange.push_back(static_cast<TComboBox*>(sender)->ItemIndex());
-    }
-    void QuitActionExecute(rtl::TObject*) { ++Quits; }
-
-    template <class T> T* Find(std::u16string_view name) {
-        auto* c = dynamic_cast<T*>(FindComponent(name));
-        if (!c)
-            throw std::runtime_error("no such component");
-        return c;
-    }
-};
-
-const TClassInfo& TQtTestForm::StaticClass() {
-    static const TClassInfo info =
-        TClassBuilder<TQtTestForm>(u"TQtTestForm", &TForm::StaticClass())
-            .Method(u"OkButtonClick", &TQtTestForm::OkButtonClick)
-            .Method(u"AgreeBoxClick", &TQtTestForm::AgreeBoxClick)
-            .Method(u"ChoiceBoxChange", &TQtTestForm::ChoiceBoxChange)
-            .Method(u"QuitActionExecute", &TQtTestForm::QuitActionExecute);
-    return info;
-}
-
 std::string FormText() {
-    return testsupport::ReadText(testsupport::FixturePath("qt/QtTestForm.txt"));
+    return testsupport::ReadText(testsupport::SourcePath("tests/platform/vcl/qt/QtTestForm.dfm"));
 }
 
 void ReadFormText(const std::string& text, TComponent* into,
