@@ -33,7 +33,7 @@ CCACHE=()
 command -v ccache >/dev/null && CCACHE=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 # The project's libraries, built with clang and coverage instrumentation.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DVP_BENCH=OFF -DVP_SANITIZE=OFF \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DVP_BENCH=OFF -DVP_SANITIZE=OFF -DVP_LAYER_CHECK=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS="$LIBFLAGS" -DCMAKE_CXX_FLAGS="$LIBFLAGS" "${CCACHE[@]}" >/dev/null
 cmake --build "$BUILD" -j "$PARALLEL" --target idiomatix vprocs vplatform_vcl

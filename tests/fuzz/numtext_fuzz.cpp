@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rtl::Utf8ToUnicode(std::string_view(reinterpret_cast<const char*>(data), size));
     int32_t i32 = 0;
     int64_t i64 = 0;
+    // A hexadecimal text may give the type's full unsigned bit pattern ("$FFFFFFFF" is -1 as
+    // a 32-bit number and 4294967295 as a 64-bit one), so the two agree in their low 32 bits.
     if (rtl::TryStrToInt(text, i32))
-        FUZZ_CHECK(rtl::TryStrToInt64(text, i64) && i64 == i32);
+        FUZZ_CHECK(rtl::TryStrToInt64(text, i64) && uint32_t(i64) == uint32_t(i32) &&
+                   (i64 == i32 || text.find_first_of(u"$xX") != rtl::UnicodeString::npos));
     double d = 0;
     if (rtl::TryStrToFloat(text, d) && std::isfinite(d)) {
         double back = 0;

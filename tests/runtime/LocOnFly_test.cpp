@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -707,6 +708,40 @@ TEST_F(OnFlyTest, AStreamAndASingleContainerTakeALanguageAndTheColumnIsRestored)
     onFly.SwitchToStream(stream);
     EXPECT_EQ(Shown(), Translated(French));
     EXPECT_EQ(onFly.CurrentLocale, 0x040Cu);
+}
+
+TEST_F(OnFlyTest, RightToLeftFollowsTheLocaleAndTheHooksSeeEveryContainerAndValue) {
+    WriteLangFiles();
+    {
+        TLocStorage storage;
+        ReadForms(storage);
+        const int ara = storage.AddLanguage(0, 0x0401);
+        Translate(storage, ara, {{u"Customers", u"\u0627\u0644\u0639\u0645\u0644\u0627\u0621"}});
+        SaveColumn(storage, ara, Path("App.ara.lng"), 0x0401, u"Arabic", false, 3);
+    }
+    onFly.Init();
+    onFly.ProcessBiDiMode = true;
+    std::vector<UnicodeString> started;
+    onFly.OnFormProcessStart = [&](rtl::TObject*, vcl::TComponent* c) {
+        started.push_back(c->ClassName());
+    };
+    // The hook takes the form's caption; the generic rules assign the rest.
+    onFly.OnCustomObjectProcessing = [&](rtl::TObject* object, const UnicodeString& path,
+                                         TLocValue* value, bool& processed) {
+        if (object == form && path == u"Caption") {
+            form->SetCaption(u"[" + value->Value() + u"]");
+            processed = true;
+        }
+    };
+    onFly.SwitchToExt(u"ara");
+    EXPECT_EQ(form->BiDiMode(), vcl::bdRightToLeft);
+    EXPECT_EQ(form->Caption(), u"[\u0627\u0644\u0639\u0645\u0644\u0627\u0621]");
+    EXPECT_EQ(Control(form, u"OkButton")->Caption(), u"Done"); // untranslated: native text
+    // The form, its embedded frame and the data module each reach the hook.
+    for (const char16_t* cls : {u"TCustomerForm", u"TAddressFrame", u"TAppData"})
+        EXPECT_NE(std::find(started.begin(), started.end(), cls), started.end()) << U8(cls);
+    onFly.SwitchToExt(u"deu");
+    EXPECT_EQ(form->BiDiMode(), vcl::bdLeftToRight);
 }
 
 } // namespace
