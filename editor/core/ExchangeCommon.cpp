@@ -1,9 +1,11 @@
 #include "editor/core/ExchangeCommon.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
 #include "vprocs/VStrings.h"
@@ -44,13 +46,22 @@ void TExchangeProgress::Hide() {
     FOwn = false;
 }
 
+// Days from 1899-12-30 to 1970-01-01.
+constexpr int UnixEpochDays = 25569;
+
 vprocs::TDateTime CurrentDateTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    // Days from 1899-12-30 to 1970-01-01.
-    constexpr double UnixEpochDays = 25569;
     return UnixEpochDays + double(now + local.tm_gmtoff) / 86400.0;
+}
+
+UnicodeString ExchangeDateText(vprocs::TDateTime Date) {
+    using namespace std::chrono;
+    const sys_days day{days(int(std::floor(Date)) - UnixEpochDays)};
+    const year_month_day ymd{day};
+    return rtl::IntToStr(int(ymd.year()) % 100) + u"." + rtl::IntToStr(unsigned(ymd.month())) +
+           u"." + rtl::IntToStr(unsigned(ymd.day()));
 }
 
 bool InNameList(const rtl::TStrings* List, const UnicodeString& Name) {

@@ -31,6 +31,10 @@ class TExchangeProgress {
 // The local time now, as days since 1899-12-30.
 vprocs::TDateTime CurrentDateTime();
 
+// The date of Date as the exchange files write it ("y.m.d"): two-digit year, month and day,
+// none with a leading zero.
+UnicodeString ExchangeDateText(vprocs::TDateTime Date);
+
 // No list restricts nothing; names are compared with A-Z folded.
 bool InNameList(const rtl::TStrings* List, const UnicodeString& Name);
 

@@ -19,18 +19,6 @@ namespace lexibench {
 
 namespace {
 
-// Days from 1899-12-30 to 1970-01-01.
-constexpr int UnixEpochDays = 25569;
-
-// "y.m.d": two-digit year, month and day, none with a leading zero.
-UnicodeString DateText(vprocs::TDateTime Date) {
-    using namespace std::chrono;
-    const sys_days day{days(int(std::floor(Date)) - UnixEpochDays)};
-    const year_month_day ymd{day};
-    return rtl::IntToStr(int(ymd.year()) % 100) + u"." + rtl::IntToStr(unsigned(ymd.month())) +
-           u"." + rtl::IntToStr(unsigned(ymd.day()));
-}
-
 UnicodeString Element(const char16_t* Name, const UnicodeString& Content) {
     return UnicodeString(u"<") + Name + u">" + Content + u"</" + Name + u">";
 }
@@ -164,8 +152,8 @@ TRepExportResult ExportToXML(TVLangRepository& Repository, const TRepExportOptio
     for (size_t i = 0; i < locales.size(); ++i)
         text += Element(i == 0 ? u"BASE-LOCALE" : u"TARGET-LOCALE",
                         XmlEscape(vprocs::LocaleToISOPair(locales[i]), false));
-    text += Element(u"REVISION", u"1.0") + u"<DATE FMT=\"y.m.d\">" + DateText(Date) + u"</DATE>" +
-            Element(u"AUTHOR", XmlExportAuthor) + u"</HEAD>";
+    text += Element(u"REVISION", u"1.0") + u"<DATE FMT=\"y.m.d\">" + ExchangeDateText(Date) +
+            u"</DATE>" + Element(u"AUTHOR", XmlExportAuthor) + u"</HEAD>";
     auto visit = [&] {
         UnicodeString entry = Element(u"ORIGINAL", encode(Repository.GetWord(int(locales[0]))));
         for (size_t i = 1; i < locales.size(); ++i)

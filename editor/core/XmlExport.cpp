@@ -19,17 +19,6 @@ using idiomatix::TLocComponent;
 using idiomatix::TLocForm;
 using idiomatix::TLocItem;
 
-// Days from 1899-12-30 to 1970-01-01.
-constexpr int UnixEpochDays = 25569;
-
-UnicodeString DateText(vprocs::TDateTime Date) {
-    using namespace std::chrono;
-    const sys_days day{days(int(std::floor(Date)) - UnixEpochDays)};
-    const year_month_day ymd{day};
-    return rtl::IntToStr(int(ymd.year()) % 100) + u"." + rtl::IntToStr(unsigned(ymd.month())) +
-           u"." + rtl::IntToStr(unsigned(ymd.day()));
-}
-
 UnicodeString Attr(const char16_t* Name, const UnicodeString& Value) {
     return UnicodeString(u" ") + Name + u"=\"" + XmlEscape(Value, true) + u"\"";
 }
@@ -94,8 +83,8 @@ UnicodeString HeadXml(const TExportOptions& Options, const idiomatix::TLangFileP
     const int version = fileIndex >= 0 ? files.Items(fileIndex)->Version() : 0;
     UnicodeString head = u"<head><locale>" + rtl::IntToStr(Project.GetLocale(LangIndex)) +
                          u"</locale><version>" + rtl::IntToStr(version) +
-                         u"</version><date FMT=\"y.m.d\">" + DateText(Date) + u"</date><author>" +
-                         XmlExportAuthor + u"</author><format>";
+                         u"</version><date FMT=\"y.m.d\">" + ExchangeDateText(Date) +
+                         u"</date><author>" + XmlExportAuthor + u"</author><format>";
     if (Options.IncludeID)
         head += u"<id/>";
     head += u"<name/>";
