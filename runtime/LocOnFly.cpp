@@ -22,26 +22,7 @@
 
 namespace idiomatix {
 
-namespace onfly_detail {
-
-UnicodeString ExistingFileName(const UnicodeString& fileName) {
-    if (rtl::FileExists(fileName))
-        return fileName;
-    const UnicodeString folder = rtl::ExtractFilePath(fileName);
-    const UnicodeString name = rtl::ExtractFileName(fileName);
-    std::error_code ec;
-    const std::string dir = folder.empty() ? std::string(".") : rtl::SysPath(folder);
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        UnicodeString found = rtl::Utf8ToUnicode(it->path().filename().string());
-        if (rtl::SameText(found, name))
-            return folder + found;
-    }
-    return fileName;
-}
-
-} // namespace onfly_detail
-
-using onfly_detail::ExistingFileName;
+using rtl::ExistingFileName;
 
 namespace {
 

@@ -4,9 +4,6 @@
 
 namespace idiomatix::onfly_detail {
 
-// A file name as Windows finds it: a name that is not there as written is looked up without
-// case in its folder ("App.DEU.lng" finds "App.deu.lng").
-UnicodeString ExistingFileName(const UnicodeString& fileName);
 // The entries a host registered for a library module; nullptr when none.
 const TModuleEntries* FindModuleEntries(HMODULE module);
 

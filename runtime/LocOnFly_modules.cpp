@@ -14,8 +14,8 @@
 
 namespace idiomatix {
 
-using onfly_detail::ExistingFileName;
 using onfly_detail::FindModuleEntries;
+using rtl::ExistingFileName;
 
 namespace {
 

@@ -49,23 +49,6 @@ UnicodeString WithoutExt(const UnicodeString& name) {
 }
 
 // Copies Text into a zero-terminated array, cut so the terminator fits.
-// Windows finds "App.DEU" as "App.deu": a name that is not there as written is looked up
-// without case in its folder.
-UnicodeString ExistingFileName(const UnicodeString& fileName) {
-    if (rtl::FileExists(fileName))
-        return fileName;
-    const UnicodeString folder = rtl::ExtractFilePath(fileName);
-    const UnicodeString name = rtl::ExtractFileName(fileName);
-    std::error_code ec;
-    const std::string dir = folder.empty() ? std::string(".") : rtl::SysPath(folder);
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        UnicodeString found = rtl::Utf8ToUnicode(it->path().filename().string());
-        if (rtl::SameText(found, name))
-            return folder + found;
-    }
-    return fileName;
-}
-
 template <class C, size_t N> void CopyCut(C (&dest)[N], std::basic_string_view<C> text) {
     size_t n = std::min(text.size(), N - 1);
     std::copy_n(text.data(), n, dest);
@@ -231,7 +214,7 @@ HMODULE TVLocUtils::PreloadResModule(HMODULE module, const UnicodeString& fileNa
     if (fileName.empty())
         return AppInstance();
     HMODULE dll =
-        win::LoadLibraryEx(ExistingFileName(fileName), nullptr, win::LOAD_LIBRARY_AS_DATAFILE);
+        win::LoadLibraryEx(rtl::ExistingFileName(fileName), nullptr, win::LOAD_LIBRARY_AS_DATAFILE);
     if (!dll)
         throw ELULoadResLibError(fileName);
     bool match;

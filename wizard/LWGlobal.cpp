@@ -121,15 +121,4 @@ std::vector<UnicodeString> FindFiles(const UnicodeString& Folder, const UnicodeS
     return names;
 }
 
-UnicodeString ExistingFileName(const UnicodeString& FileName) {
-    if (rtl::FileExists(FileName))
-        return FileName;
-    const UnicodeString folder = rtl::ExtractFilePath(FileName);
-    const UnicodeString name = rtl::ExtractFileName(FileName);
-    for (const UnicodeString& found : FindFiles(folder, u"*"))
-        if (rtl::SameText(found, name))
-            return folder + found;
-    return FileName;
-}
-
 } // namespace wizlet

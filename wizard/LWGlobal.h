@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Types.h"
 
 namespace wizlet {
@@ -45,8 +46,7 @@ UnicodeString FixPathList(const UnicodeString& S);
 std::vector<UnicodeString> FindFiles(const UnicodeString& Folder, const UnicodeString& Template,
                                      bool Folders = false);
 
-// FileName as it is when the file exists, else the name of a file of its folder that equals it
-// ignoring case (the system compares file names so), else FileName unchanged.
-UnicodeString ExistingFileName(const UnicodeString& FileName);
+// The wizard finds files as the platform does, without case (see rtl::ExistingFileName).
+using rtl::ExistingFileName;
 
 } // namespace wizlet

@@ -107,6 +107,21 @@ bool FileExists(std::u16string_view fileName) {
     return !fileName.empty() && ::stat(SysPath(fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+UnicodeString ExistingFileName(const UnicodeString& fileName) {
+    if (FileExists(fileName))
+        return fileName;
+    const UnicodeString folder = ExtractFilePath(fileName);
+    const UnicodeString name = ExtractFileName(fileName);
+    std::error_code ec;
+    const std::string dir = folder.empty() ? std::string(".") : SysPath(folder);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        UnicodeString found = Utf8ToUnicode(it->path().filename().string());
+        if (SameText(found, name))
+            return folder + found;
+    }
+    return fileName;
+}
+
 bool DirectoryExists(std::u16string_view dir) {
     struct stat st;
     return !dir.empty() && ::stat(SysPath(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

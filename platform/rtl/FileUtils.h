@@ -29,6 +29,10 @@ UnicodeString ExpandFileName(std::u16string_view fileName);
 bool SameFileName(std::u16string_view a, std::u16string_view b);
 
 bool FileExists(std::u16string_view fileName);
+// The name of the file as it is on disk: Windows finds "App.DEU" as "App.deu", so a name that
+// is not there as written is looked up without case (A-Z folded) in its folder. A name found
+// neither way comes back unchanged.
+UnicodeString ExistingFileName(const UnicodeString& fileName);
 bool DirectoryExists(std::u16string_view dir);
 bool ForceDirectories(std::u16string_view dir);
 bool DeleteFile(std::u16string_view fileName);
