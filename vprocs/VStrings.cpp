@@ -569,36 +569,39 @@ UnicodeString UnquotedString(std::u16string_view S, WideChar Quote) {
     return r;
 }
 
+const char16_t* NamedCEscape(WideChar C) {
+    switch (C) {
+    case 7:
+        return u"\\a";
+    case 8:
+        return u"\\b";
+    case 9:
+        return u"\\t";
+    case 10:
+        return u"\\n";
+    case 11:
+        return u"\\v";
+    case 12:
+        return u"\\f";
+    case 13:
+        return u"\\r";
+    case u'\\':
+        return u"\\\\";
+    default:
+        return nullptr;
+    }
+}
+
 UnicodeString EscapeCString(std::u16string_view S, bool PlainSingleQuote, bool AddQuotes) {
     UnicodeString r;
     if (AddQuotes)
         r += u'"';
     for (const WideChar c : S) {
+        if (const char16_t* named = NamedCEscape(c)) {
+            r += named;
+            continue;
+        }
         switch (c) {
-        case 7:
-            r += u"\\a";
-            break;
-        case 8:
-            r += u"\\b";
-            break;
-        case 9:
-            r += u"\\t";
-            break;
-        case 10:
-            r += u"\\n";
-            break;
-        case 11:
-            r += u"\\v";
-            break;
-        case 12:
-            r += u"\\f";
-            break;
-        case 13:
-            r += u"\\r";
-            break;
-        case u'\\':
-            r += u"\\\\";
-            break;
         case u'"':
             r += AddQuotes ? u"\\\"" : u"\"";
             break;

@@ -124,6 +124,8 @@ UnicodeString UnquotedString(std::u16string_view S, WideChar Quote);
 // C-style escaping. Control characters without a letter escape are written as three octal
 // digits, so the reader never takes a following digit into the escape.
 UnicodeString EscapeCString(std::u16string_view S, bool PlainSingleQuote, bool AddQuotes);
+// The named C escape of C (\a \b \t \n \v \f \r and \\), nullptr for a character without one.
+const char16_t* NamedCEscape(WideChar C);
 // Reads one character of a C literal at Pos and moves Pos behind it. A Pos outside S gives
 // character 0 and moves Pos by one.
 WideChar UnescapeCString(std::u16string_view S, int& Pos);

@@ -99,40 +99,15 @@ UnicodeString EscapeExportValue(std::u16string_view Value) {
     UnicodeString r;
     for (size_t i = 0; i < Value.size(); ++i) {
         const char16_t c = Value[i];
-        switch (c) {
-        case 7:
-            r += u"\\a";
-            break;
-        case 8:
-            r += u"\\b";
-            break;
-        case 9:
-            r += u"\\t";
-            break;
-        case 10:
-            r += u"\\n";
-            break;
-        case 11:
-            r += u"\\v";
-            break;
-        case 12:
-            r += u"\\f";
-            break;
-        case 13:
-            r += u"\\r";
-            break;
-        case u'\\':
-            r += u"\\\\";
-            break;
-        default:
+        if (const char16_t* named = vprocs::NamedCEscape(c)) {
+            r += named;
+        } else if (c < 32 || (i == 0 && c == u'"')) {
             // A leading quote would make the import take the value for a quoted literal.
-            if (c < 32 || (i == 0 && c == u'"')) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
-                r += rtl::U(hex);
-            } else {
-                r += c;
-            }
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
+            r += rtl::U(hex);
+        } else {
+            r += c;
         }
     }
     return r;
