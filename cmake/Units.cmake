@@ -1,12 +1,16 @@
 # Every folder builds from the sources it holds, so adding a unit needs no edit here.
 
-# vp_unit_library(NAME SHARED|STATIC DIRS d1 d2 ... LIBS l1 l2 ...)
+# vp_unit_library(NAME SHARED|STATIC DIRS d1 d2 ... [EXCLUDE f1 ...] LIBS l1 l2 ...)
+# EXCLUDE names sources of those folders that belong elsewhere (a program's main).
 function(vp_unit_library name kind)
-  cmake_parse_arguments(U "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(U "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS U_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded IN LISTS U_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${excluded})
   endforeach()
   if(NOT sources)
     # A placeholder keeps the target (and what links it) valid before its first unit lands.
