@@ -254,8 +254,7 @@ class TVStringGrid : public vcl::TCustomGrid, public TVGridHost {
     void DblClick() override;
     void DoContextPopup(vcl::TPoint mousePos, bool& handled) override;
     void ImeMessage(vcl::TImeMessage& message) override;
-    // The cursor the pointer shows at a client point while no button is pressed.
-    vcl::TCursor CursorAt(int x, int y) const;
+    vcl::TCursor CursorAt(int x, int y) const override;
 
     void Loaded() override;
 
