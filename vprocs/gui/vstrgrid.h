@@ -238,6 +238,7 @@ class TVStringGrid : public vcl::TCustomGrid, public TVGridHost {
     UnicodeString GetEditText(int aCol, int aRow) override;
     void SetEditText(int aCol, int aRow, const UnicodeString& value) override;
     void EditorTextChanged() override;
+    void EditorExit() override;
     // The ellipsis button of the current cell (nullptr until first needed).
     vcl::TButton* CellButton() const { return FCellButton; }
     void CellButtonClick();
