@@ -8,9 +8,9 @@
 #include "common/TestSupport.h"
 #include "editor/core/ImportDlg.h"
 #include "editor/core/RepExportDlg.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
-#include "platform/rtl/NumText.h"
 #include "vprocs/VLocales.h"
 #include "vprocs/VStrings.h"
 
@@ -52,8 +52,7 @@ class RepImportTest : public ::testing::Test {
 };
 
 std::string Tmx(const std::string& units) {
-    return "<?xml version=\"1.0\"?><tmx version=\"1.4\"><header/><body>" + units +
-           "</body></tmx>";
+    return "<?xml version=\"1.0\"?><tmx version=\"1.4\"><header/><body>" + units + "</body></tmx>";
 }
 
 std::string Tu(const std::vector<std::pair<std::string, std::string>>& tuvs) {
@@ -69,9 +68,13 @@ TEST_F(RepImportTest, HardTextsComeBackFromBothExportFormats) {
     UnicodeString controls;
     for (char16_t c = 1; c < 32; ++c)
         controls += c;
-    const std::vector<UnicodeString> texts = {
-        u"It's \"quoted\"", u"back\\slash \\n", u"line\r\nbreak", u"lone\nfeed",
-        controls,           u"\U0001F600 \u00e9 <&>", u"'"};
+    const std::vector<UnicodeString> texts = {u"It's \"quoted\"",
+                                              u"back\\slash \\n",
+                                              u"line\r\nbreak",
+                                              u"lone\nfeed",
+                                              controls,
+                                              u"\U0001F600 \u00e9 <&>",
+                                              u"'"};
     for (const auto& text : texts) {
         source->Append();
         source->SetWord(1033, text);
@@ -113,8 +116,8 @@ TEST_F(RepImportTest, HardTextsComeBackFromBothExportFormats) {
 TEST_F(RepImportTest, ImportsATmxOfTheTranslateToolkit) {
     TRepImport import(*rep, nullptr, nullptr);
     vcl::TScriptedQuestionHandler questions;
-    EXPECT_TRUE(import.ImportFile(
-        rtl::Utf8ToUnicode(testsupport::FixturePath("tmx/po2tmx_de.tmx"))));
+    EXPECT_TRUE(
+        import.ImportFile(rtl::Utf8ToUnicode(testsupport::FixturePath("tmx/po2tmx_de.tmx"))));
     EXPECT_TRUE(questions.Questions().empty());
     const uint32_t en = vprocs::ISOTagToLocale(u"en"), de = vprocs::ISOTagToLocale(u"de");
     ASSERT_NE(en, 0u);
@@ -143,8 +146,8 @@ TEST_F(RepImportTest, UnsupportedTmxCodes) {
 
     rep = NewRepository("second.lr");
     vcl::TScriptedQuestionHandler cancel{vcl::mrCancel};
-    EXPECT_FALSE(Import(Tmx(Tu({{"en-US", "One"}, {"xx-YY", "Ein"}}) +
-                            Tu({{"en-US", "Two"}, {"de-DE", "Zwei"}}))));
+    EXPECT_FALSE(Import(
+        Tmx(Tu({{"en-US", "One"}, {"xx-YY", "Ein"}}) + Tu({{"en-US", "Two"}, {"de-DE", "Zwei"}}))));
     EXPECT_EQ(cancel.Questions().size(), 1u);
     EXPECT_TRUE(Pairs(*rep, 1033, 1031).empty());
 }
@@ -187,12 +190,12 @@ TEST_F(RepImportTest, TableImportByItsHeadLocales) {
     const std::string head = "<BASE-LOCALE>US en</BASE-LOCALE><TARGET-LOCALE>DE de</TARGET-LOCALE>"
                              "<TARGET-LOCALE>FR fr</TARGET-LOCALE>";
     vcl::TScriptedQuestionHandler questions;
-    EXPECT_TRUE(Import(Table(
-        head, "<PACKAGE><STRING><ORIGINAL>\"Open\\r\\nnow\"</ORIGINAL>"
-              "<TRANSLATION>'\u00d6ffnen'#10'jetzt'</TRANSLATION></STRING></PACKAGE>"
-              "<PACKAGE><STRING><ORIGINAL>'Save'</ORIGINAL><TRANSLATION>''</TRANSLATION>"
-              "<TRANSLATION>\"Enregistrer\"</TRANSLATION></STRING></PACKAGE>"
-              "<PACKAGE><NOTSTRING><ORIGINAL>'x'</ORIGINAL></NOTSTRING></PACKAGE>")));
+    EXPECT_TRUE(Import(
+        Table(head, "<PACKAGE><STRING><ORIGINAL>\"Open\\r\\nnow\"</ORIGINAL>"
+                    "<TRANSLATION>'\u00d6ffnen'#10'jetzt'</TRANSLATION></STRING></PACKAGE>"
+                    "<PACKAGE><STRING><ORIGINAL>'Save'</ORIGINAL><TRANSLATION>''</TRANSLATION>"
+                    "<TRANSLATION>\"Enregistrer\"</TRANSLATION></STRING></PACKAGE>"
+                    "<PACKAGE><NOTSTRING><ORIGINAL>'x'</ORIGINAL></NOTSTRING></PACKAGE>")));
     EXPECT_TRUE(questions.Questions().empty());
     EXPECT_EQ(Pairs(*rep, 1033, 1031), (TPairs{{u"Open\r\nnow", u"\u00d6ffnen\r\njetzt"}}));
     EXPECT_EQ(Pairs(*rep, 1033, 1036), (TPairs{{u"Save", u"Enregistrer"}}));
@@ -283,9 +286,9 @@ TEST_F(RepImportTest, ExecuteConfirmsTheChosenFile) {
     import.Execute();
     EXPECT_EQ(Pairs(*rep, 1033, 1031).size(), 1u);
     ASSERT_EQ(questions.Questions().size(), 2u);
-    EXPECT_EQ(questions.Questions()[0].Text,
-              u"You are about to import the file\r\n\r\n\"" + dialog.file +
-                  u"\"\r\n\r\ninto the Repository. Continue?");
+    EXPECT_EQ(questions.Questions()[0].Text, u"You are about to import the file\r\n\r\n\"" +
+                                                 dialog.file +
+                                                 u"\"\r\n\r\ninto the Repository. Continue?");
     ASSERT_EQ(dialog.folders.size(), 2u);
     EXPECT_EQ(dialog.folders[1], rtl::Utf8ToUnicode(dir.Dir()));
     dialog.file.clear();

@@ -38,7 +38,9 @@ struct TTranslateVariables {
         CmdTranslateLangs = U(langs);
         CmdRepository = U(repository);
     }
-    ~TTranslateVariables() { CmdProjectFile = CmdTranslateLangs = CmdRepository = CmdConfigFile = u""; }
+    ~TTranslateVariables() {
+        CmdProjectFile = CmdTranslateLangs = CmdRepository = CmdConfigFile = u"";
+    }
 };
 
 class BatchTranslate : public ::testing::Test {
@@ -46,8 +48,7 @@ class BatchTranslate : public ::testing::Test {
     void SetUp() override {
         edtest::WriteProject(U(native), U(german), Items);
         edtest::WriteProject(U(dir.Path("French.EN.lng")), U(french), Items, 0x40C, u"French");
-        edtest::WriteProject(U(dir.Path("Italian.EN.lng")), U(italian), Items, 0x410,
-                             u"Italian");
+        edtest::WriteProject(U(dir.Path("Italian.EN.lng")), U(italian), Items, 0x410, u"Italian");
         MarkVerified(german, u"U", u"Close");
         // English only as its primary language, French only as its primary language.
         TVLangRepository rep(U(repository));
@@ -56,9 +57,9 @@ class BatchTranslate : public ::testing::Test {
         rep.AddLocales({9, 1031, 12});
         rep.AddEditWord(9, 1031, u"Open", u"\u00d6ffnen", {});
         rep.AddEditWord(9, 12, u"Open", u"Ouvrir", {});
-        for (const auto& [en, de] : {std::pair{u"Close", u"Schlie\u00dfen"},
-                                     std::pair{u"Save", u"Speichern"},
-                                     std::pair{u"Exit", u"Beenden"}})
+        for (const auto& [en, de] :
+             {std::pair{u"Close", u"Schlie\u00dfen"}, std::pair{u"Save", u"Speichern"},
+              std::pair{u"Exit", u"Beenden"}})
             rep.AddEditWord(9, 1031, en, de, {});
         rep.AddEditWord(9, 12, u"Exit", u"Quitter", {});
         // A record without an English text must not be taken for the empty native text.
@@ -72,8 +73,10 @@ class BatchTranslate : public ::testing::Test {
         TLEProject project;
         project.Open(U(native), false, true);
         project.OpenLanguage(U(file), false);
-        project.FindConstant(unit, name)->Values().Items(1)->SetAttribute(
-            idiomatix::LOC_ATTR_VERIFIED, true);
+        project.FindConstant(unit, name)
+            ->Values()
+            .Items(1)
+            ->SetAttribute(idiomatix::LOC_ATTR_VERIFIED, true);
         ASSERT_TRUE(project.SaveLanguage(1));
         project.Close(false);
     }
@@ -85,10 +88,10 @@ class BatchTranslate : public ::testing::Test {
         project.Open(U(native), false, true);
         project.OpenLanguage(U(file), true);
         const std::string kind = section;
-        TLocItem* item = kind == "form"   ? static_cast<TLocItem*>(project.FindProperty(
-                                                u"Form1", owner, name))
-                         : kind == "unit" ? static_cast<TLocItem*>(project.FindConstant(owner, name))
-                                          : project.FindExtItem(owner, name);
+        TLocItem* item =
+            kind == "form"   ? static_cast<TLocItem*>(project.FindProperty(u"Form1", owner, name))
+            : kind == "unit" ? static_cast<TLocItem*>(project.FindConstant(owner, name))
+                             : project.FindExtItem(owner, name);
         const UnicodeString value = item->Values().Items(1)->Value();
         project.Close(false);
         return value;
@@ -114,13 +117,13 @@ TEST_F(BatchTranslate, TranslatesTheNamedFilesThroughLocaleFallbacksAndTheCore) 
     }
     EXPECT_EQ(Value(german, "form", u"Button1", u"Caption"), kOeffnenMenu);
     EXPECT_EQ(Value(french, "form", u"Button1", u"Caption"), u"&Ouvrir...");
-    EXPECT_EQ(Value(german, "form", u"Label1", u"Caption"), u"Save");  // untranslatable
-    EXPECT_EQ(Value(german, "unit", u"U", u"Close"), u"Zu");           // verified
-    EXPECT_EQ(Value(french, "unit", u"U", u"Close"), u"Zu");           // no French text
-    EXPECT_EQ(Value(german, "unit", u"U", u"Exit"), u"Beenden");       // TranslateAll
+    EXPECT_EQ(Value(german, "form", u"Label1", u"Caption"), u"Save"); // untranslatable
+    EXPECT_EQ(Value(german, "unit", u"U", u"Close"), u"Zu");          // verified
+    EXPECT_EQ(Value(french, "unit", u"U", u"Close"), u"Zu");          // no French text
+    EXPECT_EQ(Value(german, "unit", u"U", u"Exit"), u"Beenden");      // TranslateAll
     EXPECT_EQ(Value(french, "unit", u"U", u"Exit"), u"Quitter");
     EXPECT_EQ(Value(german, "unit", u"U", u"Empty"), u"");
-    EXPECT_EQ(Value(german, "group", u"G", u"Open"), u"");            // external: not translated
+    EXPECT_EQ(Value(german, "group", u"G", u"Open"), u""); // external: not translated
     EXPECT_EQ(testsupport::ReadBytes(italian), italianBefore);
 }
 
