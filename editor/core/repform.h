@@ -57,7 +57,8 @@ void SaveHiddenColumns(const UnicodeString& SettingsFile, const std::vector<Unic
 // The visibility buttons' rules over the language columns (column 0 is always shown).
 class TRepColumnVisibility {
   public:
-    explicit TRepColumnVisibility(int LanguageColumns = 0) : FVisible(size_t(LanguageColumns), true) {}
+    explicit TRepColumnVisibility(int LanguageColumns = 0)
+        : FVisible(size_t(LanguageColumns), true) {}
     int Count() const { return int(FVisible.size()); }
     // Language column Index (0-based among the language columns).
     bool Visible(int Index) const { return FVisible[size_t(Index)]; }
