@@ -38,7 +38,6 @@ class TdlgOptions;
 // project while it lives, open or not.
 extern TVLangRepository* ActiveRepository;
 
-inline constexpr const char16_t* SCreatingIndex = u"Creating index...";
 inline constexpr const char16_t* SCanNotCreateDirectory = u"Can not create directory: %s";
 inline constexpr const char16_t* SErrorCaption = u"Error";
 inline constexpr const char16_t* SLibraryReopen = u"\"%s\" library";
