@@ -15,8 +15,7 @@ const TClassInfo& TSpeedButton::StaticClass() {
             .Boolean(u"Down", &TSpeedButton::Down, &TSpeedButton::SetDown, false)
             .Stored([](TSpeedButton& b) { return b.ActionValueStored(avChecked); })
             .Boolean(u"Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false)
-            .Object(u"Glyph", TBitmap::StaticClass(), &TSpeedButton::Glyph,
-                    &TSpeedButton::SetGlyph)
+            .Object(u"Glyph", TBitmap::StaticClass(), &TSpeedButton::Glyph, &TSpeedButton::SetGlyph)
             .Enum(u"Layout", ButtonLayoutInfo, &TSpeedButton::Layout, &TSpeedButton::SetLayout,
                   blGlyphLeft)
             .Integer(u"Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, -1)

@@ -10,7 +10,12 @@
 
 namespace vcl {
 
-enum TButtonLayout : uint8_t { blGlyphLeft = 0, blGlyphRight = 1, blGlyphTop = 2, blGlyphBottom = 3 };
+enum TButtonLayout : uint8_t {
+    blGlyphLeft = 0,
+    blGlyphRight = 1,
+    blGlyphTop = 2,
+    blGlyphBottom = 3
+};
 extern const TEnumInfo ButtonLayoutInfo;
 
 class TSpeedButton : public TGraphicControl {
