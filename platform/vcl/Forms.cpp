@@ -14,6 +14,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -646,6 +647,7 @@ void RegisterStandardClasses() {
          &TProgressBar::StaticClass(), &TTreeView::StaticClass(),     &TOpenDialog::StaticClass(),
          &TSaveDialog::StaticClass(),  &TFontDialog::StaticClass(),   &TColorDialog::StaticClass(),
          &THintWindow::StaticClass()});
+    RegisterClasses({&TDrawGrid::StaticClass(), &TStringGrid::StaticClass()});
 }
 
 } // namespace vcl
