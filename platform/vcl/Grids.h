@@ -58,18 +58,6 @@ enum TGridState : uint8_t {
     gsColMoving = 5
 };
 
-enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
-enum TShiftStateItem : uint8_t {
-    ssShift = 0,
-    ssAlt = 1,
-    ssCtrl = 2,
-    ssLeft = 3,
-    ssRight = 4,
-    ssMiddle = 5,
-    ssDouble = 6
-};
-using TShiftState = rtl::TSet<TShiftStateItem>;
-
 // Virtual key codes as the key handlers receive them.
 inline constexpr uint16_t VK_BACK = 8;
 inline constexpr uint16_t VK_TAB = 9;
