@@ -36,7 +36,8 @@ bool TWizardDialogs::ShowPrjSettings(const UnicodeString&, TLocPrjSettingsValues
     return false;
 }
 
-vcl::TModalResult TWizardDialogs::ShowExtractHardcoded(TVLocProject&, TUnitList&, TExtractValues&) {
+vcl::TModalResult TWizardDialogs::ShowExtractHardcoded(TVLocProject&, const rtl::TStrings&,
+                                                       TExtractValues&) {
     return vcl::mrCancel;
 }
 
