@@ -1,6 +1,7 @@
 #include "editor/app/RepDialogs.h"
 
 #include "editor/app/RefreshRepDlg.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "editor/app/RepRefreshLangDlg.h"
 #include "editor/app/repform.h"
 #include "platform/rtl/Format.h"
@@ -18,7 +19,8 @@ void RegisterRepositoryWindows() {
     vcl::RegisterStandardClasses();
     for (const vcl::TClassInfo* cls :
          {&TdlgRepRefresh::StaticClass(), &TdlgRepRefreshLang::StaticClass(),
-          &TRepositoryForm::StaticClass(), &TMySpeedButton::StaticClass()})
+          &TRepositoryForm::StaticClass(), &TdlgRepLangProp::StaticClass(),
+          &TMySpeedButton::StaticClass()})
         vcl::RegisterClass(*cls);
 }
 

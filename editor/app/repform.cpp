@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/app/RepDialogs.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "editor/core/Global.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
@@ -59,13 +60,8 @@ void SetRepCellEditor(IRepCellEditor* Editor) {
 
 const vcl::TClassInfo& TMySpeedButton::StaticClass() {
     static const vcl::TClassInfo info =
-        vcl::TClassBuilder<TMySpeedButton>(u"TMySpeedButton", &vcl::TButton::StaticClass());
+        vcl::TClassBuilder<TMySpeedButton>(u"TMySpeedButton", &vcl::TSpeedButton::StaticClass());
     return info;
-}
-
-void TMySpeedButton::SetDown(bool Value) {
-    FDown = Value;
-    Changed();
 }
 
 int TMySpeedButton::CaptionWidth() {
@@ -93,7 +89,7 @@ const vcl::TClassInfo& TRepositoryForm::StaticClass() {
 void TRepositoryForm::AfterConstruction() {
     vcl::TForm::AfterConstruction();
     StatusBar = BindControl<vcl::TStatusBar>(*this, u"StatusBar");
-    psLangVisibility = BindControl<vcl::TPanel>(*this, u"psLangVisibility");
+    psLangVisibility = BindControl<vcl::TPageScroller>(*this, u"psLangVisibility");
     pnlLangVisibility = BindControl<vcl::TPanel>(*this, u"pnlLangVisibility");
     pmRep = BindControl<vcl::TPopupMenu>(*this, u"pmRep");
     ActionList = BindControl<vcl::TActionList>(*this, u"ActionList");
@@ -217,6 +213,9 @@ void TRepositoryForm::RebuildVisibilityButtons() {
         auto* button = new TMySpeedButton(this);
         button->SetParent(pnlLangVisibility);
         button->ColumnIndex = i;
+        // Each button is a group of its own, so that each toggles by itself.
+        button->SetAllowAllUp(true);
+        button->SetGroupIndex(i + 1);
         button->SetCaption(
             i == 0 ? UnicodeString(SRepAllButton)
                    : vprocs::LocaleLangName(ColumnLocale(RepGrid->Columns()->Columns(i))));
@@ -241,13 +240,12 @@ void TRepositoryForm::ApplyVisibility() {
 }
 
 void TRepositoryForm::VisibilityButtonClick(rtl::TObject* Sender) {
+    // The button is toggled already; the rules decide what stays.
     auto* button = static_cast<TMySpeedButton*>(Sender);
-    // A click toggles the button; the rules then decide what stays.
-    const bool down = !button->Down();
     if (button->ColumnIndex == 0)
         FVisibility.ShowAll();
     else
-        FVisibility.SetVisible(button->ColumnIndex - 1, down);
+        FVisibility.SetVisible(button->ColumnIndex - 1, button->Down());
     ApplyVisibility();
     UpdateCommands();
 }
@@ -490,7 +488,12 @@ bool TRepositoryForm::ChooseLocale(uint32_t& Locale, bool NewLang) {
     TLayoutScope layout(DefaultHKL);
     if (ChooseLanguage)
         return ChooseLanguage(*FLangRep, Locale, NewLang);
-    return false;
+    auto dlg = CreateRepWindow<TdlgRepLangProp>();
+    dlg->Init(FLangRep, Locale, NewLang);
+    if (!dlg->Execute())
+        return false;
+    Locale = dlg->SelectedLocale();
+    return Locale != 0;
 }
 
 void TRepositoryForm::actAddLanguageExecute(rtl::TObject*) {

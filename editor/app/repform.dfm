@@ -14,13 +14,13 @@ object RepositoryForm: TRepositoryForm
   PixelsPerInch = 96
   TextHeight = 13
   OnClose = FormClose
-  object psLangVisibility: TPanel
+  object psLangVisibility: TPageScroller
     Left = 0
     Top = 0
     Width = 640
     Height = 28
     Align = alTop
-    BevelOuter = bvNone
+    Control = pnlLangVisibility
     TabOrder = 0
     object pnlLangVisibility: TPanel
       Left = 0

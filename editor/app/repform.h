@@ -11,6 +11,7 @@
 #include "editor/core/langrep.h"
 #include "editor/core/repform.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -40,21 +41,16 @@ class IRepCellEditor {
 };
 void SetRepCellEditor(IRepCellEditor* Editor);
 
-// A visibility button: a push button that stays down.
-class TMySpeedButton : public vcl::TButton {
+// A visibility button: a speed button with a canvas of its own to measure its caption.
+class TMySpeedButton : public vcl::TSpeedButton {
     VCL_DECLARE_CLASS(TMySpeedButton)
   public:
-    explicit TMySpeedButton(vcl::TComponent* Owner) : vcl::TButton(Owner) {}
-    bool Down() const { return FDown; }
-    void SetDown(bool Value);
+    explicit TMySpeedButton(vcl::TComponent* Owner) : vcl::TSpeedButton(Owner) {}
     // The width of the caption in the button's font.
     int CaptionWidth();
     vcl::TCanvas Canvas;
     // The index of the grid column the button stands for (0: "All").
     int ColumnIndex = 0;
-
-  private:
-    bool FDown = false;
 };
 
 class TRepositoryForm : public vcl::TForm {
@@ -75,7 +71,7 @@ class TRepositoryForm : public vcl::TForm {
     // ---- The window's parts
     vprocs::TVStringGrid* RepGrid = nullptr;
     vcl::TStatusBar* StatusBar = nullptr;
-    vcl::TPanel* psLangVisibility = nullptr;
+    vcl::TPageScroller* psLangVisibility = nullptr;
     vcl::TPanel* pnlLangVisibility = nullptr;
     vcl::TPopupMenu* pmRep = nullptr;
     vcl::TActionList* ActionList = nullptr;

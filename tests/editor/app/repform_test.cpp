@@ -9,6 +9,7 @@
 
 #include "common/TestSupport.h"
 #include "editor/app/RepDialogs.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
@@ -42,7 +43,7 @@ class RepositoryWindow : public ::testing::Test {
         rep->AddEditWord(1033, 1031, u"close", u"Schlie\u00dfen", {});
         form->Init(rep.get());
     }
-    void Click(int button) { form->VisibilityButtonClick(form->VisibilityButtons[size_t(button)]); }
+    void Click(int button) { form->VisibilityButtons[size_t(button)]->UserClick(); }
     std::string SettingsText() { return testsupport::ReadText(dir.Path("default.ini")); }
     void Close() {
         vcl::TCloseAction action = vcl::caHide;
@@ -199,6 +200,31 @@ TEST_F(RepositoryWindow, SortsByTextWithoutCaseThenByNumber) {
     grid.Sort();
     EXPECT_EQ(grid.Cells(1, 0), u"close");
     EXPECT_EQ(grid.Cells(1, 2), u"Save");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RepositoryWindow, LanguageDialogSelectsTheLocaleAndRefusesOneThatIsThere) {
+    rep->AddLocales({1033, 1031});
+    auto dlg = CreateRepWindow<TdlgRepLangProp>();
+    dlg->Init(rep.get(), 1036, true);
+    EXPECT_EQ(dlg->Caption(), u"Add new language");
+    EXPECT_EQ(dlg->SelectedLocale(), 1036u);
+    EXPECT_TRUE(dlg->btnOK->Enabled());
+    dlg->Init(rep.get(), 1031, false);
+    EXPECT_EQ(dlg->Caption(), u"Language properties");
+    EXPECT_EQ(dlg->SelectedLocale(), 1031u);
+    EXPECT_FALSE(dlg->btnOK->Enabled());
+    dlg->Init(rep.get(), 0, false);
+    EXPECT_EQ(dlg->tvLang->Selected(), dlg->tvLang->Items()->GetFirstNode());
+
+    std::vector<UnicodeString> topics;
+    SetRepositoryHelpHandler([&](const UnicodeString& t) { topics.push_back(t); });
+    dlg->btnHelpClick(nullptr);
+    SetRepositoryHelpHandler(nullptr);
+    EXPECT_EQ(topics, (std::vector<UnicodeString>{u"RepositoryForm"}));
 }
 
 } // namespace
