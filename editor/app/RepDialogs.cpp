@@ -1,6 +1,8 @@
 #include "editor/app/RepDialogs.h"
 
 #include "editor/app/RefreshRepDlg.h"
+#include "editor/app/RepExportDlg.h"
+#include "editor/app/RepImportMSGDlg.h"
 #include "editor/app/RepLangPropDlg.h"
 #include "editor/app/RepRefreshLangDlg.h"
 #include "editor/app/repform.h"
@@ -20,7 +22,8 @@ void RegisterRepositoryWindows() {
     for (const vcl::TClassInfo* cls :
          {&TdlgRepRefresh::StaticClass(), &TdlgRepRefreshLang::StaticClass(),
           &TRepositoryForm::StaticClass(), &TdlgRepLangProp::StaticClass(),
-          &TMySpeedButton::StaticClass()})
+          &TMySpeedButton::StaticClass(), &TdlgRepExport::StaticClass(),
+          &TdlgRepImportMSGlossary::StaticClass()})
         vcl::RegisterClass(*cls);
 }
 

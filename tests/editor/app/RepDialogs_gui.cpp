@@ -10,6 +10,9 @@
 #include "editor/app/Lgedmain.h"
 #include "editor/app/RefreshRepDlg.h"
 #include "editor/app/RepDialogs.h"
+#include "editor/app/RepExportDlg.h"
+#include "editor/app/RepImportMSGDlg.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "editor/app/RepRefreshLangDlg.h"
 #include "editor/core/repform.h"
 #include "platform/rtl/UString.h"
@@ -156,6 +159,30 @@ TEST_F(RepRefreshLangGui, ChoosesAmongTheLocalesOfTheSameLanguage) {
     });
     EXPECT_FALSE(dlg->Execute(loc1, loc2 = 3079, false));
     EXPECT_TRUE(dlg->CancelPressed());
+}
+
+TEST_F(RepRefreshLangGui, TheExchangeAndLanguageDialogsOnTheScreen) {
+    auto lang = CreateRepWindow<TdlgRepLangProp>();
+    lang->Init(rep.get(), 1036, true);
+    lang->Show();
+    ASSERT_NE(vcl::qt::WidgetOf(*lang->tvLang), nullptr);
+    QTest::qWait(30);
+    SaveScreenshot(*lang, "TdlgRepLangProp");
+    lang->Hide();
+
+    auto exportDlg = CreateRepWindow<TdlgRepExport>();
+    exportDlg->Prepare(false);
+    exportDlg->Show();
+    QTest::qWait(30);
+    SaveScreenshot(*exportDlg, "TdlgRepExport");
+    exportDlg->Hide();
+
+    auto glossary = CreateRepWindow<TdlgRepImportMSGlossary>();
+    glossary->Show();
+    QTest::qWait(30);
+    SaveScreenshot(*glossary, "TdlgRepImportMSGlossary");
+    EXPECT_FALSE(vcl::qt::WidgetOf(*glossary->btnOK)->isEnabled());
+    glossary->Hide();
 }
 
 } // namespace
