@@ -176,6 +176,23 @@ TEST_F(QtComCtrlsTest, TheControlsShowTheirState) {
     qt::WidgetOf(*form)->grab().save(QStringLiteral(VP_SCREENSHOTS "/QtControlsForm.png"));
 }
 
+TEST_F(QtComCtrlsTest, AnOwnerDrawnPanelIsPaintedByOnDrawPanel) {
+    auto* bar = form->Find<TStatusBar>(u"Status");
+    std::vector<TRect> rects;
+    bar->OnDrawPanel = [&](TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect) {
+        EXPECT_EQ(panel->Index(), 1);
+        rects.push_back(rect);
+        statusBar->Canvas().Brush().Color = clRed;
+        statusBar->Canvas().FillRect(rect);
+    };
+    bar->Panel(1)->SetStyle(psOwnerDraw);
+    QImage shot = qt::WidgetOf(*bar)->grab().toImage();
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.back(), Rect(101, 1, 299, bar->Height() - 1));
+    EXPECT_EQ(shot.pixelColor(150, bar->Height() / 2), QColor(255, 0, 0));
+    EXPECT_NE(shot.pixelColor(50, bar->Height() / 2), QColor(255, 0, 0));
+}
+
 TEST_F(QtComCtrlsTest, ClicksAreInTheControlsBeforeTheirEventsRun) {
     QTest::mouseClick(WidgetAs<QToolButton>(form->Find<TSpeedButton>(u"BoldButton")),
                       Qt::LeftButton);
