@@ -22,9 +22,7 @@ constexpr uint64_t PaddingBytes = 100ull << 20;
 // The resource tree of the fixture application, as builder nodes.
 pebuild::Node FixtureTree() {
     TResProcessor set;
-    std::string source = __FILE__; // .../bench/peres_bench.cpp
-    std::string root = source.substr(0, source.rfind("/bench/"));
-    set.LoadPEFile(rtl::U(root + "/tests/fixtures/pe/app64.exe"));
+    set.LoadPEFile(rtl::U(std::string(VP_FIXTURES "/pe/app64.exe")));
     std::vector<pebuild::Node> blocks, data;
     auto* strings = static_cast<TResString*>(set.GetItemByType(rtString));
     for (int g = 0; g < strings->GroupCount(); ++g) {

@@ -165,10 +165,10 @@ struct TRecordTail {
 };
 
 // Gives a target value what the file stores for it.
-void AssignValue(TLocItem* item, TLocValue* target, const std::optional<UnicodeString>& text,
+void AssignValue(TLocItem* item, TLocValue* target, std::optional<UnicodeString>&& text,
                  uint16_t attributes, const TRecordTail& tail, uint16_t langID) {
     if (text)
-        target->SetValue(*text);
+        target->SetValue(std::move(*text));
     target->SetModified(tail.Modified);
     target->SetValueVersion(tail.Version);
     target->SetAttributes(attributes);
@@ -474,16 +474,17 @@ class TBodyLoader {
             const int n =
                 r_.Count(2 * MinStrSize(v_) + AttrSize(v_) + 2 + 4 + 4 + 8, "constant count");
             for (int i = 0; i < n; ++i) {
-                const UnicodeString name = r_.Ansi(v_);
+                UnicodeString name = r_.Ansi(v_);
                 const uint16_t attrs = Attr();
                 const uint16_t stringID = r_.U16();
                 int id = r_.I32();
-                const UnicodeString text = r_.Wide(v_);
+                std::optional<UnicodeString> text(r_.Wide(v_));
                 TRecordTail tail = Tail();
                 maxRead = std::max(maxRead, id);
                 TLocConstant* target = nullptr;
                 if (native_) {
-                    target = unit->Constants().Add(Repaired(seenConsts_, id), name, stringID);
+                    target =
+                        unit->Constants().Add(Repaired(seenConsts_, id), std::move(name), stringID);
                 } else {
                     const int k = byName_ ? ConstByName(unitName, name) : consts_.IndexByID(id);
                     if (k < 0)
@@ -491,7 +492,7 @@ class TBodyLoader {
                     target = consts_.Items(k);
                 }
                 NativeVersion(tail);
-                AssignValue(target, Target(target), text, attrs, tail, langID_);
+                AssignValue(target, Target(target), std::move(text), attrs, tail, langID_);
             }
         }
         file_.SetConstMaxID(maxRead);
@@ -511,19 +512,19 @@ class TBodyLoader {
                         const UnicodeString& compName, int& maxRead) {
         const int n = r_.Count(MinStrSize(v_) + AttrSize(v_) + 4 + 4 + 4 + 8, "property count");
         for (int i = 0; i < n; ++i) {
-            const UnicodeString name = r_.Ansi(v_);
+            UnicodeString name = r_.Ansi(v_);
             const uint16_t attrs = Attr();
             int id = r_.I32();
             const uint32_t typeWord = r_.U32("value type");
             if ((typeWord & 0xFF) > ptBigInt)
                 r_.C().RejectAt(r_.C().Pos() - 4, "value type");
             const auto type = TLocValueType(typeWord & 0xFF);
-            const std::optional<UnicodeString> text = r_.Value(type, v_);
+            std::optional<UnicodeString> text = r_.Value(type, v_);
             TRecordTail tail = Tail();
             maxRead = std::max(maxRead, id);
             TLocProperty* target = nullptr;
             if (native_) {
-                target = owner->Properties().Add(Repaired(seenProps_, id), name, type);
+                target = owner->Properties().Add(Repaired(seenProps_, id), std::move(name), type);
             } else {
                 const int k = byName_ ? PropByName(formName, compName, name) : props_.IndexByID(id);
                 // A value of another type than the native one is read past and dropped.
@@ -532,7 +533,7 @@ class TBodyLoader {
                 target = props_.Items(k);
             }
             NativeVersion(tail);
-            AssignValue(target, Target(target), text, attrs, tail, langID_);
+            AssignValue(target, Target(target), std::move(text), attrs, tail, langID_);
         }
     }
 
@@ -587,7 +588,7 @@ class TBodyLoader {
                 const UnicodeString name = r_.Ansi(v_);
                 const uint16_t attrs = r_.U16();
                 const int id = r_.I32();
-                const UnicodeString text = r_.Wide(v_);
+                std::optional<UnicodeString> text(r_.Wide(v_));
                 const TRecordTail tail = Tail();
                 maxRead = std::max(maxRead, id);
                 TLocExtItem* target = nullptr;
@@ -602,7 +603,7 @@ class TBodyLoader {
                 }
                 if (!target)
                     continue;
-                AssignValue(target, Target(target), text, attrs, tail, langID_);
+                AssignValue(target, Target(target), std::move(text), attrs, tail, langID_);
             }
         }
         file_.SetExtItemMaxID(maxRead);

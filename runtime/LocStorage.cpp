@@ -308,19 +308,97 @@ bool TNamedItemList::BinarySearch(const UnicodeString& AName, int& Index) const 
     return false;
 }
 
+namespace {
+// Shorter lists are searched as fast without the table.
+constexpr int kNameTableMinCount = 8;
+constexpr int kNameTableMinLookups = 16;
+} // namespace
+
 int TNamedItemList::IndexByName(const UnicodeString& AName) const {
+    if (Count() >= kNameTableMinCount && NameTableReady())
+        return IndexByNameTable(AName);
     int index;
     return BinarySearch(AName, index) ? index : -1;
 }
 
-TNamedItem* TNamedItemList::Add(const UnicodeString& AName) {
+void TNamedItemList::Changed() {
+    ++FChanges;
+    TVObjectList::Changed();
+}
+
+// FNV-1a over the characters as the list compares them: folded to upper case when it ignores
+// case, so that names equal to CompareNames share their hash.
+uint32_t TNamedItemList::NameHash(const UnicodeString& AName) const {
+    uint32_t h = 2166136261u;
+    for (char16_t c : AName) {
+        if (!FCaseSensative && c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        h = (h ^ uint32_t(c)) * 16777619u;
+    }
+    return h;
+}
+
+bool TNamedItemList::NameTableReady() const {
+    if (FNameTableChanges == FChanges)
+        return true;
+    if (FStaleChanges != FChanges) {
+        FStaleChanges = FChanges;
+        FStaleLookups = 0;
+    }
+    if (++FStaleLookups < std::max(kNameTableMinLookups, Count() / 8))
+        return false;
+    BuildNameTable();
+    return true;
+}
+
+void TNamedItemList::BuildNameTable() const {
+    size_t size = 16;
+    while (size < size_t(Count()) * 2)
+        size *= 2;
+    FNameTable.assign(size, TNameSlot{});
+    const size_t mask = size - 1;
+    for (int i = 0; i < Count(); ++i) {
+        const uint32_t h = NameHash(Items(i)->Name());
+        size_t k = h & mask;
+        while (FNameTable[k].slot != 0)
+            k = (k + 1) & mask;
+        FNameTable[k] = TNameSlot{h, uint32_t(i) + 1};
+    }
+    FNameTableChanges = FChanges;
+}
+
+int TNamedItemList::IndexByNameTable(const UnicodeString& AName) const {
+    const uint32_t h = NameHash(AName);
+    const size_t mask = FNameTable.size() - 1;
+    for (size_t k = h & mask; FNameTable[k].slot != 0; k = (k + 1) & mask) {
+        const TNameSlot& entry = FNameTable[k];
+        if (entry.hash != h)
+            continue;
+        const int index = int(entry.slot) - 1;
+        if (CompareNames(AName, static_cast<TNamedItem*>(Slots()[size_t(index)])->Name()) == 0)
+            return index;
+    }
+    return -1;
+}
+
+template <class Name> TNamedItem* TNamedItemList::AddNamed(Name&& AName) {
     if (FCurIndex >= 0 && FCurIndex < Count() && CompareNames(AName, Items(FCurIndex)->Name()) == 0)
         return Items(FCurIndex);
-    if (BinarySearch(AName, FCurIndex))
+    if (Count() == 0 || CompareNames(AName, Items(Count() - 1)->Name()) > 0)
+        FCurIndex = Count();
+    else if (BinarySearch(AName, FCurIndex))
         return Items(FCurIndex);
-    std::unique_ptr<TNamedItem> item(CreateNewItem(AName));
+    std::unique_ptr<TNamedItem> item(CreateNewItem(UnicodeString(std::forward<Name>(AName))));
     Insert(FCurIndex, item.get());
     return item.release();
+}
+
+TNamedItem* TNamedItemList::Add(const UnicodeString& AName) {
+    return AddNamed(AName);
+}
+
+TNamedItem* TNamedItemList::Add(UnicodeString&& AName) {
+    return AddNamed(std::move(AName));
 }
 
 void TNamedItemList::MarkAll(bool AUsed) {
@@ -330,15 +408,15 @@ void TNamedItemList::MarkAll(bool AUsed) {
 
 void TNamedItemList::Clear() {
     FCurIndex = -1;
+    FNameTable.clear();
+    FNameTable.shrink_to_fit();
     TVObjectList::Clear();
 }
 
 // ---- TLocItem ----
 
-TLocItem::TLocItem(TLocStorage* ALocStorage, int AID, const UnicodeString& AName,
-                   TLocValueType AValueType)
-    : TNamedItem(AName), FID(AID), FLocStorage(ALocStorage),
-      FValues(std::make_unique<TLocValueList>(AValueType)) {
+TLocItem::TLocItem(TLocStorage* ALocStorage, int AID, UnicodeString AName, TLocValueType AValueType)
+    : TNamedItem(std::move(AName)), FID(AID), FLocStorage(ALocStorage), FValues(AValueType) {
     AddValues();
 }
 
@@ -363,16 +441,16 @@ uint64_t TLocItem::IDGeneration() {
 }
 
 int TLocItem::AddValue(const UnicodeString& AValue, uint16_t ALangID) {
-    auto value = std::make_unique<TLocValue>(FValues.get());
+    auto value = std::make_unique<TLocValue>(&FValues);
     value->SetValue(AValue);
     value->SetLangID(ALangID);
-    const int index = FValues->Add(value.get());
+    const int index = FValues.Add(value.get());
     value.release();
     return index;
 }
 
 void TLocItem::RefreshValue(int ValueIndex, const TLocVariant& AValue, int AVersion) {
-    FValues->Items(ValueIndex)->Refresh(AValue, AVersion);
+    FValues.Items(ValueIndex)->Refresh(AValue, AVersion);
     SetUsed(true);
 }
 
@@ -381,7 +459,7 @@ void TLocItem::RefreshMainValue(const TLocVariant& AValue, int AVersion) {
 }
 
 bool TLocItem::IsTranslated(int Index) const {
-    return FValues->Items(Index)->ValueVersion() >= MainValue()->ValueVersion();
+    return FValues.Items(Index)->ValueVersion() >= MainValue()->ValueVersion();
 }
 
 // ---- TLocItemList ----
@@ -567,15 +645,24 @@ TLocProperty* TLocPropertyList::FindByName(const UnicodeString& AName) const {
     return static_cast<TLocProperty*>(TLocItemList::FindByName(AName));
 }
 
-TLocProperty* TLocPropertyList::Add(int AID, const UnicodeString& AName, TLocValueType AValueType) {
+void TLocPropertyList::PrepareNew(int AID, TLocValueType AValueType) {
     TLocStorage* storage = FParent ? FParent->LocStorage() : nullptr;
     FNewID = storage ? storage->CheckPropID(AID) : AID;
     FNewType = AValueType;
+}
+
+TLocProperty* TLocPropertyList::Add(int AID, const UnicodeString& AName, TLocValueType AValueType) {
+    PrepareNew(AID, AValueType);
     return static_cast<TLocProperty*>(TNamedItemList::Add(AName));
 }
 
-TNamedItem* TLocPropertyList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocProperty(FNewID, AName, FNewType, FParent);
+TLocProperty* TLocPropertyList::Add(int AID, UnicodeString&& AName, TLocValueType AValueType) {
+    PrepareNew(AID, AValueType);
+    return static_cast<TLocProperty*>(TNamedItemList::Add(std::move(AName)));
+}
+
+TNamedItem* TLocPropertyList::CreateNewItem(UnicodeString AName) {
+    return new TLocProperty(FNewID, std::move(AName), FNewType, FParent);
 }
 
 namespace {
@@ -584,9 +671,9 @@ TLocStorage* StorageOf(const TLocComponent* c) {
 }
 } // namespace
 
-TLocProperty::TLocProperty(int AID, const UnicodeString& AName, TLocValueType AValueType,
+TLocProperty::TLocProperty(int AID, UnicodeString AName, TLocValueType AValueType,
                            TLocComponent* AParent)
-    : TLocItem(StorageOf(AParent), AID, AName, AValueType), FParent(AParent) {
+    : TLocItem(StorageOf(AParent), AID, std::move(AName), AValueType), FParent(AParent) {
     if (LocStorage())
         MainValue()->SetLangID(LocStorage()->MainLangID());
 }
@@ -609,8 +696,8 @@ UnicodeString TLocProperty::GetFullName(char16_t Delimiter) const {
     return FParent->GetFullName(Delimiter) + Delimiter + Name();
 }
 
-TLocComponent::TLocComponent(const UnicodeString& AName, TLocForm* AParentForm)
-    : TNamedItem(AName), FParentForm(AParentForm),
+TLocComponent::TLocComponent(UnicodeString AName, TLocForm* AParentForm)
+    : TNamedItem(std::move(AName)), FParentForm(AParentForm),
       FProperties(std::make_unique<TLocPropertyList>(this)) {}
 
 TLocStorage* TLocComponent::LocStorage() const {
@@ -649,8 +736,8 @@ TLocComponent* TLocComponentList::FindByName(const UnicodeString& AName) const {
     return i < 0 ? nullptr : Items(i);
 }
 
-TNamedItem* TLocComponentList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocComponent(AName, FParent);
+TNamedItem* TLocComponentList::CreateNewItem(UnicodeString AName) {
+    return new TLocComponent(std::move(AName), FParent);
 }
 
 int TLocComponentList::DeleteUnusedItems() {
@@ -667,8 +754,8 @@ int TLocComponentList::TotalPropCount() const {
     return n;
 }
 
-TLocForm::TLocForm(const UnicodeString& AName, TLocStorage* ALocStorage)
-    : TLocComponent(AName, nullptr), FLocStorage(ALocStorage),
+TLocForm::TLocForm(UnicodeString AName, TLocStorage* ALocStorage)
+    : TLocComponent(std::move(AName), nullptr), FLocStorage(ALocStorage),
       FComponents(std::make_unique<TLocComponentList>(this)) {}
 
 void TLocForm::Mark(bool AUsed) {
@@ -730,8 +817,8 @@ TLocForm* TLocFormList::FindByName(const UnicodeString& AName) const {
     return i < 0 ? nullptr : Items(i);
 }
 
-TNamedItem* TLocFormList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocForm(AName, FLocStorage);
+TNamedItem* TLocFormList::CreateNewItem(UnicodeString AName) {
+    return new TLocForm(std::move(AName), FLocStorage);
 }
 
 int TLocFormList::DeleteUnusedItems() {
@@ -772,15 +859,24 @@ TLocConstant* TLocConstantList::FindByName(const UnicodeString& AName) const {
     return static_cast<TLocConstant*>(TLocItemList::FindByName(AName));
 }
 
-TLocConstant* TLocConstantList::Add(int AID, const UnicodeString& AName, int AStringID) {
+void TLocConstantList::PrepareNew(int AID, int AStringID) {
     TLocStorage* storage = FParent ? FParent->LocStorage() : nullptr;
     FNewID = storage ? storage->CheckConstID(AID) : AID;
     FNewStringID = AStringID;
+}
+
+TLocConstant* TLocConstantList::Add(int AID, const UnicodeString& AName, int AStringID) {
+    PrepareNew(AID, AStringID);
     return static_cast<TLocConstant*>(TNamedItemList::Add(AName));
 }
 
-TNamedItem* TLocConstantList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocConstant(FNewID, AName, FNewStringID, FParent);
+TLocConstant* TLocConstantList::Add(int AID, UnicodeString&& AName, int AStringID) {
+    PrepareNew(AID, AStringID);
+    return static_cast<TLocConstant*>(TNamedItemList::Add(std::move(AName)));
+}
+
+TNamedItem* TLocConstantList::CreateNewItem(UnicodeString AName) {
+    return new TLocConstant(FNewID, std::move(AName), FNewStringID, FParent);
 }
 
 int TLocConstantList::IndexByStringID(uint16_t AStringID) const {
@@ -797,9 +893,9 @@ int TLocConstantList::MinRSID() const {
     return m;
 }
 
-TLocConstant::TLocConstant(int AID, const UnicodeString& AName, int AStringID, TLocUnit* AParent)
-    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, ptString), FResUnit(AParent),
-      FStringID(AStringID) {
+TLocConstant::TLocConstant(int AID, UnicodeString AName, int AStringID, TLocUnit* AParent)
+    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, std::move(AName), ptString),
+      FResUnit(AParent), FStringID(AStringID) {
     if (LocStorage())
         MainValue()->SetLangID(LocStorage()->MainLangID());
 }
@@ -808,8 +904,8 @@ UnicodeString TLocConstant::GetFullName(char16_t Delimiter) const {
     return FResUnit ? FResUnit->Name() + Delimiter + Name() : Name();
 }
 
-TLocUnit::TLocUnit(const UnicodeString& AName, TLocStorage* ALocStorage)
-    : TNamedItem(AName), FConstants(std::make_unique<TLocConstantList>(this)),
+TLocUnit::TLocUnit(UnicodeString AName, TLocStorage* ALocStorage)
+    : TNamedItem(std::move(AName)), FConstants(std::make_unique<TLocConstantList>(this)),
       FLocStorage(ALocStorage) {}
 
 void TLocUnit::Mark(bool AUsed) {
@@ -826,8 +922,8 @@ TLocUnit* TLocUnitList::FindByName(const UnicodeString& AName) const {
     return i < 0 ? nullptr : Items(i);
 }
 
-TNamedItem* TLocUnitList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocUnit(AName, FLocStorage);
+TNamedItem* TLocUnitList::CreateNewItem(UnicodeString AName) {
+    return new TLocUnit(std::move(AName), FLocStorage);
 }
 
 int TLocUnitList::DeleteUnusedItems() {
@@ -881,13 +977,14 @@ TLocExtItem* TLocExtItemList::AddEx(int AID, const UnicodeString& AName, TLocVal
     return static_cast<TLocExtItem*>(TNamedItemList::Add(AName));
 }
 
-TNamedItem* TLocExtItemList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocExtItem(FNewID, AName, FParent, FNewType);
+TNamedItem* TLocExtItemList::CreateNewItem(UnicodeString AName) {
+    return new TLocExtItem(FNewID, std::move(AName), FParent, FNewType);
 }
 
-TLocExtItem::TLocExtItem(int AID, const UnicodeString& AName, TLocExtGroup* AParent,
+TLocExtItem::TLocExtItem(int AID, UnicodeString AName, TLocExtGroup* AParent,
                          TLocValueType AItemType)
-    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, AName, AItemType), FGroup(AParent) {
+    : TLocItem(AParent ? AParent->LocStorage() : nullptr, AID, std::move(AName), AItemType),
+      FGroup(AParent) {
     if (LocStorage())
         MainValue()->SetLangID(LocStorage()->MainLangID());
 }
@@ -896,8 +993,8 @@ UnicodeString TLocExtItem::GetFullName(char16_t Delimiter) const {
     return FGroup ? FGroup->Name() + Delimiter + Name() : Name();
 }
 
-TLocExtGroup::TLocExtGroup(const UnicodeString& AName, TLocStorage* ALocStorage)
-    : TNamedItem(AName), FExtItems(std::make_unique<TLocExtItemList>(this)),
+TLocExtGroup::TLocExtGroup(UnicodeString AName, TLocStorage* ALocStorage)
+    : TNamedItem(std::move(AName)), FExtItems(std::make_unique<TLocExtItemList>(this)),
       FLocStorage(ALocStorage) {}
 
 void TLocExtGroup::Mark(bool AUsed) {
@@ -919,8 +1016,8 @@ TLocExtGroup* TLocExtGroupList::FindByName(const UnicodeString& AName) const {
     return i < 0 ? nullptr : Items(i);
 }
 
-TNamedItem* TLocExtGroupList::CreateNewItem(const UnicodeString& AName) {
-    return new TLocExtGroup(AName, FLocStorage);
+TNamedItem* TLocExtGroupList::CreateNewItem(UnicodeString AName) {
+    return new TLocExtGroup(std::move(AName), FLocStorage);
 }
 
 int TLocExtGroupList::DeleteUnusedItems() {

@@ -102,6 +102,7 @@ class TLocValue : public TObject {
 
     const UnicodeString& Value() const { return FValue; }
     void SetValue(const UnicodeString& AValue) { FValue = AValue; }
+    void SetValue(UnicodeString&& AValue) { FValue = std::move(AValue); }
     int ValueVersion() const { return FValueVersion; }
     void SetValueVersion(int AVersion) { FValueVersion = AVersion; }
     TDateTime Modified() const { return FModified; }
@@ -178,7 +179,7 @@ class TLocValueList : public vprocs::TVObjectList {
 
 class TNamedItem : public TObject {
   public:
-    explicit TNamedItem(const UnicodeString& AName) : FName(AName) {}
+    explicit TNamedItem(UnicodeString AName) : FName(std::move(AName)) {}
     const UnicodeString& Name() const { return FName; }
     bool Used() const { return FUsed; }
     void SetUsed(bool AUsed) { FUsed = AUsed; }
@@ -190,7 +191,8 @@ class TNamedItem : public TObject {
 };
 
 // An owning list kept sorted by name. Items enter only through Add, which remembers the
-// index it found last so that adding names in sorted order costs no search.
+// index it found last and appends a name that sorts after the last one without a search, so
+// adding names in sorted order costs no search.
 class TNamedItemList : public vprocs::TVObjectList {
   public:
     TNamedItemList() = default;
@@ -201,18 +203,43 @@ class TNamedItemList : public vprocs::TVObjectList {
 
     int IndexByName(const UnicodeString& AName) const;
     TNamedItem* Add(const UnicodeString& AName);
+    // The same, moving the name into a new item.
+    TNamedItem* Add(UnicodeString&& AName);
     void MarkAll(bool AUsed);
     void Clear() override;
     // Deletes the items no refresh has marked; returns how many leaf items went.
     virtual int DeleteUnusedItems() { return 0; }
 
   protected:
-    virtual TNamedItem* CreateNewItem(const UnicodeString& AName) = 0;
+    virtual TNamedItem* CreateNewItem(UnicodeString AName) = 0;
     // True when found; Index is the match or the insertion place.
     bool BinarySearch(const UnicodeString& AName, int& Index) const;
+    void Changed() override;
 
     int FCurIndex = -1;
     bool FCaseSensative = false;
+
+  private:
+    template <class Name> TNamedItem* AddNamed(Name&& AName);
+
+    // Exact look-ups by name go through a hash table of the slots, so a look-up in a long list
+    // reads one compact table and the item it finds instead of every item on a binary search's
+    // way. After a change the binary search serves until enough look-ups without a further
+    // change have paid for rebuilding the table.
+    struct TNameSlot {
+        uint32_t hash = 0;
+        uint32_t slot = 0; // index + 1; 0 marks an empty entry
+    };
+    uint32_t NameHash(const UnicodeString& AName) const;
+    bool NameTableReady() const;
+    void BuildNameTable() const;
+    int IndexByNameTable(const UnicodeString& AName) const;
+
+    mutable std::vector<TNameSlot> FNameTable;
+    mutable uint64_t FNameTableChanges = ~uint64_t(0);
+    mutable uint64_t FStaleChanges = ~uint64_t(0);
+    mutable int FStaleLookups = 0;
+    uint64_t FChanges = 0;
 };
 
 class TLinearList;
@@ -220,18 +247,17 @@ class TLinearList;
 // An item with an ID and one value per language column.
 class TLocItem : public TNamedItem {
   public:
-    TLocItem(TLocStorage* ALocStorage, int AID, const UnicodeString& AName,
-             TLocValueType AValueType);
+    TLocItem(TLocStorage* ALocStorage, int AID, UnicodeString AName, TLocValueType AValueType);
 
     int ID() const { return FID; }
     void SetID(int AID);
     // Moves on whenever any item's ID changes, so copies of IDs know when they are stale.
     static uint64_t IDGeneration();
     TLocStorage* LocStorage() const { return FLocStorage; }
-    TLocValueList& Values() const { return *FValues; }
-    TLocValue* MainValue() const { return FValues->Items(0); }
-    TLocValue* CurLangValue() const { return FValues->Items(GetCurLangIndex()); }
-    TLocValueType ValueType() const { return FValues->ValueType(); }
+    TLocValueList& Values() const { return FValues; }
+    TLocValue* MainValue() const { return FValues.Items(0); }
+    TLocValue* CurLangValue() const { return FValues.Items(GetCurLangIndex()); }
+    TLocValueType ValueType() const { return FValues.ValueType(); }
 
     virtual int GetCurLangIndex() const { return 0; }
     virtual UnicodeString GetFullName(char16_t Delimiter) const { return Name(); }
@@ -251,7 +277,8 @@ class TLocItem : public TNamedItem {
   private:
     int FID;
     TLocStorage* FLocStorage;
-    std::unique_ptr<TLocValueList> FValues;
+    // Held in the item itself: one heap object less for each of a storage's many items.
+    mutable TLocValueList FValues;
 };
 
 class TLocItemList : public TNamedItemList {
@@ -355,13 +382,16 @@ class TLocPropertyList : public TLocItemList {
     TLocProperty* Items(int Index) const;
     // Returns the existing property unchanged, else a new one with the checked ID.
     TLocProperty* Add(int AID, const UnicodeString& AName, TLocValueType AValueType);
+    TLocProperty* Add(int AID, UnicodeString&& AName, TLocValueType AValueType);
     TLocProperty* FindByName(const UnicodeString& AName) const;
     void FillLinearList(TLinearPropertyList* AList) const { TLocItemList::FillLinearList(AList); }
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
+    void PrepareNew(int AID, TLocValueType AValueType);
+
     TLocComponent* FParent;
     TLocValueType FNewType = ptString;
     int FNewID = 0;
@@ -369,8 +399,7 @@ class TLocPropertyList : public TLocItemList {
 
 class TLocProperty : public TLocItem {
   public:
-    TLocProperty(int AID, const UnicodeString& AName, TLocValueType AValueType,
-                 TLocComponent* AParent);
+    TLocProperty(int AID, UnicodeString AName, TLocValueType AValueType, TLocComponent* AParent);
     TLocComponent* Parent() const { return FParent; }
     // Nil for a property of the form itself.
     TLocComponent* Component() const;
@@ -386,7 +415,7 @@ class TLocProperty : public TLocItem {
 
 class TLocComponent : public TNamedItem {
   public:
-    TLocComponent(const UnicodeString& AName, TLocForm* AParentForm);
+    TLocComponent(UnicodeString AName, TLocForm* AParentForm);
     TLocForm* ParentForm() const { return FParentForm; }
     TLocPropertyList& Properties() const { return *FProperties; }
     uint16_t Attributes() const { return FAttributes; }
@@ -415,7 +444,7 @@ class TLocComponentList : public TNamedItemList {
     int TotalPropCount() const;
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
     TLocForm* FParent;
@@ -423,7 +452,7 @@ class TLocComponentList : public TNamedItemList {
 
 class TLocForm : public TLocComponent {
   public:
-    TLocForm(const UnicodeString& AName, TLocStorage* ALocStorage);
+    TLocForm(UnicodeString AName, TLocStorage* ALocStorage);
     TLocStorage* FormStorage() const { return FLocStorage; }
     TLocComponentList& Components() const { return *FComponents; }
     TLocForm* OwnerForm() const override { return const_cast<TLocForm*>(this); }
@@ -461,7 +490,7 @@ class TLocFormList : public TNamedItemList {
     void FillLinearList(TLinearPropertyList* AList, bool Sorted) const;
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
     TLocStorage* FLocStorage;
@@ -473,6 +502,7 @@ class TLocConstantList : public TLocItemList {
     TLocUnit* Parent() const { return FParent; }
     TLocConstant* Items(int Index) const;
     TLocConstant* Add(int AID, const UnicodeString& AName, int AStringID);
+    TLocConstant* Add(int AID, UnicodeString&& AName, int AStringID);
     TLocConstant* FindByName(const UnicodeString& AName) const;
     // Linear; identifiers above 65535 never match.
     int IndexByStringID(uint16_t AStringID) const;
@@ -480,9 +510,11 @@ class TLocConstantList : public TLocItemList {
     void FillLinearList(TLinearConstantList* AList) const { TLocItemList::FillLinearList(AList); }
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
+    void PrepareNew(int AID, int AStringID);
+
     TLocUnit* FParent;
     int FNewID = 0;
     int FNewStringID = 0;
@@ -490,7 +522,7 @@ class TLocConstantList : public TLocItemList {
 
 class TLocConstant : public TLocItem {
   public:
-    TLocConstant(int AID, const UnicodeString& AName, int AStringID, TLocUnit* AParent);
+    TLocConstant(int AID, UnicodeString AName, int AStringID, TLocUnit* AParent);
     TLocUnit* ResUnit() const { return FResUnit; }
     int StringID() const { return FStringID; }
     void SetStringID(int AStringID) { FStringID = AStringID; }
@@ -503,7 +535,7 @@ class TLocConstant : public TLocItem {
 
 class TLocUnit : public TNamedItem {
   public:
-    TLocUnit(const UnicodeString& AName, TLocStorage* ALocStorage);
+    TLocUnit(UnicodeString AName, TLocStorage* ALocStorage);
     TLocConstantList& Constants() const { return *FConstants; }
     uint16_t Attributes() const { return FAttributes; }
     void SetAttributes(uint16_t A) { FAttributes = A; }
@@ -529,7 +561,7 @@ class TLocUnitList : public TNamedItemList {
     int MinRSID() const;
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
     TLocStorage* FLocStorage;
@@ -546,7 +578,7 @@ class TLocExtItemList : public TLocItemList {
     void FillLinearList(TLinearExternalList* AList) const { TLocItemList::FillLinearList(AList); }
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
     TLocExtGroup* FParent;
@@ -556,7 +588,7 @@ class TLocExtItemList : public TLocItemList {
 
 class TLocExtItem : public TLocItem {
   public:
-    TLocExtItem(int AID, const UnicodeString& AName, TLocExtGroup* AParent,
+    TLocExtItem(int AID, UnicodeString AName, TLocExtGroup* AParent,
                 TLocValueType AItemType = ptString);
     TLocExtGroup* Group() const { return FGroup; }
     UnicodeString GetFullName(char16_t Delimiter) const override;
@@ -567,7 +599,7 @@ class TLocExtItem : public TLocItem {
 
 class TLocExtGroup : public TNamedItem {
   public:
-    TLocExtGroup(const UnicodeString& AName, TLocStorage* ALocStorage);
+    TLocExtGroup(UnicodeString AName, TLocStorage* ALocStorage);
     TLocExtItemList& ExtItems() const { return *FExtItems; }
     uint16_t Attributes() const { return FAttributes; }
     void SetAttributes(uint16_t A) { FAttributes = A; }
@@ -592,7 +624,7 @@ class TLocExtGroupList : public TNamedItemList {
     void FillLinearList(TLinearExternalList* AList, bool Sorted) const;
 
   protected:
-    TNamedItem* CreateNewItem(const UnicodeString& AName) override;
+    TNamedItem* CreateNewItem(UnicodeString AName) override;
 
   private:
     TLocStorage* FLocStorage;

@@ -87,8 +87,8 @@ TVGridColumn::TVGridColumn(vcl::TCollection* collection)
     if (grid) {
         for (int row = 0; row < grid->RowCount(); ++row)
             FValues->Add(u"");
-        FFont->Assign(grid->Font());
-        FHeaderFont->Assign(grid->HeaderFont());
+        FFont->Assign(grid->GridFont());
+        FHeaderFont->Assign(grid->GridHeaderFont());
         FWidth = grid->DefaultColWidth();
     }
     FFont->OnChange = [this] { FontChanged(false); };
@@ -185,14 +185,14 @@ void TVGridColumn::SetParentFont(bool value) {
     FParentFont = value;
     const TVGridHost* grid = Grid();
     if (value && grid && !grid->Loading())
-        CopyGridFont(*FFont, grid->Font());
+        CopyGridFont(*FFont, grid->GridFont());
 }
 
 void TVGridColumn::SetParentHeaderFont(bool value) {
     FParentHeaderFont = value;
     const TVGridHost* grid = Grid();
     if (value && grid && !grid->Loading())
-        CopyGridFont(*FHeaderFont, grid->HeaderFont());
+        CopyGridFont(*FHeaderFont, grid->GridHeaderFont());
 }
 
 void TVGridColumn::SetName(const UnicodeString& value) {

@@ -27,6 +27,8 @@ extern const vcl::TEnumInfo ColumnSortingInfo;
 inline constexpr const char16_t* SEmptyColumnName = u"Empty column names are not allowed";
 inline constexpr const char16_t* SColumnExists = u"Column with name \"%s\" already exists";
 inline constexpr const char16_t* SWrongColumnIndex = u"Wrong column index";
+inline constexpr const char16_t* SWrongRowIndex = u"Wrong row index";
+inline constexpr const char16_t* SColumnListEmpty = u"Column list is empty";
 
 class EVGridError : public rtl::Exception {
   public:
@@ -47,8 +49,9 @@ class TVGridHost {
   public:
     virtual ~TVGridHost() = default;
     virtual int RowCount() const = 0;
-    virtual const vcl::TFont& Font() const = 0;
-    virtual const vcl::TFont& HeaderFont() const = 0;
+    // The grid's fonts that columns following their parent take.
+    virtual const vcl::TFont& GridFont() const = 0;
+    virtual const vcl::TFont& GridHeaderFont() const = 0;
     virtual int DefaultColWidth() const = 0;
     virtual int FixedCols() const = 0;
     virtual bool Loading() const = 0;

@@ -10,6 +10,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -65,6 +66,57 @@ void LoadDefaultExcludeRules(rtl::TStrings& Rules) {
     Rules.Clear();
     for (const UnicodeString& rule : DefaultExcludeRules)
         Rules.Add(rule);
+}
+
+UnicodeString IdiomatixRootDir;
+
+namespace {
+
+bool ParseInteger(const UnicodeString& Text, int& Value) {
+    try {
+        Value = vprocs::XStrToInt(rtl::Trim(Text));
+        return true;
+    } catch (const rtl::EConvertError&) {
+        return false;
+    }
+}
+
+UnicodeString ControlPosKey(const UnicodeString& Section) {
+    return UnicodeString(LangWizardRegKey) + u"\\" + Section;
+}
+
+} // namespace
+
+void LoadControlPosReg(vcl::TControl& Control, const UnicodeString& Section) {
+    win::TRegistry reg;
+    reg.SetRootKey(win::HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(ControlPosKey(Section)) || !reg.ValueExists(ControlPosValue))
+        return;
+    UnicodeString text = reg.ReadString(ControlPosValue);
+    int bounds[4];
+    for (int& value : bounds)
+        if (text.empty() || !ParseInteger(NextItem(text), value))
+            return;
+    if (!text.empty())
+        return;
+    Control.SetBounds(bounds[0], bounds[1], bounds[2], bounds[3]);
+}
+
+void SaveControlPosReg(const vcl::TControl& Control, const UnicodeString& Section) {
+    win::TRegistry reg;
+    reg.SetRootKey(win::HKEY_CURRENT_USER);
+    if (!reg.OpenKey(ControlPosKey(Section), true))
+        return;
+    reg.WriteString(ControlPosValue,
+                    rtl::IntToStr(Control.Left()) + u"," + rtl::IntToStr(Control.Top()) + u"," +
+                        rtl::IntToStr(Control.Width()) + u"," + rtl::IntToStr(Control.Height()));
+}
+
+UnicodeString NextItem(UnicodeString& S) {
+    const size_t comma = S.find(u',');
+    UnicodeString item = S.substr(0, comma);
+    S = comma == UnicodeString::npos ? UnicodeString() : S.substr(comma + 1);
+    return item;
 }
 
 UnicodeString ProcessEnvironmentVariables(const UnicodeString& S) {
@@ -133,7 +185,6 @@ std::vector<UnicodeString> FindFiles(const UnicodeString& Folder, const UnicodeS
 
 // ---- Install folders, programs and messages of the wizard.
 
-UnicodeString IdiomatixRootDir;
 UnicodeString LXRootDir;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Controls.h"
 
 namespace wizlet {
 
@@ -32,6 +33,18 @@ inline constexpr int MaxEnvExpansionRounds = 32;
 
 // Clears the list and adds the rules a new project starts with.
 void LoadDefaultExcludeRules(rtl::TStrings& Rules);
+
+// The wizard's install folder (Help lives in its "Help" folder).
+extern UnicodeString IdiomatixRootDir;
+// Where the wizard keeps its window positions under HKEY_CURRENT_USER, a key per window.
+inline constexpr const char16_t* LangWizardRegKey = u"Software\\Vadro\\Idiomatix\\LangWizard";
+inline constexpr const char16_t* ControlPosValue = u"Position";
+// Places the control as stored for Section ("left,top,width,height"); a missing or malformed
+// value leaves it where it is.
+void LoadControlPosReg(vcl::TControl& Control, const UnicodeString& Section);
+void SaveControlPosReg(const vcl::TControl& Control, const UnicodeString& Section);
+// The text before the first "," (taken off S with the comma), or all of S.
+UnicodeString NextItem(UnicodeString& S);
 // Reads the options of ProjectFile's ".dof" (a missing file gives the defaults).
 void LoadProjectOptions(const UnicodeString& ProjectFile, TVProjectOptions& Options);
 // Replaces every "$(NAME)" by the environment variable NAME (empty when unset); an unclosed
@@ -71,8 +84,8 @@ inline constexpr const char16_t* SResweepFailed = u"Resweep ended with exit code
 // How long a waiting RunProgram sleeps between looks at the program.
 inline constexpr int RunProgramPollMs = 100;
 
-// The tool's and the editor's install folders (with a trailing delimiter once read).
-extern UnicodeString IdiomatixRootDir;
+// The editor's install folder (with a trailing delimiter once read); the tool's is
+// IdiomatixRootDir.
 extern UnicodeString LXRootDir;
 
 // Reads both folders from the registry (HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER). A key

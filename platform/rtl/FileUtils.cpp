@@ -198,10 +198,20 @@ TBytes ReadFileBytes(std::u16string_view fileName) {
     if (fd < 0)
         throw EFOpenError(
             Format(SFOpenErrorEx, {ExpandFileName(fileName), SysErrorMessage(errno)}));
-    TBytes data;
+    // Read straight into a buffer of the file's size; a file that grows meanwhile (or reports
+    // no size) is read on in steps until its end, and one that shrinks is cut to what came.
+    struct stat st;
+    const size_t expected =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0;
+    TBytes data(expected);
+    size_t used = 0;
     uint8_t buf[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        // Into the buffer while it has room, then in steps: a full buffer at the file's end
+        // is never copied to find out that nothing follows.
+        const bool direct = used < data.size();
+        const ssize_t n = direct ? ::read(fd, data.data() + used, data.size() - used)
+                                 : ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -211,9 +221,12 @@ TBytes ReadFileBytes(std::u16string_view fileName) {
         }
         if (n == 0)
             break;
-        data.insert(data.end(), buf, buf + n);
+        if (!direct)
+            data.insert(data.end(), buf, buf + n);
+        used += size_t(n);
     }
     ::close(fd);
+    data.resize(used);
     return data;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -557,6 +558,7 @@ void RegisterStandardClasses() {
          &TStatusBar::StaticClass(),  &TToolBar::StaticClass(),     &TToolButton::StaticClass(),
          &TMainMenu::StaticClass(),   &TPopupMenu::StaticClass(),   &TMenuItem::StaticClass(),
          &TActionList::StaticClass(), &TAction::StaticClass()});
+    RegisterClasses({&TDrawGrid::StaticClass(), &TStringGrid::StaticClass()});
 }
 
 } // namespace vcl

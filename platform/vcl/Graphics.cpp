@@ -1,6 +1,9 @@
 #include "platform/vcl/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 
 #include "platform/vcl/ComponentStream.h"
 
@@ -150,6 +153,139 @@ void TPicture::Assign(const TPersistent& source) {
         return;
     }
     data_ = p->data_;
+}
+
+} // namespace vcl
+
+// ---- TCanvas
+
+namespace vcl {
+
+TRect IntersectRect(const TRect& a, const TRect& b) {
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+    if (r.IsEmpty())
+        return TRect{};
+    return r;
+}
+
+TColor ColorToRGB(TColor color) {
+    if ((uint32_t(color) & 0xFF000000u) != uint32_t(clSystemColor))
+        return color & 0xFFFFFF;
+    // The system's default colour scheme, by system colour index.
+    static constexpr TColor scheme[] = {
+        0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
+        0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0,
+        0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
+        0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xD77800, 0xF0F0F0};
+    const uint32_t index = uint32_t(color) & 0xFF;
+    return index < std::size(scheme) ? scheme[index] : clBlack;
+}
+
+TColor TCanvas::ColorToRGB(TColor color) const {
+    return painter_ ? painter_->ResolveColor(color) : vcl::ColorToRGB(color);
+}
+
+TCanvas::TCanvas() : font_(std::make_unique<TFont>()) {}
+
+TCanvas::TCanvas(TCanvasPainter* painter) : TCanvas() {
+    painter_ = painter;
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    if (painter_ && brush_.Style != bsClear && !rect.IsEmpty())
+        painter_->FillRect(rect, brush_.Color);
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+    if (!painter_ || rect.IsEmpty())
+        return;
+    TPen pen;
+    pen.Color = brush_.Color;
+    painter_->Polyline({{rect.Left, rect.Top},
+                        {rect.Right - 1, rect.Top},
+                        {rect.Right - 1, rect.Bottom - 1},
+                        {rect.Left, rect.Bottom - 1},
+                        {rect.Left, rect.Top}},
+                       pen);
+}
+
+void TCanvas::Rectangle(const TRect& rect) {
+    if (!painter_ || rect.IsEmpty())
+        return;
+    FillRect(rect);
+    if (pen_.Style != psClear)
+        painter_->Polyline({{rect.Left, rect.Top},
+                            {rect.Right - 1, rect.Top},
+                            {rect.Right - 1, rect.Bottom - 1},
+                            {rect.Left, rect.Bottom - 1},
+                            {rect.Left, rect.Top}},
+                           pen_);
+}
+
+void TCanvas::LineTo(int x, int y) {
+    if (painter_ && pen_.Style != psClear)
+        painter_->Polyline({penPos_, {x, y}}, pen_);
+    penPos_ = {x, y};
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    if (painter_ && pen_.Style != psClear && points.size() > 1)
+        painter_->Polyline(points, pen_);
+    if (!points.empty())
+        penPos_ = points.back();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+    if (painter_ && points.size() > 2)
+        painter_->Polygon(points, pen_, brush_);
+}
+
+void TCanvas::TextOut(int x, int y, const UnicodeString& text) {
+    if (!painter_)
+        return;
+    TRect area{x, y, x + TextWidth(text), y + TextHeight(text)};
+    if (brush_.Style != bsClear)
+        painter_->FillRect(area, brush_.Color);
+    painter_->Text(area, x, y, text, *font_, (textFlags_ & ETO_RTLREADING) != 0);
+    penPos_ = {area.Right, y};
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const UnicodeString& text) {
+    if (!painter_ || rect.IsEmpty())
+        return;
+    if (brush_.Style != bsClear)
+        painter_->FillRect(rect, brush_.Color);
+    painter_->Text(rect, x, y, text, *font_, (textFlags_ & ETO_RTLREADING) != 0);
+}
+
+// Without a painter, text is measured at half the font's pixel height per character and one
+// pixel height plus a quarter per line: close enough for layout decisions in headless runs.
+int TCanvas::TextWidth(const UnicodeString& text) {
+    if (painter_)
+        return painter_->TextWidth(*font_, text);
+    return int(text.size()) * std::abs(font_->Height()) / 2;
+}
+
+int TCanvas::TextHeight(const UnicodeString& text) {
+    if (painter_)
+        return painter_->TextHeight(*font_, text);
+    return std::abs(font_->Height()) * 5 / 4;
+}
+
+void TCanvas::DrawFocusRect(const TRect& rect) {
+    if (painter_ && !rect.IsEmpty())
+        painter_->FocusRect(rect);
+}
+
+void TCanvas::ClipTo(const TRect& rect) {
+    if (painter_)
+        painter_->SetClip(&rect);
+}
+
+void TCanvas::ClearClip() {
+    if (painter_)
+        painter_->SetClip(nullptr);
 }
 
 } // namespace vcl

@@ -3,6 +3,8 @@
 // the screen layer reads these values when it makes a widget.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/rtl/Set.h"
 #include "platform/vcl/Component.h"
@@ -117,6 +119,137 @@ class TPicture : public TPersistent {
 
   private:
     TBytes data_;
+};
+
+// ---- Owner drawing
+
+// The system colours that cell drawing resolves.
+inline constexpr TColor clHighlight = clSystemColor | 13;
+inline constexpr TColor clHighlightText = clSystemColor | 14;
+inline constexpr TColor clInfoBk = clSystemColor | 24;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clGray = 0x808080;
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+// A rectangle whose right and bottom edges lie outside it, as the framework has it.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    bool Contains(TPoint p) const {
+        return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
+    }
+    bool operator==(const TRect&) const = default;
+};
+
+inline TRect Rect(int left, int top, int right, int bottom) {
+    return TRect{left, top, right, bottom};
+}
+TRect IntersectRect(const TRect& a, const TRect& b);
+
+enum TBrushStyle : uint8_t { bsSolid = 0, bsClear = 1 };
+enum TPenStyle : uint8_t {
+    psSolid = 0,
+    psDash = 1,
+    psDot = 2,
+    psDashDot = 3,
+    psDashDotDot = 4,
+    psClear = 5
+};
+
+class TBrush {
+  public:
+    TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
+};
+
+class TPen {
+  public:
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = psSolid;
+};
+
+// The RGB value of a colour; system colours take the system's default scheme.
+TColor ColorToRGB(TColor color);
+
+// Where a canvas draws: the screen layer gives one over its painter; without one (headless)
+// drawing does nothing and text is measured by an estimate.
+class TCanvasPainter {
+  public:
+    virtual ~TCanvasPainter() = default;
+    virtual void FillRect(const TRect& rect, TColor color) = 0;
+    virtual void Polyline(const std::vector<TPoint>& points, const TPen& pen) = 0;
+    virtual void Polygon(const std::vector<TPoint>& points, const TPen& pen,
+                         const TBrush& brush) = 0;
+    // Text with its top left at X, Y, cut to Clip; right to left in reading order when asked.
+    virtual void Text(const TRect& clip, int x, int y, const UnicodeString& text, const TFont& font,
+                      bool rightToLeft) = 0;
+    virtual int TextWidth(const TFont& font, const UnicodeString& text) = 0;
+    virtual int TextHeight(const TFont& font, const UnicodeString& text) = 0;
+    virtual void FocusRect(const TRect& rect) = 0;
+    // Later drawing is cut to Rect; nullptr lifts the cut.
+    virtual void SetClip(const TRect* rect) = 0;
+    // The RGB value a colour is painted in (system colours as the screen shows them).
+    virtual TColor ResolveColor(TColor color) { return ColorToRGB(color); }
+};
+
+// ExtTextOut's reading-order flag, the only one the canvas takes.
+inline constexpr int ETO_RTLREADING = 0x80;
+
+class TCanvas {
+  public:
+    TCanvas();
+    explicit TCanvas(TCanvasPainter* painter);
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TBrush& Brush() { return brush_; }
+    TPen& Pen() { return pen_; }
+    TFont& Font() { return *font_; }
+    TCanvasPainter* Painter() const { return painter_; }
+    void SetPainter(TCanvasPainter* painter) { painter_ = painter; }
+    // ETO_RTLREADING or 0; applies to TextOut and TextRect.
+    int TextFlags() const { return textFlags_; }
+    void SetTextFlags(int flags) { textFlags_ = flags; }
+
+    void FillRect(const TRect& rect);
+    void FrameRect(const TRect& rect);
+    // Outline with the pen and fill with the brush, the right and bottom edges excluded.
+    void Rectangle(const TRect& rect);
+    void MoveTo(int x, int y) { penPos_ = {x, y}; }
+    void LineTo(int x, int y);
+    TPoint PenPos() const { return penPos_; }
+    void Polyline(const std::vector<TPoint>& points);
+    void Polygon(const std::vector<TPoint>& points);
+    void TextOut(int x, int y, const UnicodeString& text);
+    // Fills Rect with the brush (unless it is clear) and draws the text at X, Y cut to Rect.
+    void TextRect(const TRect& rect, int x, int y, const UnicodeString& text);
+    int TextWidth(const UnicodeString& text);
+    int TextHeight(const UnicodeString& text);
+    void DrawFocusRect(const TRect& rect);
+    // The RGB value a colour is painted in on this canvas.
+    TColor ColorToRGB(TColor color) const;
+    // Later drawing is cut to Rect; ClearClip lifts the cut.
+    void ClipTo(const TRect& rect);
+    void ClearClip();
+
+  private:
+    TCanvasPainter* painter_ = nullptr;
+    TBrush brush_;
+    TPen pen_;
+    std::unique_ptr<TFont> font_;
+    TPoint penPos_;
+    int textFlags_ = 0;
 };
 
 } // namespace vcl

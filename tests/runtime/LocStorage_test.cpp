@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/UString.h"
 
@@ -79,6 +80,52 @@ TEST(LocNamedLists, AddFindsRepeatedAndInsertsInOrder) {
     forms.Clear();
     EXPECT_EQ(forms.Count(), 0);
     EXPECT_NE(forms.Add(u"M"), nullptr);
+}
+
+// A long list answers many look-ups from its hash table; every change must reach the answers,
+// with and without case.
+TEST(LocNamedLists, LookupsInALongListFollowEveryChange) {
+    TLocStorage storage;
+    TLocFormList& forms = storage.Forms();
+    TLocConstantList& consts = storage.Units().Add(u"U")->Constants();
+    for (int i = 0; i < 200; i += 2) {
+        forms.Add(u"Form" + rtl::IntToStr(i));
+        consts.Add(-1, u"Const" + rtl::IntToStr(i), i);
+    }
+    // Rounds enough for the table to be built; each answer checked against the list's names.
+    auto lookUpAll = [&](const UnicodeString& prefix, const TNamedItemList& list) {
+        const std::vector<UnicodeString> held = NamesOf(list);
+        for (int round = 0; round < 4; ++round)
+            for (int i = 0; i < 200; ++i) {
+                const UnicodeString name = prefix + rtl::IntToStr(i);
+                const auto it = std::find(held.begin(), held.end(), name);
+                const int at = list.IndexByName(name);
+                ASSERT_EQ(at, it == held.end() ? -1 : int(it - held.begin()))
+                    << rtl::UnicodeToUtf8(name);
+            }
+    };
+    lookUpAll(u"Form", forms);
+    lookUpAll(u"Const", consts);
+    EXPECT_EQ(forms.Items(forms.IndexByName(u"FORM42"))->Name(), u"Form42");
+    EXPECT_EQ(consts.IndexByName(u"CONST42"), -1);
+    EXPECT_EQ(forms.IndexByName(u"Form43"), -1);
+
+    forms.Add(u"Form43"); // lands in the middle: every later index moves
+    EXPECT_EQ(forms.Items(forms.IndexByName(u"form43"))->Name(), u"Form43");
+    lookUpAll(u"Form", forms);
+    EXPECT_EQ(forms.Items(forms.IndexByName(u"Form98"))->Name(), u"Form98");
+
+    storage.MarkAll(true);
+    forms.FindByName(u"Form0")->SetUsed(false);
+    forms.Erase(forms.IndexByName(u"Form0"));
+    lookUpAll(u"Form", forms);
+    EXPECT_EQ(forms.IndexByName(u"Form0"), -1);
+    EXPECT_EQ(forms.Items(forms.IndexByName(u"Form2"))->Name(), u"Form2");
+
+    forms.Clear();
+    EXPECT_EQ(forms.IndexByName(u"Form2"), -1);
+    EXPECT_EQ(NamesOf(consts).size(), 100u);
+    EXPECT_EQ(consts.Items(consts.IndexByName(u"Const198"))->Name(), u"Const198");
 }
 
 // ---- IDs ----

@@ -29,8 +29,8 @@ class TTestGrid : public TVGridHost {
     TVGridColumns columns{this};
 
     int RowCount() const override { return rows; }
-    const vcl::TFont& Font() const override { return font; }
-    const vcl::TFont& HeaderFont() const override { return headerFont; }
+    const vcl::TFont& GridFont() const override { return font; }
+    const vcl::TFont& GridHeaderFont() const override { return headerFont; }
     int DefaultColWidth() const override { return 80; }
     int FixedCols() const override { return fixedCols; }
     bool Loading() const override { return loading; }

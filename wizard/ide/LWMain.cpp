@@ -15,6 +15,8 @@
 #include "vprocs/VLocales.h"
 #include "vprocs/VUtils.h"
 #include "wizard/LWGlobal.h"
+#include "wizard/LWLocPrjDialogs.h"
+#include "wizard/ide/LWWizardDlgs.h"
 #include "wizard/ide/LocAboutBox.h"
 
 namespace wizlet {
@@ -116,11 +118,6 @@ void OpenDocument(const UnicodeString& Target) {
 }
 
 } // namespace
-
-TVWizardDialogs& WizardDialogs() {
-    static TVWizardDialogs dialogs;
-    return dialogs;
-}
 
 win::HMODULE WizletModule() {
     return TheModule;
@@ -301,7 +298,7 @@ void TVLanguageWizard::MenuClick(rtl::TObject* Sender) {
 void TVLanguageWizard::SettingsClick(rtl::TObject* Sender) {
     RunCommand([&] {
         TVLocProject* project = FIDENotifier->GetActiveLocProject();
-        if (!project || !WizardDialogs().EditSettings)
+        if (!project)
             return;
         ota::IOTAProject* ide = FIDENotifier->GetIOTAProjectByFileName(project->ProjectFileName());
         ApplyProjectOptions(*project, ide);
@@ -309,7 +306,7 @@ void TVLanguageWizard::SettingsClick(rtl::TObject* Sender) {
         TIDEProjectOptions options;
         CollectIDEProjectOptions(ide, options);
         bool refreshOnSave = true;
-        if (!WizardDialogs().EditSettings(*project, refreshOnSave, options))
+        if (!EditSettings(*project, refreshOnSave, options))
             return;
         UpdateMenus();
         if (project->LocEnabled() && refreshOnSave)
@@ -320,9 +317,7 @@ void TVLanguageWizard::SettingsClick(rtl::TObject* Sender) {
 void TVLanguageWizard::StartClick(rtl::TObject* Sender) {
     RunCommand([&] {
         TVLocProject* project = FIDENotifier->GetActiveLocProject();
-        if (!project || !WizardDialogs().StartLocalizationWizard)
-            return;
-        if (!WizardDialogs().StartLocalizationWizard(*project))
+        if (!project || !StartLocalizationWizard(*project))
             return;
         UpdateMenus();
         if (!RefreshLocInfo(*project, false, true))
@@ -375,11 +370,11 @@ void TVLanguageWizard::PackClick(rtl::TObject* Sender) {
 void TVLanguageWizard::ExtractClick(rtl::TObject* Sender) {
     RunCommand([&] {
         TVLocProject* project = FIDENotifier->GetActiveLocProject();
-        if (!project || !WizardDialogs().ExtractHardcodedStrings)
+        if (!project)
             return;
         SaveCurrentProject();
         FillFormUnitLists(*project, true);
-        if (WizardDialogs().ExtractHardcodedStrings(*project))
+        if (ExtractHardcodedStrings(*project) == vcl::mrOk)
             Inform(SLanguageWizardCaption, SScanningComplete);
     });
 }
@@ -801,6 +796,7 @@ extern "C" void OtaInitializePackage() {
         vcl::RegisterClassHInstance(TLocAboutBox::StaticClass(), TheModule);
     }
     vcl::RegisterClass(TLocAboutBox::StaticClass());
+    InstallWizardDialogs();
     TheWizard = new TVLanguageWizard();
     TheWizard->ReloadIdiomatixOptions();
 }
@@ -809,6 +805,7 @@ extern "C" void OtaFinalizePackage() {
     using namespace wizlet;
     delete TheWizard;
     TheWizard = nullptr;
+    UninstallWizardDialogs();
     vcl::UnRegisterClass(TLocAboutBox::StaticClass());
     vcl::UnRegisterClassHInstance(TLocAboutBox::StaticClass());
     if (TheModule) {

@@ -86,15 +86,6 @@ inline constexpr int GenDRCValue = 1;
 inline constexpr int MapFileDetailed = 3;
 inline constexpr int UTF8CodePage = 65001;
 
-// The wizard's dialogs as the commands call them; a dialog that is not set answers Cancel.
-struct TVWizardDialogs {
-    std::function<bool(TVLocProject& Project)> StartLocalizationWizard;
-    std::function<bool(TVLocProject& Project, bool& RefreshOnSave,
-                       const TIDEProjectOptions& Options)>
-        EditSettings;
-    std::function<bool(TVLocProject& Project)> ExtractHardcodedStrings;
-};
-TVWizardDialogs& WizardDialogs();
 
 // The menu state of an item: bit 0 visible, bit 1 enabled.
 enum TVMenuState : uint8_t { msHidden = 0, msVisible = 1, msVisibleEnabled = 3 };

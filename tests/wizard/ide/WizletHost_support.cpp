@@ -111,7 +111,7 @@ TWizletFixture::TWizletFixture(const std::string& ProjectFolder)
 
 TWizletFixture::~TWizletFixture() {
     host_.UnloadPackage();
-    wizlet::WizardDialogs() = {};
+    wizlet::SetWizardDialogs(nullptr);
 }
 
 UnicodeString TWizletFixture::UPath(const std::string& name) const {
@@ -137,15 +137,14 @@ ota::IOTAProject* TWizletFixture::OpenApp() {
     return app;
 }
 
+bool TWizletFixture::TScriptedDialogs::ShowLocStart(wizlet::TLocStartValues& Values) {
+    Values.BaseLocale = 1033;
+    Values.AddAPI = true;
+    return true;
+}
+
 void TWizletFixture::ScriptStartDialog() {
-    wizlet::WizardDialogs().StartLocalizationWizard = [](wizlet::TVLocProject& p) {
-        p.SetLocEnabled(true);
-        p.SetEdition(wizlet::lePro);
-        p.SetBaseLocale(1033);
-        p.SetBaseLangEnglishName(u"English");
-        p.SetBaseLangLocalizedName(u"English");
-        return true;
-    };
+    wizlet::SetWizardDialogs(&dialogs_);
 }
 
 wizlet::TVLocProject* TWizletFixture::ActiveProject() const {

@@ -10,6 +10,7 @@
 #include "platform/ota/OtaHost.h"
 #include "platform/rtl/Types.h"
 #include "wizard/LWLocPrj.h"
+#include "wizard/LWLocPrjDialogs.h"
 
 namespace wizlettest {
 
@@ -40,7 +41,8 @@ class TWizletFixture {
     ota::IOTAProject* OpenApp();
     // Builds copy the prebuilt executable and map into the project (FailBuilds: they fail).
     void SetBuildsFail(bool Fail);
-    // The dialog of the start of localization answers OK for English (United States).
+    // The dialog of the start of localization answers OK for English (United States); the
+    // other dialogs answer Cancel.
     void ScriptStartDialog();
     // Opens App, starts localization and answers the closing question with No.
     wizlet::TVLocProject* LocalizeApp();
@@ -56,6 +58,18 @@ class TWizletFixture {
                               int ExitCode = 0);
 
   private:
+    class TScriptedDialogs : public wizlet::IWizardDialogs {
+      public:
+        bool ShowLocStart(wizlet::TLocStartValues& Values) override;
+        bool ShowPrjSettings(const UnicodeString&, wizlet::TLocPrjSettingsValues&) override {
+            return false;
+        }
+        vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject&, wizlet::TUnitList&,
+                                               wizlet::TExtractValues&) override {
+            return vcl::mrCancel;
+        }
+    };
+    TScriptedDialogs dialogs_;
     testsupport::TTempDir dir_;
     std::string project_;
     ota::TOTAHost host_;

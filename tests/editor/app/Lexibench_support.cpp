@@ -1,0 +1,88 @@
+#include "editor/app/Lexibench_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace lbtest {
+
+namespace fs = std::filesystem;
+
+const std::string& LexibenchPath() {
+    static const std::string path = fs::read_symlink("/proc/self/exe").parent_path() / "Lexibench";
+    return path;
+}
+
+TSealedRun::TSealedRun() {
+    fs::create_directories(Path("home/Documents"));
+    fs::create_directories(Path("reg"));
+    fs::create_directories(Path("app"));
+}
+
+std::vector<std::string> TSealedRun::Environment() const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        for (const char* drop : {"HOME=", "VP_REGISTRY_DIR=", "VP_EDITOR_DIR=", "DISPLAY=",
+                                 "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=", "QT_QPA_PLATFORM="})
+            if (entry.rfind(drop, 0) == 0)
+                goto skip;
+        env.push_back(entry);
+    skip:;
+    }
+    env.push_back("HOME=" + Path("home"));
+    env.push_back("VP_REGISTRY_DIR=" + Path("reg"));
+    env.push_back("VP_EDITOR_DIR=" + Path("app"));
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    return env;
+}
+
+namespace {
+
+int Spawn(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
+          const std::string& OutFile, const std::string& ErrFile) {
+    std::vector<std::string> all{LexibenchPath()};
+    all.insert(all.end(), Args.begin(), Args.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = Env;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+TRun TSealedRun::Run(const std::vector<std::string>& Args) const {
+    static int runs = 0;
+    const std::string base = Path("run" + std::to_string(++runs));
+    const int pid = Spawn(Args, Environment(), base + ".out", base + ".err");
+    int status = 0;
+    const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    return {ended ? WEXITSTATUS(status) : -1, testsupport::ReadText(base + ".out"),
+            testsupport::ReadText(base + ".err")};
+}
+
+int TSealedRun::Start(const std::vector<std::string>& Args, const std::string& LogFile) const {
+    return Spawn(Args, Environment(), LogFile, LogFile + ".err");
+}
+
+} // namespace lbtest
