@@ -728,6 +728,19 @@ bool TVLanguageWizard::RefreshLocInfoCmd(TVLocProject& Project, bool AlreadyBuil
     return result;
 }
 
+bool TVLanguageWizard::RunTool(TVLocProject& Project, const UnicodeString& Action) {
+    // The tool opens the project from its files: it gets the settings as they are now, and
+    // the native file without this process's lock on it; afterwards both are read again.
+    if (Project.Modified())
+        Project.SaveLocOptions();
+    if (Project.NativeLF())
+        Project.NativeLF()->Unlock();
+    const bool ran = RunResweep(Project, Action);
+    Project.LoadLocOptions();
+    Project.LoadNativeLF();
+    return ran;
+}
+
 bool TVLanguageWizard::ResweepSteps(TVLocProject& Project, bool AlreadyBuilt, bool ForceLink) {
     // The tool is looked for (and a foreign one asked about) before anything is deleted.
     const UnicodeString path = ResweepPathOf(Project);
@@ -742,7 +755,7 @@ bool TVLanguageWizard::ResweepSteps(TVLocProject& Project, bool AlreadyBuilt, bo
     if (!AlreadyBuilt)
         rtl::DeleteFile(Project.GetPEFileName());
     UpdateInfo(SInfoInitializing);
-    if (!RunResweep(Project, SActionInit))
+    if (!RunTool(Project, SActionInit))
         return false;
     UpdateInfo(SInfoCompiling);
     if (!AlreadyBuilt && !BuildProject(Project))
@@ -750,15 +763,13 @@ bool TVLanguageWizard::ResweepSteps(TVLocProject& Project, bool AlreadyBuilt, bo
     if (ExecutableLocked(Project))
         return false;
     UpdateInfo(SInfoResources);
-    if (!RunResweep(Project, SActionPerform))
+    if (!RunTool(Project, SActionPerform))
         return false;
-    // The tool reloads the project's settings from its file: so does the wizard afterwards.
-    Project.LoadNativeLF();
 
     const bool linking = Project.Edition() == lePro && Project.HasOption(loLinkLangs);
     if (!(linking || ForceLink)) {
         // The perform action deleted the native image; finalizing makes it again.
-        return RunResweep(Project, SActionFinalize);
+        return RunTool(Project, SActionFinalize);
     }
     UpdateInfo(SInfoLinking);
     if (!BuildProject(Project))

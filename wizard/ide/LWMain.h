@@ -86,7 +86,6 @@ inline constexpr int GenDRCValue = 1;
 inline constexpr int MapFileDetailed = 3;
 inline constexpr int UTF8CodePage = 65001;
 
-
 // The menu state of an item: bit 0 visible, bit 1 enabled.
 enum TVMenuState : uint8_t { msHidden = 0, msVisible = 1, msVisibleEnabled = 3 };
 enum TVProjectState : uint8_t { psNoProject = 0, psNotLocalized = 1, psLocalized = 2 };
@@ -162,6 +161,8 @@ class TVLanguageWizard : public rtl::TObject {
     bool RefreshSteps(TVLocProject& Project, ota::IOTAProject* IDEProject, bool AlreadyBuilt,
                       bool ForceLink);
     bool ResweepSteps(TVLocProject& Project, bool AlreadyBuilt, bool ForceLink);
+    // One run of Resweep with the action; false when it did not end well (shown).
+    bool RunTool(TVLocProject& Project, const UnicodeString& Action);
     // One pass of linking: languages synchronised and linked, the map copied, the project
     // built; false when the build failed.
     bool LinkPass(TVLocProject& Project, int Pass);

@@ -227,6 +227,14 @@ TEST_F(WizletRenames, ASameNamedFormOfAnotherProjectIsLeftAlone) {
     EXPECT_EQ(testsupport::ReadBytes(other + "/App.ntv.lng"), before);
 }
 
+TEST_F(WizletRenames, TheNativeFileReadAgainStaysWritable) {
+    // As Resweep reads it again when it is given the language folder.
+    f.Unload();
+    TVLocProject p(f.UPath("App.dpr"), lplAuto, phTool);
+    p.LoadNativeLF();
+    EXPECT_NO_THROW(p.NativeLF()->SaveHeader(p.GetNativeLFName()));
+}
+
 // ---- builds and commands
 
 TEST_F(WizletRenames, AGoodBuildIsFollowedByARefreshOnTheTimerAndAFailedOneIsNot) {
