@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtGrids.h"
 #include "platform/vcl/qt/QtScreen.h"
 #include "platform/vcl/qt/QtStdControls.h"
 
@@ -143,6 +144,8 @@ std::unique_ptr<TControlWidget> TQtControl::Make(TControl& control) {
         raw->Setup();
     } else {
         made = MakeStandardControl(control);
+        if (!made)
+            made = MakeGridControl(control);
         if (!made)
             made = MakePlainControl(control);
     }

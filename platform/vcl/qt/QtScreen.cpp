@@ -6,10 +6,12 @@
 #include <QPalette>
 
 #include "platform/rtl/UString.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/qt/QtClipbrd.h"
 #include "platform/vcl/qt/QtControls.h"
 #include "platform/vcl/qt/QtQuestion.h"
 
@@ -156,6 +158,7 @@ void InstallScreen() {
     SetQuestionHandler(&QuestionHandlerInstance());
     SetMenuChangeHook([](const TMenu& menu) { MenuChanged(menu); });
     InstallTimers();
+    InstallClipboard();
     if (Screen)
         Screen->OnCursorChange = [](TCursor cursor) { ShowScreenCursor(cursor); };
 }
@@ -165,6 +168,7 @@ void UninstallScreen() {
     SetMessageLoop(nullptr);
     SetMenuChangeHook(nullptr);
     SetTimerDriverFactory(nullptr);
+    SetClipboardStore(nullptr);
     if (Screen) {
         Screen->OnCursorChange = nullptr;
         ShowScreenCursor(crDefault);
