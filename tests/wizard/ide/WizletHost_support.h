@@ -64,7 +64,7 @@ class TWizletFixture {
         bool ShowPrjSettings(const UnicodeString&, wizlet::TLocPrjSettingsValues&) override {
             return false;
         }
-        vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject&, wizlet::TUnitList&,
+        vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject&, const rtl::TStrings&,
                                                wizlet::TExtractValues&) override {
             return vcl::mrCancel;
         }
