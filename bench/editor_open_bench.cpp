@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     benchverdict::PrintVerdicts(
-        "editor-open", {{"open in window / load alone, 200k items",
-                         reporter.Seconds("open-in-window/200k"),
-                         reporter.Seconds("load-alone/200k"), "s", 3.0, true}});
+        "editor-open",
+        {{"open in window / load alone, 200k items", reporter.Seconds("open-in-window/200k"),
+          reporter.Seconds("load-alone/200k"), "s", 3.0, true}});
     std::error_code ec;
     std::filesystem::remove_all(gDir, ec);
     return 0;
