@@ -7,6 +7,7 @@
 #include "editor/core/Global.h"
 #include "editor/core/ImportDlg.h"
 #include "editor/core/LEProject.h"
+#include "editor/core/langrep.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
@@ -210,6 +211,7 @@ TBatchActions DefaultBatchActions() {
     actions.MakeDLL = idiomatix::CreateResDLL;
     actions.Export = ExportLanguageFiles;
     actions.Import = ImportLanguageFiles;
+    actions.Translate = TranslateLanguageFiles;
     return actions;
 }
 

@@ -55,7 +55,7 @@ struct TBatchActions {
     std::function<bool()> Translate;
 };
 
-// The editor core's routines (Translate stays empty until the repository batch is linked).
+// The editor core's routines.
 TBatchActions DefaultBatchActions();
 
 // Runs the batch actions in their fixed order. A report of the synchronisation goes to

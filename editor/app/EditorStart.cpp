@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "editor/app/About.h"
 #include "editor/app/EditorStyle.h"
 #include "editor/app/Lgedmain.h"
+#include "editor/app/OptionsDlg.h"
 #include "editor/core/Global.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
@@ -93,7 +95,8 @@ void WatchActivationRequests(win::TWindowClassListener& listener, QObject& owner
 
 void RegisterEditorClasses() {
     vcl::RegisterStandardClasses();
-    vcl::RegisterClass(TvdrLXMainForm::StaticClass());
+    vcl::RegisterClasses(
+        {&TvdrLXMainForm::StaticClass(), &TdlgOptions::StaticClass(), &TAboutBox::StaticClass()});
 }
 
 int RunInteractive(int argc, char** argv) {

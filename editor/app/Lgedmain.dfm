@@ -18,6 +18,75 @@ object vdrLXMainForm: TvdrLXMainForm
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13
+  object ToolBar: TToolBar
+    Left = 0
+    Top = 0
+    Width = 720
+    Height = 26
+    ButtonWidth = 90
+    TabOrder = 0
+    object sbOpenProject: TToolButton
+      Left = 0
+      Top = 0
+      Caption = 'Open Project'
+      OnClick = miOpenProjectClick
+    end
+    object sbCloseProject: TToolButton
+      Left = 90
+      Top = 0
+      Caption = 'Close Project'
+      OnClick = miCloseProjectClick
+    end
+    object sbExit: TToolButton
+      Left = 180
+      Top = 0
+      Caption = 'Exit'
+      OnClick = ExitProgram
+    end
+  end
+  object FilterPanel: TPanel
+    Left = 0
+    Top = 26
+    Width = 720
+    Height = 36
+    Align = alTop
+    BevelOuter = bvNone
+    TabOrder = 1
+    object ceFormUnit: TEdit
+      Left = 8
+      Top = 8
+      Width = 240
+      Height = 21
+      ReadOnly = True
+      TabOrder = 0
+    end
+    object chbShowNative: TCheckBox
+      Left = 264
+      Top = 10
+      Width = 160
+      Height = 17
+      Caption = 'Show Native Language'
+      Checked = True
+      State = cbChecked
+      TabOrder = 1
+      OnClick = chbShowNativeClick
+    end
+    object gbFilter: TGroupBox
+      Left = 432
+      Top = 0
+      Width = 280
+      Height = 34
+      Caption = 'Filter'
+      TabOrder = 2
+      object lblFilterShow: TLabel
+        Left = 8
+        Top = 15
+        Width = 260
+        Height = 13
+        Caption = ': Both'
+      end
+    end
+  end
   object StatusBar: TStatusBar
     Left = 0
     Top = 461
@@ -40,21 +109,56 @@ object vdrLXMainForm: TvdrLXMainForm
   end
   object GridPanel: TPanel
     Left = 0
-    Top = 0
+    Top = 62
     Width = 720
-    Height = 461
+    Height = 399
     Align = alClient
     BevelOuter = bvNone
-    TabOrder = 0
+    TabOrder = 2
   end
   object MainMenu: TMainMenu
     Left = 16
-    Top = 64
+    Top = 96
     object miFile: TMenuItem
       Caption = '&File'
+      object miOpenProject: TMenuItem
+        Caption = 'Open &Project...'
+        ShortCut = 16463
+        OnClick = miOpenProjectClick
+      end
+      object miReopen: TMenuItem
+        Caption = '&Reopen'
+        Visible = False
+      end
+      object miCloseProject: TMenuItem
+        Caption = 'Close Pro&ject'
+        OnClick = miCloseProjectClick
+      end
+      object miFileSep1: TMenuItem
+        Caption = '-'
+      end
       object miExit: TMenuItem
         Caption = 'E&xit'
         OnClick = ExitProgram
+      end
+    end
+    object miEdit: TMenuItem
+      Caption = '&Edit'
+      object miOptions: TMenuItem
+        Caption = '&Options...'
+        OnClick = miOptionsClick
+      end
+    end
+    object miHelp: TMenuItem
+      Caption = '&Help'
+      object miContents: TMenuItem
+        Caption = '&Contents'
+        ShortCut = 112
+        OnClick = miContentsClick
+      end
+      object miAbout: TMenuItem
+        Caption = '&About...'
+        OnClick = ShowAbout
       end
     end
   end
@@ -63,13 +167,13 @@ object vdrLXMainForm: TvdrLXMainForm
     Interval = 500
     OnTimer = MemIndexTimerTimer
     Left = 48
-    Top = 64
+    Top = 96
   end
   object NewLangTimer: TTimer
     Enabled = False
     Interval = 500
     OnTimer = NewLangTimerTimer
     Left = 80
-    Top = 64
+    Top = 96
   end
 end

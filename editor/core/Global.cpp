@@ -640,4 +640,26 @@ bool LoadTextFileDetectEncoding(const UnicodeString& FileName, rtl::TStrings& Li
     return true;
 }
 
+// ---- Hints
+
+vcl::TFont* HintFont = nullptr;
+TLXHintWindow* ActiveHintWindow = nullptr;
+
+const vcl::TClassInfo& TLXHintWindow::StaticClass() {
+    static const vcl::TClassInfo info =
+        vcl::TClassBuilder<TLXHintWindow>(u"TLXHintWindow", &vcl::THintWindow::StaticClass());
+    return info;
+}
+
+TLXHintWindow::TLXHintWindow(vcl::TComponent* AOwner) : vcl::THintWindow(AOwner) {
+    if (HintFont)
+        Font()->Assign(*HintFont);
+    ActiveHintWindow = this;
+}
+
+TLXHintWindow::~TLXHintWindow() {
+    if (ActiveHintWindow == this)
+        ActiveHintWindow = nullptr;
+}
+
 } // namespace lexibench

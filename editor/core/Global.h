@@ -2,9 +2,10 @@
 // The editor's program-wide state and the small routines that several parts of the editor
 // share: the options record, the start-up variables that the program body fills from the
 // command line, the registry keys and folders, the version information of an executable,
-// fonts in the registry, the installed libraries of translations ("lib.ini"), long file names,
-// the translatable core of a text, format-specifier signatures, text files whose encoding
-// comes from their byte-order mark, and the user's documents folder. Main thread only.
+// the editor's hint window, fonts in the registry, the installed libraries of translations
+// ("lib.ini"), long file names, the translatable core of a text, format-specifier signatures, text
+// files whose encoding comes from their byte-order mark, and the user's documents folder. Main
+// thread only.
 //
 // "lib.ini" (one per library folder), section "Common":
 //   "Name"       display name of the library      (default: the folder's own name)
@@ -19,6 +20,8 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "vprocs/VUtils.h"
@@ -228,5 +231,22 @@ inline constexpr int EncodingUtf8 = 2;
 // read errors of an existing file are raised.
 bool LoadTextFileDetectEncoding(const UnicodeString& FileName, rtl::TStrings& List, int CodePage,
                                 int& Encoding);
+
+// ---- Hints
+
+// The editor's hint window: takes a copy of HintFont when one is set and becomes the
+// ActiveHintWindow. The main window installs it as the application's hint window class.
+class TLXHintWindow : public vcl::THintWindow {
+    VCL_DECLARE_CLASS(TLXHintWindow)
+  public:
+    explicit TLXHintWindow(vcl::TComponent* AOwner);
+    // A freed window is no longer the active one.
+    ~TLXHintWindow() override;
+};
+
+// The font the next hint window takes; not owned. The main window's hint handler sets it.
+extern vcl::TFont* HintFont;
+// The hint window made last; null once it is freed.
+extern TLXHintWindow* ActiveHintWindow;
 
 } // namespace lexibench

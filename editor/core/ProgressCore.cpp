@@ -92,9 +92,11 @@ void TProgressCore::btCancelClick() {
 void ShowProgress(const UnicodeString& Caption) {
     std::unique_ptr<TProgressCore>& instance = SharedInstance();
     if (!instance) {
-        instance = std::make_unique<TProgressCore>(nullptr);
-        instance->FView =
-            ViewFactory() ? ViewFactory()(*instance) : std::make_unique<THeadlessProgressView>();
+        // A window that cannot be made leaves no progress behind.
+        auto made = std::make_unique<TProgressCore>(nullptr);
+        made->FView =
+            ViewFactory() ? ViewFactory()(*made) : std::make_unique<THeadlessProgressView>();
+        instance = std::move(made);
         SharedProgressForm = instance.get();
     }
     instance->FClosing = false;

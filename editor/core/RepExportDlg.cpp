@@ -7,6 +7,7 @@
 
 #include "editor/core/DFNUtils.h"
 #include "editor/core/ExchangeCommon.h"
+#include "editor/core/ExportDlg.h"
 #include "editor/core/XmlExport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
@@ -75,6 +76,31 @@ bool IsXmlText(std::u16string_view Text) {
         }
     }
     return true;
+}
+
+void FillExportLocales(const TVLangRepository& Repository, rtl::TStrings& List) {
+    List.Clear();
+    const vprocs::TVFieldList& fields = Repository.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields[i]->DataType() != vprocs::dtAutoInc)
+            List.AddObject(vprocs::LocaleLangName(fields[i]->Locale()),
+                           vprocs::LCIDToObject(fields[i]->Locale()));
+}
+
+UnicodeString ExportFileForMode(const UnicodeString& FileName, bool isTMX) {
+    return rtl::ChangeFileExt(FileName, isTMX ? u".tmx" : u".xml");
+}
+
+bool ConfirmExportFile(const UnicodeString& FileName) {
+    if (!rtl::FileExists(FileName))
+        return true;
+    if (vcl::MessageDlg(rtl::Format(SExportFileExists, {FileName}), vcl::mtConfirmation,
+                        vcl::mbYesNoCancel) != vcl::mrYes)
+        return false;
+    if (rtl::DeleteFile(FileName))
+        return true;
+    vcl::MessageDlg(rtl::Format(SCanNotDeleteFile, {FileName}), vcl::mtError, {vcl::mbOK});
+    return false;
 }
 
 std::vector<uint32_t> ExportLocales(const TRepExportOptions& Options) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/core/langrep.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
 #include "vprocs/VUtils.h"
 
@@ -32,6 +33,25 @@ struct TRepExportOptions {
     TRepStrFormat StrFormat = rsfC;
     UnicodeString FileName;
 };
+
+inline constexpr const char16_t* SRepExportCaption = u"Repository Export";
+inline constexpr const char16_t* SRepExportSaveTitle = u"Select file to export to";
+inline constexpr const char16_t* SRepExportFilter =
+    u"XML files (*.xml)|*.xml|TMX files (*.tmx)|*.tmx";
+inline constexpr const char16_t* RepExportDefaultFile = u"LocRep.xml";
+inline constexpr const char16_t* RepExchangeHelpTopic = u"RepExportImport";
+
+// The languages the export offers: every locale field of the repository, its name
+// (LocaleLangName) with the locale as the object, in field order.
+void FillExportLocales(const TVLangRepository& Repository, rtl::TStrings& List);
+
+// The export file for a mode: its extension becomes ".tmx" or ".xml".
+UnicodeString ExportFileForMode(const UnicodeString& FileName, bool isTMX);
+
+// The OK button's last step: a file that exists is deleted after the user agreed to overwrite
+// it. False keeps the dialog open (the user declined, or the file could not be deleted, which
+// has been shown).
+bool ConfirmExportFile(const UnicodeString& FileName);
 
 // The base locale first, then every other checked language.
 std::vector<uint32_t> ExportLocales(const TRepExportOptions& Options);

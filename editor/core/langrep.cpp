@@ -1,11 +1,22 @@
 #include "editor/core/langrep.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "editor/core/ExchangeCommon.h"
+#include "editor/core/ExportDlg.h"
 #include "editor/core/Global.h"
+#include "editor/core/ProgressCore.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Registry.h"
+#include "runtime/LocStorage.h"
 #include "vprocs/VStrings.h"
 
 namespace lexibench {
@@ -270,6 +281,267 @@ bool TVLangRepository::Pack() {
         Next();
     }
     return true;
+}
+
+// ---- Batch translation
+
+void ReadTranslateOptions(const UnicodeString& ConfigFile, TTranslateOptions& Options) {
+    try {
+        rtl::TMemIniFile ini(ConfigFile);
+        const TTranslateOptions read{
+            ini.ReadBool(TranslateSection, u"TranslateAll", Options.TranslateAll),
+            ini.ReadBool(TranslateSection, u"Smart", Options.Smart)};
+        Options = read;
+    } catch (const rtl::Exception&) {
+        // A configuration that cannot be read leaves the defaults in force.
+    }
+}
+
+UnicodeString RegistryRepositoryFile() {
+    win::TRegistry registry;
+    UnicodeString file;
+    if (registry.OpenKeyReadOnly(EditorRegKey)) {
+        file = ReadRegStringDef(registry, u"RepositoryPath", u"");
+        if (file.empty())
+            file = ReadRegStringDef(registry, u"Repository", u"");
+    }
+    if (file.empty())
+        file = GetMyDocumentsFolder() + DefaultRepositorySubPath;
+    return file;
+}
+
+std::vector<UnicodeString> TranslationFiles(const UnicodeString& NativeFile,
+                                            const UnicodeString& Langs) {
+    std::vector<UnicodeString> files = BatchLanguageFiles(NativeFile, Langs);
+    std::erase_if(files, [&](const UnicodeString& file) {
+        return rtl::SameFileName(file, NativeFile) ||
+               rtl::Pos(u".ntv.lng", rtl::LowerCase(rtl::ExtractFileName(file))) > 0;
+    });
+    return files;
+}
+
+namespace {
+
+bool IsPrimaryLangID(uint32_t Locale) {
+    return Locale == (Locale & 0x3FF);
+}
+
+// The primary language with the default sublanguage for a primary identifier, else the
+// primary identifier alone.
+uint32_t FallbackLocale(uint32_t Locale) {
+    return IsPrimaryLangID(Locale) ? (Locale | 0x400) : (Locale & 0x3FF);
+}
+
+bool HasLocaleField(const TVLangRepository& Repository, uint32_t Locale) {
+    return Repository.Fields().FindByName(LocaleFieldName(Locale)) != nullptr;
+}
+
+} // namespace
+
+TRepositoryTranslator::TRepositoryTranslator(TVLangRepository& Repository, uint32_t NativeLocale,
+                                             uint32_t TargetLocale, bool Smart)
+    : FRepository(Repository), FNative(NativeLocale), FTarget(TargetLocale), FSmart(Smart) {}
+
+bool TRepositoryTranslator::ResolveNativeField() {
+    if (!HasLocaleField(FRepository, FNative))
+        FNative = FallbackLocale(FNative);
+    return HasLocaleField(FRepository, FNative);
+}
+
+bool TRepositoryTranslator::Translations(const UnicodeString& Text, vprocs::TVLocateOptions Options,
+                                         rtl::TStrings& Found) {
+    FRepository.GetPairsByWord(FNative, FTarget, Text, Options, Found);
+    if (Found.Count() == 0)
+        FRepository.GetPairsByWord(FNative, FallbackLocale(FTarget), Text, Options, Found);
+    return Found.Count() > 0;
+}
+
+UnicodeString TRepositoryTranslator::Translate(const UnicodeString& NativeText,
+                                               const UnicodeString& Current) {
+    // An empty text would match every record that lacks the native text.
+    if (NativeText.empty() || !ResolveNativeField())
+        return {};
+    const vprocs::TVLocateOptions noCase{vprocs::vloCaseInsensitive};
+    UnicodeString text = NativeText;
+    vprocs::TVLocateOptions options;
+    bool core = false;
+    if (!FRepository.LocateByWord(FNative, text, options)) {
+        options = noCase;
+        if (!FRepository.LocateByWord(FNative, text, options)) {
+            text = ExtractTranslatablePart(NativeText);
+            if (!FSmart || text.empty() || !FRepository.LocateByWord(FNative, text, options))
+                return {};
+            core = true;
+        }
+    }
+    rtl::TStringList found;
+    if (!Translations(text, options, found))
+        return {};
+    for (int i = 0; i < found.Count(); ++i)
+        if (vprocs::CompareWideTexts(found[i], Current, FTarget, {}, 0) == 0)
+            return Current;
+    if (!core)
+        return found[0];
+    int first = 0, last = 0;
+    GetTranslatableBounds(NativeText, first, last);
+    return NativeText.substr(0, size_t(first - 1)) + found[0] + NativeText.substr(size_t(last));
+}
+
+namespace {
+
+void ProcessMessages() {
+    vcl::Application->ProcessMessages();
+}
+
+// Opens the repository and waits for its memory index under the progress window; false when
+// the user cancelled.
+bool OpenAndIndex(TVLangRepository& Repository) {
+    ShowProgress(SCreatingIndex);
+    Repository.Open();
+    SharedProgressForm->SetMaxValue(Repository.RecordCount());
+    for (int i = 0; i < 201; ++i)
+        ProcessMessages();
+    while (!Repository.IsMemoryIndexBuilt()) {
+        ProcessMessages();
+        SharedProgressForm->SetPosition(Repository.IndexBuildPosition());
+        if (SharedProgressForm->CancelPressed())
+            return false;
+        // Without an event loop the wait would spin; the build needs no help from here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::unique_ptr<TVLangRepository> OpenBatchRepository(bool& Cancelled) {
+    const UnicodeString file = CmdRepository.empty() ? RegistryRepositoryFile() : CmdRepository;
+    auto repository = std::make_unique<TVLangRepository>(file);
+    if (!repository->TableExists()) {
+        const UnicodeString folder = rtl::ExtractFileDir(file);
+        if (!folder.empty() && !rtl::DirectoryExists(folder))
+            rtl::ForceDirectories(folder);
+        repository->CreateRepository();
+    }
+    Cancelled = !OpenAndIndex(*repository);
+    return repository;
+}
+
+// Whether the batch leaves this value alone.
+bool SkipsValue(const TLocItem& Item, int LangIndex, const TTranslateOptions& Options) {
+    const idiomatix::TLocValue& value = *Item.Values().Items(LangIndex);
+    if (Item.GetAttribute(idiomatix::LOC_ATTR_UNTRANSLATABLE) ||
+        value.GetAttribute(idiomatix::LOC_ATTR_VERIFIED))
+        return true;
+    return !Options.TranslateAll && value.IsTranslated();
+}
+
+// Translates the items of one list into column LangIndex; false when the user cancelled.
+template <class TList>
+bool TranslateItems(const TList& Items, int LangIndex, TRepositoryTranslator& Translator,
+                    const TTranslateOptions& Options, bool& Modified) {
+    for (int i = 0; i < Items.Count(); ++i) {
+        TLocItem& item = *Items.Items(i);
+        if (!SkipsValue(item, LangIndex, Options)) {
+            idiomatix::TLocValue& value = *item.Values().Items(LangIndex);
+            const UnicodeString text =
+                Translator.Translate(item.MainValue()->Value(), value.Value());
+            if (!text.empty()) {
+                value.SetValue(text);
+                value.SetModified(CurrentDateTime());
+                value.SetValueVersion(item.MainValue()->ValueVersion());
+                Modified = true;
+            }
+        }
+        ProcessMessages();
+        if (SharedProgressForm && SharedProgressForm->CancelPressed())
+            return false;
+    }
+    return true;
+}
+
+int OpenLanguageColumn(TLEProject& Project, const UnicodeString& File) {
+    int index = Project.GetLangIndex(File);
+    if (index < 0) {
+        Project.OpenLanguage(File, false);
+        index = Project.LangCount() - 1;
+    }
+    return index;
+}
+
+// Translates and saves one file; false when the user cancelled (the file is not saved then).
+bool TranslateOneFile(TLEProject& Project, TVLangRepository& Repository, const UnicodeString& File,
+                      const TTranslateOptions& Options, const TLinearPropertyList& Properties,
+                      const TLinearConstantList& Constants) {
+    const int index = OpenLanguageColumn(Project, File);
+    idiomatix::TLangFile& langFile =
+        *Project.LangFiles().Items(Project.LangFiles().IndexByLangIndex(index));
+    const uint32_t native = Project.LangFiles().Items(0)->Locale() & 0xFFFF;
+    TRepositoryTranslator translator(Repository, native, langFile.Locale() & 0xFFFF, Options.Smart);
+    bool modified = false;
+    if (!TranslateItems(Properties, index, translator, Options, modified) ||
+        !TranslateItems(Constants, index, translator, Options, modified))
+        return false;
+    if (modified) {
+        langFile.SetModified(true);
+        langFile.Save(&Project, index, false);
+        langFile.SetModified(false);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TranslateLanguageFiles() {
+    bool cancelled = false;
+    std::unique_ptr<TVLangRepository> repository;
+    try {
+        repository = OpenBatchRepository(cancelled);
+    } catch (const rtl::Exception& e) {
+        HideProgress();
+        ReportBatchError(e.Message());
+        return false;
+    }
+    bool failed = false;
+    if (!cancelled) {
+        TTranslateOptions options;
+        if (!CmdConfigFile.empty() && rtl::FileExists(CmdConfigFile))
+            ReadTranslateOptions(CmdConfigFile, options);
+        const std::vector<UnicodeString> files =
+            TranslationFiles(CmdProjectFile, CmdTranslateLangs);
+        auto project = std::make_unique<TLEProject>();
+        ActiveProject = project.get();
+        TLinearPropertyList properties;
+        TLinearConstantList constants;
+        try {
+            project->Open(CmdProjectFile, false, true);
+            project->Forms().FillLinearList(&properties, false);
+            project->Units().FillLinearList(&constants, false);
+            ShowProgress(STranslatingLanguageFiles);
+            SharedProgressForm->SetMaxValue(int(files.size()));
+            for (size_t i = 0; i < files.size() && !cancelled; ++i) {
+                ShowProgress(rtl::ExtractFileName(files[i]));
+                SharedProgressForm->SetPosition(int(i) + 1);
+                cancelled = !TranslateOneFile(*project, *repository, files[i], options, properties,
+                                              constants);
+            }
+        } catch (const rtl::Exception& e) {
+            failed = true;
+            HideProgress();
+            ReportBatchError(e.Message());
+        }
+        // What was to be saved has been saved; a file left half done stays as it was on disk.
+        for (int i = 0; i < project->LangFiles().Count(); ++i)
+            project->LangFiles().Items(i)->SetModified(false);
+        properties.Clear();
+        constants.Clear();
+        project->Close(false);
+        project.reset();
+        ActiveProject = nullptr;
+    }
+    repository.reset();
+    HideProgress();
+    if (cancelled)
+        vcl::MessageDlg(STranslationTerminated, vcl::mtInformation, {vcl::mbOK});
+    return !failed && !cancelled;
 }
 
 } // namespace lexibench

@@ -12,11 +12,72 @@ const TClassInfo& TBasicAction::StaticClass() {
     return info;
 }
 
+uint32_t DifferingValues(const TActionValues& a, const TActionValues& b) {
+    uint32_t bits = 0;
+    auto differ = [&](bool d, uint32_t bit) {
+        if (d)
+            bits |= bit;
+    };
+    differ(a.Caption != b.Caption, avCaption);
+    differ(a.Checked != b.Checked, avChecked);
+    differ(a.Enabled != b.Enabled, avEnabled);
+    differ(a.HelpContext != b.HelpContext, avHelpContext);
+    differ(a.Hint != b.Hint, avHint);
+    differ(a.ImageIndex != b.ImageIndex, avImageIndex);
+    differ(a.ShortCut != b.ShortCut, avShortCut);
+    differ(a.Visible != b.Visible, avVisible);
+    return bits;
+}
+
+TBasicAction::~TBasicAction() {
+    for (TActionClient* client : std::vector<TActionClient*>(clients_))
+        client->ActionFreed();
+    clients_.clear();
+}
+
 bool TBasicAction::Execute() {
     if (!OnExecute)
         return false;
     OnExecute(this);
     return true;
+}
+
+bool TBasicAction::Update() {
+    if (!OnUpdate)
+        return false;
+    OnUpdate(this);
+    return true;
+}
+
+void TBasicAction::RegisterClient(TActionClient* client, bool loading) {
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end())
+        clients_.push_back(client);
+    TActionValues values = Values();
+    uint32_t which = avAll;
+    if (loading) {
+        // A value the stream gave the client wins over the action's.
+        TActionValues shown;
+        client->GetActionValues(shown);
+        which &= ~DifferingValues(shown, TActionValues());
+    }
+    client->SetActionValues(values, which);
+}
+
+void TBasicAction::UnRegisterClient(TActionClient* client) {
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+void TBasicAction::Changed(const TActionValues& old) {
+    const TActionValues now = Values();
+    const uint32_t changed = DifferingValues(old, now);
+    if (!changed)
+        return;
+    for (TActionClient* client : std::vector<TActionClient*>(clients_)) {
+        TActionValues shown = old;
+        client->GetActionValues(shown);
+        if (uint32_t linked = changed & ~DifferingValues(shown, old))
+            client->SetActionValues(now, linked);
+    }
 }
 
 const TClassInfo& TContainedAction::StaticClass() {
@@ -64,16 +125,45 @@ const TClassInfo& TCustomAction::StaticClass() {
     return info;
 }
 
+void TCustomAction::SetChecked(bool v) {
+    if (v == Checked())
+        return;
+    Change(&TActionValues::Checked, v);
+    if (!v || groupIndex_ <= 0 || !ActionList())
+        return;
+    for (int i = 0; i < ActionList()->ActionCount(); ++i)
+        if (auto* other = dynamic_cast<TCustomAction*>(ActionList()->Actions(i));
+            other && other != this && other->groupIndex_ == groupIndex_)
+            other->SetChecked(false);
+}
+
+void TCustomAction::SetGroupIndex(int v) {
+    groupIndex_ = v;
+    if (Checked() && v > 0) {
+        // The group keeps one checked action: this one.
+        SetChecked(false);
+        SetChecked(true);
+    }
+}
+
 bool TCustomAction::Execute() {
-    return enabled_ && TBasicAction::Execute();
+    Update();
+    if (!Enabled())
+        return false;
+    if (autoCheck_ && (!Checked() || groupIndex_ == 0))
+        SetChecked(!Checked());
+    return TBasicAction::Execute();
 }
 
 const TClassInfo& TAction::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TAction>(u"TAction", &TCustomAction::StaticClass())
+            .Boolean(u"AutoCheck", &TAction::AutoCheck, &TAction::SetAutoCheck, false)
             .String(u"Caption", &TAction::Caption, &TAction::SetCaption)
             .Boolean(u"Checked", &TAction::Checked, &TAction::SetChecked, false)
             .Boolean(u"Enabled", &TAction::Enabled, &TAction::SetEnabled, true)
+            .Integer(u"GroupIndex", &TAction::GroupIndex, &TAction::SetGroupIndex, 0)
+            .Integer(u"HelpContext", &TAction::HelpContext, &TAction::SetHelpContext, 0)
             .String(u"Hint", &TAction::Hint, &TAction::SetHint)
             .Integer(u"ImageIndex", &TAction::ImageIndex, &TAction::SetImageIndex, -1)
             .Integer(u"ShortCut", &TAction::ShortCut, &TAction::SetShortCut, 0)

@@ -380,6 +380,11 @@ int TCollectionItem::Index() const {
     return collection_ ? collection_->IndexOf(this) : -1;
 }
 
+void TCollectionItem::Changed() {
+    if (collection_)
+        collection_->Changed();
+}
+
 const TClassInfo& TCollection::StaticClass() {
     static const TClassInfo info = TClassInfo(u"TCollection", &TPersistent::StaticClass());
     return info;
@@ -406,6 +411,7 @@ TCollectionItem* TCollection::Insert(int index) {
     std::unique_ptr<TCollectionItem> item = itemClass_->CreateItem(this);
     TCollectionItem* raw = item.get();
     items_.insert(items_.begin() + index, std::move(item));
+    Changed();
     return raw;
 }
 
@@ -414,6 +420,7 @@ void TCollection::Delete(int index) {
         rtl::RaiseListIndexError(index);
     std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(index)]);
     items_.erase(items_.begin() + index);
+    Changed();
 }
 
 void TCollection::Clear() {
@@ -429,6 +436,7 @@ void TCollection::Move(int curIndex, int newIndex) {
     std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(curIndex)]);
     items_.erase(items_.begin() + curIndex);
     items_.insert(items_.begin() + newIndex, std::move(item));
+    Changed();
 }
 
 int TCollection::IndexOf(const TCollectionItem* item) const {

@@ -372,6 +372,8 @@ class TCollectionItem : public TPersistent {
     explicit TCollectionItem(TCollection* collection) : collection_(collection) {}
     TCollection* Collection() const { return collection_; }
     int Index() const;
+    // Tells the collection's owner that the item changed.
+    void Changed();
 
   private:
     TCollection* collection_;
@@ -396,8 +398,15 @@ class TCollection : public TPersistent {
     // Moves the item at CurIndex to NewIndex (EListError when either is out of range).
     void Move(int curIndex, int newIndex);
     int IndexOf(const TCollectionItem* item) const;
+    // Told after items come, go, move or change (the owner shows them).
+    std::function<void()> OnChange;
 
   private:
+    void Changed() const {
+        if (OnChange)
+            OnChange();
+    }
+    friend class TCollectionItem;
     const TClassInfo* itemClass_;
     std::vector<std::unique_ptr<TCollectionItem>> items_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/Set.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Graphics.h"
 
@@ -54,10 +55,61 @@ extern const TEnumInfo BiDiModeInfo;
 extern const TEnumInfo AlignmentInfo;
 extern const TEnumInfo ImeModeInfo;
 
+enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+enum TShiftStateItem : uint8_t {
+    ssShift = 0,
+    ssAlt = 1,
+    ssCtrl = 2,
+    ssLeft = 3,
+    ssRight = 4,
+    ssMiddle = 5,
+    ssDouble = 6
+};
+using TShiftState = rtl::TSet<TShiftStateItem>;
+// A key handler may set Key to 0: the key is taken and goes no further.
+using TKeyEvent = TEvent<void(rtl::TObject* sender, uint16_t& key, TShiftState shift)>;
+using TKeyPressEvent = TEvent<void(rtl::TObject* sender, char16_t& key)>;
+
 class TWinControl;
 class TControl;
 class TPopupMenu;
-class TBasicAction;
+
+// A hint "short|long": the short part shows in the hint window, the long one goes to the
+// application's OnHint (a status line). A hint without "|" is both.
+UnicodeString GetShortHint(const UnicodeString& hint);
+UnicodeString GetLongHint(const UnicodeString& hint);
+
+// The smallest and largest size a control may take; 0 leaves that side free.
+class TSizeConstraints : public TPersistent {
+    VCL_DECLARE_CLASS(TSizeConstraints)
+  public:
+    int MaxHeight() const { return maxHeight_; }
+    void SetMaxHeight(int v) { Set(maxHeight_, v); }
+    int MaxWidth() const { return maxWidth_; }
+    void SetMaxWidth(int v) { Set(maxWidth_, v); }
+    int MinHeight() const { return minHeight_; }
+    void SetMinHeight(int v) { Set(minHeight_, v); }
+    int MinWidth() const { return minWidth_; }
+    void SetMinWidth(int v) { Set(minWidth_, v); }
+    // The width and height within the limits (a maximum below the minimum gives the minimum).
+    int ConstrainWidth(int width) const { return Constrain(width, minWidth_, maxWidth_); }
+    int ConstrainHeight(int height) const { return Constrain(height, minHeight_, maxHeight_); }
+    void Assign(const TPersistent& source) override;
+    std::function<void()> OnChange;
+
+  private:
+    static int Constrain(int value, int min, int max) {
+        if (max > 0 && value > max)
+            value = max;
+        return min > 0 && value < min ? min : value;
+    }
+    void Set(int& field, int v) {
+        field = v < 0 ? 0 : v;
+        if (OnChange)
+            OnChange();
+    }
+    int maxHeight_ = 0, maxWidth_ = 0, minHeight_ = 0, minWidth_ = 0;
+};
 
 // The on-screen side of a control, made by the screen layer when the control is shown. The
 // control owns it and tells it about every change of its state; it must not reach back into
@@ -73,7 +125,7 @@ using TControlWidgetFactory = std::function<std::unique_ptr<TControlWidget>(TCon
 void SetControlWidgetFactory(TControlWidgetFactory factory);
 bool HasControlWidgetFactory();
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TActionClient {
     VCL_DECLARE_CLASS(TControl)
   public:
     explicit TControl(TComponent* owner);
@@ -94,16 +146,14 @@ class TControl : public TComponent {
         Changed();
     }
     int Width() const { return width_; }
-    void SetWidth(int v) {
-        width_ = v;
-        Changed();
-    }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
     int Height() const { return height_; }
-    void SetHeight(int v) {
-        height_ = v;
-        Changed();
-    }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    // Width and height are kept within the constraints, except while a stream is read (the
+    // constraints apply once it is loaded).
     void SetBounds(int left, int top, int width, int height);
+    TSizeConstraints* Constraints() const { return constraints_.get(); }
+    void SetConstraints(TSizeConstraints* v) { constraints_->Assign(*v); }
     TAlign Align() const { return align_; }
     void SetAlign(TAlign v) {
         align_ = v;
@@ -129,13 +179,21 @@ class TControl : public TComponent {
         hint_ = v;
         Changed();
     }
+    // Whether the control shows hints: its own ShowHint, or its parent's while ParentShowHint.
+    bool ShowsHints() const;
+    // A control given ShowHint of its own no longer follows its parent's.
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool v) {
+        if (v != showHint_)
+            parentShowHint_ = false;
         showHint_ = v;
         Changed();
     }
     bool ParentShowHint() const { return parentShowHint_; }
-    void SetParentShowHint(bool v) { parentShowHint_ = v; }
+    void SetParentShowHint(bool v) {
+        parentShowHint_ = v;
+        Changed();
+    }
     TColor Color() const { return color_; }
     void SetColor(TColor v) {
         color_ = v;
@@ -169,8 +227,23 @@ class TControl : public TComponent {
     void SetHelpContext(int v) { helpContext_ = v; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* v);
+    // A context-menu request on the control at the screen position X, Y: its popup menu, when
+    // it pops up automatically, shows with the control as its popup component. False when the
+    // control has no such menu.
+    bool ShowPopupMenu(int x, int y);
     TBasicAction* Action() const { return action_; }
+    // Linking an action takes its caption, enabled and visible state, hint, help context (and,
+    // where the control has them, checked state, shortcut and image); while a stream is read
+    // only the properties the stream left at their defaults. From then on each change of the
+    // action reaches the properties that still show the action's value.
     void SetAction(TBasicAction* v);
+    void GetActionValues(TActionValues& values) const override;
+    void SetActionValues(const TActionValues& values, uint32_t which) override;
+    void ActionFreed() override { action_ = nullptr; }
+    // Whether a property the action sets is streamed: not while it shows the action's value.
+    bool ActionValueStored(uint32_t which) const;
+    // A stream is being read into the control.
+    bool Loading() const { return ComponentState().Contains(csLoading); }
     // Caption and Text are one text in the framework; the classes that show it publish it.
     const UnicodeString& Caption() const { return text_; }
     void SetCaption(const UnicodeString& v) {
@@ -185,8 +258,11 @@ class TControl : public TComponent {
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
-    // What a click on the control does: its OnClick handler.
+    // What a click on the control does: its OnClick handler, else its action's.
     virtual void Click();
+    virtual void DblClick();
+
+    void Loaded() override;
 
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
@@ -211,6 +287,8 @@ class TControl : public TComponent {
     virtual bool DefaultVisible() const { return true; }
     // Whether Left, Top, Width and Height are streamed (not for controls their parent places).
     virtual bool BoundsStored() const { return true; }
+    // Whether the class publishes ParentShowHint (forms have no parent to follow).
+    virtual bool HasParentShowHint() const { return true; }
 
   private:
     TWinControl* parent_ = nullptr;
@@ -233,6 +311,7 @@ class TControl : public TComponent {
     TPopupMenu* popupMenu_ = nullptr;
     TBasicAction* action_ = nullptr;
     UnicodeString text_;
+    std::unique_ptr<TSizeConstraints> constraints_;
     std::unique_ptr<TControlWidget> widget_;
 };
 
@@ -267,17 +346,39 @@ class TWinControl : public TControl {
     // Places the aligned children in the current client area.
     void Realign();
 
-    // The control's place in its parent's tab order, as streams give it.
+    // The control's place in its parent's tab order. While a stream is read the number is kept
+    // as given; otherwise the control moves to that place (out of range: the last) and the
+    // windowed controls on the parent are numbered 0, 1, 2 ... again. A control put on a
+    // parent comes last.
     int TabOrder() const { return tabOrder_; }
-    void SetTabOrder(int order) {
-        tabOrder_ = order;
+    void SetTabOrder(int order);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool v) {
+        tabStop_ = v;
         Changed();
     }
-    bool TabStop() const { return tabStop_; }
-    void SetTabStop(bool v) { tabStop_ = v; }
+    // The windowed children in tab order (by TabOrder; unnumbered ones last, in child order).
+    std::vector<TWinControl*> TabList() const;
+    // Every windowed control below this one in tab order, depth first.
+    void GetTabOrderList(std::vector<TWinControl*>& list) const;
+    // The control after (or before) Current in the tab order of this control's descendants
+    // that is visible, enabled and, when asked, a tab stop; nullptr when there is none.
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop) const;
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+    // The control's own key handling: its event handlers.
+    virtual void KeyDown(uint16_t& key, TShiftState shift);
+    virtual void KeyPress(char16_t& key);
+    virtual void KeyUp(uint16_t& key, TShiftState shift);
+    // A key the user typed on this control: the form first when it previews keys, then the
+    // control. True when a handler took it (set it to 0).
+    bool DoKeyDown(uint16_t& key, TShiftState shift);
+    bool DoKeyPress(char16_t& key);
+    bool DoKeyUp(uint16_t& key, TShiftState shift);
 
     // Child controls that Root owns, in their order on this control.
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
@@ -288,8 +389,12 @@ class TWinControl : public TControl {
 
   private:
     friend class TControl;
+    static void Renumber(std::vector<TWinControl*>& list);
+    void EnterTabOrder(TWinControl* child);
+    void LeaveTabOrder(TWinControl* child);
     std::vector<TControl*> controls_;
     bool aligning_ = false;
+    bool destroying_ = false;
     bool tabStop_ = false;
     int tabOrder_ = -1;
 };

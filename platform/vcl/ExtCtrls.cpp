@@ -1,5 +1,7 @@
 #include "platform/vcl/ExtCtrls.h"
 
+#include <algorithm>
+
 namespace vcl {
 
 const TEnumInfo BevelCutInfo{u"TBevelCut", {u"bvNone", u"bvLowered", u"bvRaised", u"bvSpace"}};
@@ -17,6 +19,51 @@ const TClassInfo& TPanel::StaticClass() {
             .Boolean(u"ParentBackground", &TPanel::ParentBackground, &TPanel::SetParentBackground,
                      true);
     return info;
+}
+
+const TClassInfo& TRadioGroup::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TRadioGroup>(u"TRadioGroup", &TCustomGroupBox::StaticClass())
+            .String(u"Caption", &TRadioGroup::Caption, &TRadioGroup::SetCaption)
+            .Stored([](TRadioGroup& g) { return g.ActionValueStored(avCaption); })
+            .Integer(u"Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns, 1)
+            .Integer(u"ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex, -1)
+            .Object(u"Items", StringsClass(), &TRadioGroup::Items, &TRadioGroup::SetItems);
+    return info;
+}
+
+TRadioGroup::TRadioGroup(TComponent* owner)
+    : TCustomGroupBox(owner), items_(std::make_unique<rtl::TStringList>()) {
+    items_->OnChange = [this](rtl::TObject*) {
+        if (itemIndex_ >= items_->Count() && !Loading())
+            itemIndex_ = -1;
+        Changed();
+    };
+    SetTabStop(true);
+}
+
+void TRadioGroup::SetColumns(int v) {
+    columns_ = std::clamp(v, 1, 16);
+    Changed();
+}
+
+void TRadioGroup::SetItemIndex(int v) {
+    // A stream gives ItemIndex before the items it indexes.
+    if (!Loading() && (v < -1 || v >= items_->Count()))
+        v = -1;
+    itemIndex_ = v;
+    Changed();
+}
+
+void TRadioGroup::ItemClicked(int index) {
+    if (index == itemIndex_ || index < 0 || index >= items_->Count())
+        return;
+    SetItemIndex(index);
+    Click();
+}
+
+int TRadioGroup::Rows() const {
+    return (items_->Count() + columns_ - 1) / columns_;
 }
 
 const TClassInfo& TSplitter::StaticClass() {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/rtl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace vcl {
 
@@ -56,6 +58,35 @@ class TPanel : public TCustomControl {
     int bevelWidth_ = 1;
     int borderWidth_ = 0;
     bool parentBackground_ = true;
+};
+
+// A group box of radio buttons, one per item, laid out in Columns columns (filled column by
+// column). ItemIndex is the checked item (-1: none); a click on an item checks it and then
+// runs OnClick.
+class TRadioGroup : public TCustomGroupBox {
+    VCL_DECLARE_CLASS(TRadioGroup)
+  public:
+    explicit TRadioGroup(TComponent* owner);
+    int Columns() const { return columns_; }
+    // 1 to 16, as the framework keeps it.
+    void SetColumns(int v);
+    rtl::TStrings* Items() const { return items_.get(); }
+    void SetItems(rtl::TStrings* v) { items_->Assign(*v); }
+    int ItemIndex() const { return itemIndex_; }
+    // An index outside the items gives -1.
+    void SetItemIndex(int v);
+    // The user's click on item Index.
+    void ItemClicked(int index);
+    // Items in a column: the rows of the layout.
+    int Rows() const;
+
+  private:
+    int columns_ = 1;
+    std::unique_ptr<rtl::TStringList> items_;
+    int itemIndex_ = -1;
+
+  protected:
+    bool DefaultTabStop() const override { return true; }
 };
 
 class TSplitter : public TGraphicControl {

@@ -9,6 +9,8 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -26,6 +28,8 @@ const TEnumInfo PositionInfo{u"TPosition",
                               u"poDefaultSizeOnly", u"poScreenCenter", u"poDesktopCenter",
                               u"poMainFormCenter", u"poOwnerFormCenter"}};
 const TEnumInfo WindowStateInfo{u"TWindowState", {u"wsNormal", u"wsMinimized", u"wsMaximized"}};
+const TEnumInfo BorderIconInfo{u"TBorderIcon",
+                               {u"biSystemMenu", u"biMinimize", u"biMaximize", u"biHelp"}};
 const TEnumInfo FormStyleInfo{u"TFormStyle",
                               {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"}};
 
@@ -61,6 +65,9 @@ const TClassInfo& TScrollingWinControl::StaticClass() {
 const TClassInfo& TCustomForm::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TCustomForm>(u"TCustomForm", &TScrollingWinControl::StaticClass())
+            .Set(u"BorderIcons", BorderIconInfo, &TCustomForm::BorderIcons,
+                 &TCustomForm::SetBorderIcons,
+                 TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Mask())
             .Enum(u"BorderStyle", FormBorderStyleInfo, &TCustomForm::BorderStyle,
                   &TCustomForm::SetBorderStyle, bsSizeable)
             .String(u"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption)
@@ -383,6 +390,86 @@ const TClassInfo& TApplication::StaticClass() {
     return info;
 }
 
+TApplication::TApplication(TComponent* owner)
+    : TComponent(owner), hintWindowClass_(&THintWindow::StaticClass()) {}
+
+void TApplication::SetHintWindowClass(const TClassInfo& cls) {
+    if (!cls.InheritsFrom(THintWindow::StaticClass()) || !cls.IsComponentClass())
+        throw EComponentError(rtl::Format(SAssignError, {cls.Name(), u"THintWindow"}));
+    hintWindowClass_ = &cls;
+}
+
+void TApplication::SetHint(const UnicodeString& v) {
+    if (v == hint_)
+        return;
+    hint_ = v;
+    if (OnHint)
+        OnHint(this);
+}
+
+void TApplication::SetShowHint(bool v) {
+    showHint_ = v;
+    if (!v && hintWindow_)
+        hintWindow_->ReleaseHandle();
+}
+
+THintWindow* TApplication::EnsureHintWindow() {
+    if (hintWindow_ && &hintWindow_->ClassType() == hintWindowClass_)
+        return hintWindow_;
+    delete hintWindow_;
+    hintWindow_ = nullptr;
+    hintWindow_ = static_cast<THintWindow*>(hintWindowClass_->CreateComponent(this));
+    return hintWindow_;
+}
+
+void TApplication::ActivateHint(TControl* control, int x, int y) {
+    if (!control)
+        return;
+    SetHint(GetLongHint(control->Hint()));
+    UnicodeString shortHint = GetShortHint(control->Hint());
+    if (!showHint_ || !control->ShowsHints() || shortHint.empty()) {
+        if (hintWindow_)
+            hintWindow_->ReleaseHandle();
+        return;
+    }
+    // Below the mouse pointer, as the framework places it.
+    EnsureHintWindow()->ActivateHint(x, y + 20, shortHint);
+}
+
+void TApplication::CancelHint() {
+    if (hintWindow_)
+        hintWindow_->ReleaseHandle();
+    SetHint(UnicodeString());
+}
+
+// ---- Hint windows
+
+const TClassInfo& THintWindow::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<THintWindow>(u"THintWindow", &TCustomControl::StaticClass());
+    return info;
+}
+
+THintWindow::THintWindow(TComponent* owner)
+    : TCustomControl(owner), canvas_(std::make_unique<TCanvas>()) {
+    SetVisible(false);
+    SetColor(DefaultColor());
+    canvas_->Font().Assign(*Font());
+}
+
+THintWindow::~THintWindow() = default;
+
+void THintWindow::ActivateHint(int x, int y, const UnicodeString& hint) {
+    SetCaption(hint);
+    SetBounds(x, y, Width(), Height());
+    SetVisible(true);
+    CreateWidget();
+}
+
+void THintWindow::ReleaseHandle() {
+    SetVisible(false);
+}
+
 TApplication::~TApplication() {
     DestroyComponents();
 }
@@ -419,6 +506,8 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == mainForm_)
         mainForm_ = nullptr;
+    if (operation == opRemove && component == hintWindow_)
+        hintWindow_ = nullptr;
 }
 
 namespace {
@@ -549,15 +638,19 @@ namespace vcl {
 
 void RegisterStandardClasses() {
     RegisterClasses(
-        {&TForm::StaticClass(),       &TFrame::StaticClass(),       &TDataModule::StaticClass(),
-         &TLabel::StaticClass(),      &TButton::StaticClass(),      &TEdit::StaticClass(),
-         &TMemo::StaticClass(),       &TCheckBox::StaticClass(),    &TRadioButton::StaticClass(),
-         &TComboBox::StaticClass(),   &TListBox::StaticClass(),     &TGroupBox::StaticClass(),
-         &TPanel::StaticClass(),      &TSplitter::StaticClass(),    &TImage::StaticClass(),
-         &TTimer::StaticClass(),      &TPageControl::StaticClass(), &TTabSheet::StaticClass(),
-         &TStatusBar::StaticClass(),  &TToolBar::StaticClass(),     &TToolButton::StaticClass(),
-         &TMainMenu::StaticClass(),   &TPopupMenu::StaticClass(),   &TMenuItem::StaticClass(),
-         &TActionList::StaticClass(), &TAction::StaticClass()});
+        {&TForm::StaticClass(),        &TFrame::StaticClass(),        &TDataModule::StaticClass(),
+         &TLabel::StaticClass(),       &TButton::StaticClass(),       &TEdit::StaticClass(),
+         &TMemo::StaticClass(),        &TCheckBox::StaticClass(),     &TRadioButton::StaticClass(),
+         &TComboBox::StaticClass(),    &TListBox::StaticClass(),      &TGroupBox::StaticClass(),
+         &TPanel::StaticClass(),       &TSplitter::StaticClass(),     &TImage::StaticClass(),
+         &TTimer::StaticClass(),       &TPageControl::StaticClass(),  &TTabSheet::StaticClass(),
+         &TStatusBar::StaticClass(),   &TToolBar::StaticClass(),      &TToolButton::StaticClass(),
+         &TMainMenu::StaticClass(),    &TPopupMenu::StaticClass(),    &TMenuItem::StaticClass(),
+         &TActionList::StaticClass(),  &TAction::StaticClass(),       &TSpeedButton::StaticClass(),
+         &TRadioGroup::StaticClass(),  &TCheckListBox::StaticClass(), &TPageScroller::StaticClass(),
+         &TProgressBar::StaticClass(), &TTreeView::StaticClass(),     &TOpenDialog::StaticClass(),
+         &TSaveDialog::StaticClass(),  &TFontDialog::StaticClass(),   &TColorDialog::StaticClass(),
+         &THintWindow::StaticClass()});
     RegisterClasses({&TDrawGrid::StaticClass(), &TStringGrid::StaticClass()});
 }
 

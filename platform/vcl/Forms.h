@@ -48,6 +48,9 @@ enum TPosition : uint8_t {
 enum TWindowState : uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 enum TFormStyle : uint8_t { fsNormal = 0, fsMDIChild = 1, fsMDIForm = 2, fsStayOnTop = 3 };
 enum TCloseAction : uint8_t { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+enum TBorderIcon : uint8_t { biSystemMenu = 0, biMinimize = 1, biMaximize = 2, biHelp = 3 };
+using TBorderIcons = rtl::TSet<TBorderIcon>;
+extern const TEnumInfo BorderIconInfo;
 extern const TEnumInfo FormBorderStyleInfo;
 extern const TEnumInfo PositionInfo;
 extern const TEnumInfo WindowStateInfo;
@@ -67,6 +70,11 @@ class TCustomForm : public TScrollingWinControl {
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
 
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons v) {
+        borderIcons_ = v;
+        Changed();
+    }
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle v) {
         borderStyle_ = v;
@@ -145,6 +153,7 @@ class TCustomForm : public TScrollingWinControl {
     void Notification(TComponent* component, TOperation operation) override;
 
   private:
+    TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
     TFormBorderStyle borderStyle_ = bsSizeable;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
@@ -161,6 +170,7 @@ class TCustomForm : public TScrollingWinControl {
   protected:
     bool DefaultParentFont() const override { return false; }
     bool DefaultVisible() const override { return false; }
+    bool HasParentShowHint() const override { return false; }
 };
 
 class TForm : public TCustomForm {
@@ -241,6 +251,29 @@ class TScreen : public TComponent {
     TCursor cursor_ = crDefault;
 };
 
+// The small window that shows a control's hint near the mouse. The application makes one of its
+// HintWindowClass, so a program can derive its own window (its constructor is the place to set
+// the window up).
+class THintWindow : public TCustomControl {
+    VCL_DECLARE_CLASS(THintWindow)
+  public:
+    explicit THintWindow(TComponent* owner);
+    ~THintWindow() override;
+    // What the hint is drawn with: its font is the hint's.
+    TCanvas& Canvas() const { return *canvas_; }
+    // Shows Hint with the window's top left corner at the screen position X, Y.
+    virtual void ActivateHint(int x, int y, const UnicodeString& hint);
+    // Hides the window.
+    virtual void ReleaseHandle();
+    bool Active() const { return Visible(); }
+
+  protected:
+    TColor DefaultColor() const override { return clSystemColor | 24; } // clInfoBk
+
+  private:
+    std::unique_ptr<TCanvas> canvas_;
+};
+
 using TExceptionEvent = TEvent<void(rtl::TObject* sender, const rtl::Exception& e)>;
 
 // The event loop the application runs on, installed by the screen layer. Without one the
@@ -265,7 +298,7 @@ TMessageLoop* MessageLoop();
 class TApplication : public TComponent {
     VCL_DECLARE_CLASS(TApplication)
   public:
-    explicit TApplication(TComponent* owner) : TComponent(owner) {}
+    explicit TApplication(TComponent* owner);
     ~TApplication() override;
 
     // A new form, frame or data module of Cls owned by the application; the first form made so
@@ -291,6 +324,26 @@ class TApplication : public TComponent {
     // Resets the application between runs of a host that has no message loop.
     void SetTerminated(bool v) { terminated_ = v; }
 
+    // The class of the hint windows the application makes (THintWindow or one derived from it;
+    // another class raises EComponentError). A new class takes effect with the next hint.
+    const TClassInfo& HintWindowClass() const { return *hintWindowClass_; }
+    void SetHintWindowClass(const TClassInfo& cls);
+    // The long part of the hint of the control under the mouse; each change runs OnHint.
+    const UnicodeString& Hint() const { return hint_; }
+    void SetHint(const UnicodeString& v);
+    // Whether hint windows show at all.
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool v);
+    // The hint window made last (nullptr before the first hint).
+    THintWindow* HintWindow() const { return hintWindow_; }
+    // The mouse rests on Control at the screen position X, Y: Hint becomes the control's long
+    // hint, and when the control shows hints its short hint appears in a hint window below the
+    // mouse.
+    void ActivateHint(TControl* control, int x, int y);
+    // The mouse left the control: the hint window hides and Hint is empty.
+    void CancelHint();
+    TNotifyEvent OnHint;
+
     TExceptionEvent OnException;
     // OnException when set, else ShowException.
     void HandleException(const rtl::Exception& e);
@@ -301,7 +354,12 @@ class TApplication : public TComponent {
     void Notification(TComponent* component, TOperation operation) override;
 
   private:
+    THintWindow* EnsureHintWindow();
     TCustomForm* mainForm_ = nullptr;
+    const TClassInfo* hintWindowClass_;
+    THintWindow* hintWindow_ = nullptr;
+    UnicodeString hint_;
+    bool showHint_ = true;
     UnicodeString title_;
     UnicodeString exeName_;
     bool terminated_ = false;

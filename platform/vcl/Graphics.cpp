@@ -129,6 +129,25 @@ void TFont::Assign(const TPersistent& source) {
     Changed();
 }
 
+const TClassInfo& TBitmap::StaticClass() {
+    static const TClassInfo info = TClassBuilder<TBitmap>(u"TBitmap", &TPersistent::StaticClass());
+    return info;
+}
+
+void TBitmap::DefineProperties(TFiler& filer) {
+    filer.DefineBinaryProperty(
+        u"Data", [this](const TBytes& b) { data_ = b; }, [this] { return data_; }, !data_.empty());
+}
+
+void TBitmap::Assign(const TPersistent& source) {
+    const auto* b = dynamic_cast<const TBitmap*>(&source);
+    if (!b) {
+        TPersistent::Assign(source);
+        return;
+    }
+    data_ = b->data_;
+}
+
 const TClassInfo& TPicture::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TPicture>(u"TPicture", &TPersistent::StaticClass());

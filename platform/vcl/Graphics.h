@@ -105,6 +105,21 @@ class TFont : public TPersistent {
     int pixelsPerInch_ = 96;
 };
 
+// A bitmap as controls publish it (a button's glyph). The stream entry "Data" (the bitmap's
+// bytes) is kept as it was read and written back unchanged.
+class TBitmap : public TPersistent {
+    VCL_DECLARE_CLASS(TBitmap)
+  public:
+    const TBytes& Data() const { return data_; }
+    void SetData(const TBytes& v) { data_ = v; }
+    bool Empty() const { return data_.empty(); }
+    void DefineProperties(TFiler& filer) override;
+    void Assign(const TPersistent& source) override;
+
+  private:
+    TBytes data_;
+};
+
 // A picture of an image control. The stream entry "Data" (the graphic's class name and its
 // bytes) is kept as it was read and written back unchanged.
 class TPicture : public TPersistent {

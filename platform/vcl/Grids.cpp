@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ComponentStream.h"
 
 namespace vcl {
@@ -156,7 +157,12 @@ void TInplaceEdit::KeyUp(uint16_t& key, TShiftState shift) {
 
 void TInplaceEdit::TypeChar(char16_t key) {
     KeyPress(key);
-    if (key == 0 || readOnly_)
+    if (key != 0)
+        InsertTyped(key);
+}
+
+void TInplaceEdit::InsertTyped(char16_t key) {
+    if (readOnly_)
         return;
     if (key == 8) {
         if (selLength_ == 0 && selStart_ > 0) {
@@ -177,16 +183,14 @@ void TInplaceEdit::Change() {
         grid_->EditorTextChanged();
 }
 
-void TInplaceEdit::UserTextChanged(const UnicodeString& text, int selStart, int selLength) {
-    if (text == Text()) {
-        UserSelectionChanged(selStart, selLength);
-        return;
-    }
-    modified_ = true;
-    SetText(text);
+bool TInplaceEdit::UserTextChanged(const UnicodeString& text, int selStart, int selLength) {
     selStart_ = selStart;
     selLength_ = selLength;
-    Change();
+    if (text == Text())
+        return false;
+    modified_ = true;
+    SetText(text);
+    return true;
 }
 
 void TInplaceEdit::UserSelectionChanged(int selStart, int selLength) {
@@ -194,11 +198,23 @@ void TInplaceEdit::UserSelectionChanged(int selStart, int selLength) {
     selLength_ = selLength;
 }
 
-// The platform's editor keeps the clipboard to the edit control; the grids' own editors
-// exchange it through the clipboard interface.
-void TInplaceEdit::CutToClipboard() {}
-void TInplaceEdit::CopyToClipboard() {}
-void TInplaceEdit::PasteFromClipboard() {}
+void TInplaceEdit::CopyToClipboard() {
+    if (selLength_ > 0)
+        Clipboard().SetAsText(SelText());
+}
+
+void TInplaceEdit::CutToClipboard() {
+    if (selLength_ == 0 || readOnly_ || (grid_ && !grid_->CanEditModify()))
+        return;
+    CopyToClipboard();
+    SetSelText(u"");
+}
+
+void TInplaceEdit::PasteFromClipboard() {
+    if (readOnly_ || (grid_ && !grid_->CanEditModify()))
+        return;
+    SetSelText(Clipboard().AsText());
+}
 
 // ---- TCustomGrid: sizes
 
@@ -660,6 +676,11 @@ void TCustomGrid::SetLeftCol(int value) {
 
 void TCustomGrid::TopLeftChanged() {}
 
+void TCustomGrid::DestroyWidget() {
+    view_ = nullptr;
+    TCustomControl::DestroyWidget();
+}
+
 void TCustomGrid::SetFocus() {
     if (view_)
         view_->SetFocus();
@@ -1034,6 +1055,24 @@ void TCustomGrid::KeyPress(char16_t& key) {
 }
 
 void TCustomGrid::KeyUp(uint16_t&, TShiftState) {}
+
+void TCustomGrid::CharTyped(char16_t key) {
+    KeyPress(key);
+    if (key == 0 || !options_.Contains(goEditing) || (key < 32 && key != 8))
+        return;
+    if (inplaceEdit_ && inplaceEdit_->Visible())
+        return;
+    ShowEditor();
+    if (inplaceEdit_ && inplaceEdit_->Visible())
+        inplaceEdit_->TypeChar(key);
+}
+
+TCursor TCustomGrid::CursorAt(int x, int y) const {
+    int index = -1, pos = 0;
+    if (Sizing(x, y, index, pos))
+        return index >= 0 ? crHSplit : crVSplit;
+    return Cursor();
+}
 
 // ---- Mouse
 

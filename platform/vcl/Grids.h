@@ -58,18 +58,6 @@ enum TGridState : uint8_t {
     gsColMoving = 5
 };
 
-enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
-enum TShiftStateItem : uint8_t {
-    ssShift = 0,
-    ssAlt = 1,
-    ssCtrl = 2,
-    ssLeft = 3,
-    ssRight = 4,
-    ssMiddle = 5,
-    ssDouble = 6
-};
-using TShiftState = rtl::TSet<TShiftStateItem>;
-
 // Virtual key codes as the key handlers receive them.
 inline constexpr uint16_t VK_BACK = 8;
 inline constexpr uint16_t VK_TAB = 9;
@@ -207,8 +195,11 @@ class TInplaceEdit : public TWinControl {
     virtual void ImeMessage(TImeMessage& message) { (void)message; }
     // The text changed through typing (the screen layer's write-back ends here).
     virtual void Change();
-    // The user's text as the screen layer writes it back.
-    void UserTextChanged(const UnicodeString& text, int selStart, int selLength);
+    // What the edit control does with a character that KeyPress let through.
+    void InsertTyped(char16_t key);
+    // The user's text as the screen layer writes it back; whether it differed (the screen
+    // layer then runs Change).
+    bool UserTextChanged(const UnicodeString& text, int selStart, int selLength);
     void UserSelectionChanged(int selStart, int selLength);
 
     virtual void CutToClipboard();
@@ -273,6 +264,9 @@ class TCustomGrid : public TCustomControl {
     void SetLeftCol(int value);
     int VisibleRowCount() const;
     int VisibleColCount() const;
+    // The largest top row and left column: the last row (column) is then the last in view.
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
     bool EditorMode() const { return editorMode_; }
     void SetEditorMode(bool value);
     TInplaceEdit* InplaceEditor() const { return inplaceEdit_; }
@@ -305,6 +299,7 @@ class TCustomGrid : public TCustomControl {
     TCanvas& Canvas() { return canvas_; }
 
     void SetView(TGridView* view) { view_ = view; }
+    void DestroyWidget() override;
     TGridView* View() const { return view_; }
 
     // Input as the screen layer hands it on (coordinates in the client area). A key set to 0
@@ -312,6 +307,11 @@ class TCustomGrid : public TCustomControl {
     virtual void KeyDown(uint16_t& key, TShiftState shift);
     virtual void KeyPress(char16_t& key);
     virtual void KeyUp(uint16_t& key, TShiftState shift);
+    // A character typed to the grid itself: KeyPress, then, when the grid edits, the editor
+    // opens with it.
+    void CharTyped(char16_t key);
+    // The cursor the pointer shows at a client point while no button is pressed.
+    virtual TCursor CursorAt(int x, int y) const;
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
@@ -373,8 +373,6 @@ class TCustomGrid : public TCustomControl {
   private:
     int ColLeft(int aCol) const;
     int RowTop(int aRow) const;
-    int MaxTopRow() const;
-    int MaxLeftCol() const;
     int LastVisibleRow() const;
     int LastVisibleCol() const;
     void ClampCurrent();
@@ -483,6 +481,6 @@ class TStringGrid : public TDrawGrid {
 
 // The cursors of sizing.
 inline constexpr TCursor crHSplit = -14;
-inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crVSplit = -15;
 
 } // namespace vcl

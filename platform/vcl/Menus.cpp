@@ -12,20 +12,32 @@ const TClassInfo& TMenuItem::StaticClass() {
         TClassBuilder<TMenuItem>(u"TMenuItem", &TComponent::StaticClass())
             .Object(u"Action", TBasicAction::StaticClass(), &TMenuItem::Action,
                     &TMenuItem::SetAction)
+            .Boolean(u"AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false)
             .String(u"Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avCaption); })
             .Boolean(u"Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avChecked); })
             .Boolean(u"Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avEnabled); })
             .Integer(u"GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0)
+            .Integer(u"HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext, 0)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avHelpContext); })
             .String(u"Hint", &TMenuItem::Hint, &TMenuItem::SetHint)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avHint); })
             .Integer(u"ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex, -1)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avImageIndex); })
             .Boolean(u"RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false)
             .Integer(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avShortCut); })
             .Boolean(u"Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true)
+            .Stored([](TMenuItem& m) { return m.ActionValueStored(avVisible); })
             .Event(u"OnClick", &TMenuItem::OnClick);
     return info;
 }
 
 TMenuItem::~TMenuItem() {
+    if (action_)
+        action_->UnRegisterClient(this);
     Clear();
     if (parent_)
         parent_->Remove(this);
@@ -42,12 +54,60 @@ void TMenuItem::SetChecked(bool v) {
 }
 
 void TMenuItem::SetAction(TBasicAction* v) {
+    if (v == action_)
+        return;
+    if (action_)
+        action_->UnRegisterClient(this);
     action_ = v;
-    if (v)
+    if (v) {
         v->FreeNotification(this);
+        v->RegisterClient(this, ComponentState().Contains(csLoading));
+    }
+}
+
+void TMenuItem::GetActionValues(TActionValues& values) const {
+    values.Caption = caption_;
+    values.Checked = checked_;
+    values.Enabled = enabled_;
+    values.HelpContext = helpContext_;
+    values.Hint = hint_;
+    values.ImageIndex = imageIndex_;
+    values.ShortCut = shortCut_;
+    values.Visible = visible_;
+}
+
+void TMenuItem::SetActionValues(const TActionValues& values, uint32_t which) {
+    if (which & avCaption)
+        SetCaption(values.Caption);
+    if (which & avChecked)
+        SetChecked(values.Checked);
+    if (which & avEnabled)
+        SetEnabled(values.Enabled);
+    if (which & avHelpContext)
+        SetHelpContext(values.HelpContext);
+    if (which & avHint)
+        SetHint(values.Hint);
+    if (which & avImageIndex)
+        SetImageIndex(values.ImageIndex);
+    if (which & avShortCut)
+        SetShortCut(values.ShortCut);
+    if (which & avVisible)
+        SetVisible(values.Visible);
+}
+
+bool TMenuItem::ActionValueStored(uint32_t which) const {
+    if (!action_)
+        return true;
+    TActionValues linked = action_->Values();
+    TActionValues shown = linked;
+    GetActionValues(shown);
+    return (DifferingValues(shown, linked) & which) != 0;
 }
 
 void TMenuItem::Click() {
+    // An item linked to an action leaves toggling to the action's own AutoCheck.
+    if (autoCheck_ && !action_)
+        SetChecked(!checked_);
     if (OnClick)
         OnClick(this);
     else if (action_)
@@ -159,8 +219,10 @@ void TMenuItem::SetChildOrder(TComponent* child, int order) {
 
 void TMenuItem::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == opRemove && component == action_)
+    if (operation == opRemove && component == action_) {
+        action_->UnRegisterClient(this);
         action_ = nullptr;
+    }
 }
 
 // ---- Menus
@@ -197,6 +259,36 @@ const TClassInfo& TPopupMenu::StaticClass() {
             .Boolean(u"AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true)
             .Event(u"OnPopup", &TPopupMenu::OnPopup);
     return info;
+}
+
+namespace {
+
+std::function<void(TPopupMenu&, int, int)>& PopupMenuHook() {
+    static std::function<void(TPopupMenu&, int, int)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetPopupMenuHook(std::function<void(TPopupMenu& menu, int x, int y)> hook) {
+    PopupMenuHook() = std::move(hook);
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    popupX_ = x;
+    popupY_ = y;
+    if (popupComponent_)
+        popupComponent_->FreeNotification(this);
+    if (OnPopup)
+        OnPopup(this);
+    if (PopupMenuHook())
+        PopupMenuHook()(*this, x, y);
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+    TMenu::Notification(component, operation);
+    if (operation == opRemove && component == popupComponent_)
+        popupComponent_ = nullptr;
 }
 
 } // namespace vcl

@@ -5,21 +5,24 @@
 #include <functional>
 #include <vector>
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Component.h"
 
 namespace vcl {
 
 class TMenu;
-class TBasicAction;
 
 using TShortCut = uint16_t;
 
-class TMenuItem : public TComponent {
+class TMenuItem : public TComponent, public TActionClient {
     VCL_DECLARE_CLASS(TMenuItem)
   public:
     explicit TMenuItem(TComponent* owner) : TComponent(owner) {}
     ~TMenuItem() override;
 
+    // Choosing the item toggles Checked.
+    bool AutoCheck() const { return autoCheck_; }
+    void SetAutoCheck(bool v) { autoCheck_ = v; }
     const UnicodeString& Caption() const { return caption_; }
     void SetCaption(const UnicodeString& v) {
         caption_ = v;
@@ -43,6 +46,8 @@ class TMenuItem : public TComponent {
         hint_ = v;
         Changed();
     }
+    int HelpContext() const { return helpContext_; }
+    void SetHelpContext(int v) { helpContext_ = v; }
     int ImageIndex() const { return imageIndex_; }
     void SetImageIndex(int v) { imageIndex_ = v; }
     bool RadioItem() const { return radioItem_; }
@@ -61,10 +66,17 @@ class TMenuItem : public TComponent {
         Changed();
     }
     TBasicAction* Action() const { return action_; }
+    // The item takes the action's values as a control does (TControl::SetAction).
     void SetAction(TBasicAction* v);
+    void GetActionValues(TActionValues& values) const override;
+    void SetActionValues(const TActionValues& values, uint32_t which) override;
+    void ActionFreed() override { action_ = nullptr; }
+    // Whether a property the action sets is streamed: not while it shows the action's value.
+    bool ActionValueStored(uint32_t which) const;
 
     TNotifyEvent OnClick;
-    // What choosing the item does: its OnClick handler, else its action.
+    // What choosing the item does: an auto-check item toggles, then its OnClick handler runs,
+    // else its action.
     virtual void Click();
 
     // The sub-items.
@@ -99,7 +111,9 @@ class TMenuItem : public TComponent {
     UnicodeString caption_;
     bool checked_ = false;
     bool enabled_ = true;
+    bool autoCheck_ = false;
     uint8_t groupIndex_ = 0;
+    int helpContext_ = 0;
     UnicodeString hint_;
     int imageIndex_ = -1;
     bool radioItem_ = false;
@@ -142,10 +156,26 @@ class TPopupMenu : public TMenu {
     explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
     bool AutoPopup() const { return autoPopup_; }
     void SetAutoPopup(bool v) { autoPopup_ = v; }
+    // The component the menu was last shown for (the control right-clicked), and where.
+    TComponent* PopupComponent() const { return popupComponent_; }
+    void SetPopupComponent(TComponent* v) { popupComponent_ = v; }
+    int PopupX() const { return popupX_; }
+    int PopupY() const { return popupY_; }
     TNotifyEvent OnPopup;
+    // Shows the menu at the screen position X, Y: OnPopup first (it may change the items),
+    // then the screen layer's menu, which runs the chosen item; headless only OnPopup runs.
+    virtual void Popup(int x, int y);
+
+  protected:
+    void Notification(TComponent* component, TOperation operation) override;
 
   private:
     bool autoPopup_ = true;
+    TComponent* popupComponent_ = nullptr;
+    int popupX_ = 0, popupY_ = 0;
 };
+
+// Shows popup menus on the screen (installed by the screen layer).
+void SetPopupMenuHook(std::function<void(TPopupMenu& menu, int x, int y)> hook);
 
 } // namespace vcl

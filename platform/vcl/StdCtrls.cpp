@@ -44,6 +44,7 @@ const TClassInfo& TButton::StaticClass() {
         TClassBuilder<TButton>(u"TButton", &TWinControl::StaticClass())
             .Boolean(u"Cancel", &TButton::Cancel, &TButton::SetCancel, false)
             .String(u"Caption", &TButton::Caption, &TButton::SetCaption)
+            .Stored([](TButton& c) { return c.ActionValueStored(avCaption); })
             .Boolean(u"Default", &TButton::Default, &TButton::SetDefault, false)
             .Integer(u"ModalResult", &TButton::ModalResult, &TButton::SetModalResult, 0);
     return info;
@@ -102,7 +103,9 @@ const TClassInfo& TCheckBox::StaticClass() {
         TClassBuilder<TCheckBox>(u"TCheckBox", &TWinControl::StaticClass())
             .Boolean(u"AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed, false)
             .String(u"Caption", &TCheckBox::Caption, &TCheckBox::SetCaption)
+            .Stored([](TCheckBox& c) { return c.ActionValueStored(avCaption); })
             .Boolean(u"Checked", &TCheckBox::Checked, &TCheckBox::SetChecked, false)
+            .Stored([](TCheckBox& c) { return c.ActionValueStored(avChecked); })
             .Enum(u"State", CheckBoxStateInfo, &TCheckBox::State, &TCheckBox::SetState,
                   cbUnchecked);
     return info;
@@ -112,16 +115,40 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
     SetTabStop(true);
 }
 
+void TCheckBox::GetActionValues(TActionValues& values) const {
+    TWinControl::GetActionValues(values);
+    values.Checked = Checked();
+}
+
+void TCheckBox::SetActionValues(const TActionValues& values, uint32_t which) {
+    TWinControl::SetActionValues(values, which);
+    if (which & avChecked)
+        SetChecked(values.Checked);
+}
+
 const TClassInfo& TRadioButton::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TRadioButton>(u"TRadioButton", &TWinControl::StaticClass())
             .String(u"Caption", &TRadioButton::Caption, &TRadioButton::SetCaption)
-            .Boolean(u"Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false);
+            .Stored([](TRadioButton& c) { return c.ActionValueStored(avCaption); })
+            .Boolean(u"Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false)
+            .Stored([](TRadioButton& c) { return c.ActionValueStored(avChecked); });
     return info;
 }
 
 TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
     SetTabStop(true);
+}
+
+void TRadioButton::GetActionValues(TActionValues& values) const {
+    TWinControl::GetActionValues(values);
+    values.Checked = checked_;
+}
+
+void TRadioButton::SetActionValues(const TActionValues& values, uint32_t which) {
+    TWinControl::SetActionValues(values, which);
+    if (which & avChecked)
+        SetChecked(values.Checked);
 }
 
 void TRadioButton::SetChecked(bool v) {
@@ -163,16 +190,24 @@ const TClassInfo& TListBox::StaticClass() {
     return info;
 }
 
-TListBox::TListBox(TComponent* owner)
-    : TWinControl(owner), items_(std::make_unique<rtl::TStringList>()) {
+TListBox::TListBox(TComponent* owner) : TListBox(owner, std::make_unique<rtl::TStringList>()) {}
+
+TListBox::TListBox(TComponent* owner, std::unique_ptr<rtl::TStringList> items)
+    : TWinControl(owner), items_(std::move(items)) {
     items_->OnChange = [this](rtl::TObject*) { Changed(); };
     SetTabStop(true);
     SetColor(clWindow);
 }
 
+const TClassInfo& TCustomGroupBox::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TCustomGroupBox>(u"TCustomGroupBox", &TCustomControl::StaticClass());
+    return info;
+}
+
 const TClassInfo& TGroupBox::StaticClass() {
     static const TClassInfo info =
-        TClassBuilder<TGroupBox>(u"TGroupBox", &TCustomControl::StaticClass())
+        TClassBuilder<TGroupBox>(u"TGroupBox", &TCustomGroupBox::StaticClass())
             .String(u"Caption", &TGroupBox::Caption, &TGroupBox::SetCaption);
     return info;
 }

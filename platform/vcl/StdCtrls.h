@@ -159,6 +159,8 @@ class TCheckBox : public TWinControl {
     VCL_DECLARE_CLASS(TCheckBox)
   public:
     explicit TCheckBox(TComponent* owner);
+    void GetActionValues(TActionValues& values) const override;
+    void SetActionValues(const TActionValues& values, uint32_t which) override;
     bool AllowGrayed() const { return allowGrayed_; }
     void SetAllowGrayed(bool v) {
         allowGrayed_ = v;
@@ -187,6 +189,8 @@ class TRadioButton : public TWinControl {
     VCL_DECLARE_CLASS(TRadioButton)
   public:
     explicit TRadioButton(TComponent* owner);
+    void GetActionValues(TActionValues& values) const override;
+    void SetActionValues(const TActionValues& values, uint32_t which) override;
     bool Checked() const { return checked_; }
     // Checking a radio button unchecks the other radio buttons of its parent.
     void SetChecked(bool v);
@@ -236,6 +240,8 @@ class TListBox : public TWinControl {
     VCL_DECLARE_CLASS(TListBox)
   public:
     explicit TListBox(TComponent* owner);
+    // A list box over an items list of a class of its own.
+    TListBox(TComponent* owner, std::unique_ptr<rtl::TStringList> items);
     rtl::TStrings* Items() const { return items_.get(); }
     void SetItems(rtl::TStrings* v) { items_->Assign(*v); }
     int ItemIndex() const { return itemIndex_; }
@@ -265,10 +271,16 @@ class TListBox : public TWinControl {
     TColor DefaultColor() const override { return clWindow; }
 };
 
-class TGroupBox : public TCustomControl {
+class TCustomGroupBox : public TCustomControl {
+    VCL_DECLARE_CLASS(TCustomGroupBox)
+  public:
+    explicit TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {}
+};
+
+class TGroupBox : public TCustomGroupBox {
     VCL_DECLARE_CLASS(TGroupBox)
   public:
-    explicit TGroupBox(TComponent* owner) : TCustomControl(owner) {}
+    explicit TGroupBox(TComponent* owner) : TCustomGroupBox(owner) {}
 };
 
 } // namespace vcl

@@ -993,6 +993,16 @@ void TVStringGrid::EditorTextChanged() {
         editor->OnChange(editor);
 }
 
+// The editor lost the focus: the grid repaints when its form is still the active one.
+void TVStringGrid::EditorExit() {
+    const TControl* c = this;
+    while (c->Parent())
+        c = c->Parent();
+    if (auto* form = dynamic_cast<const TCustomForm*>(c);
+        !form || !Screen || Screen->ActiveForm() == form)
+        InvalidateGrid();
+}
+
 void TVStringGrid::ToggleBoolean() {
     const int col = Col(), row = Row();
     if (Empty() || col < 0 || row < 0 || CellType(col, row) != vtBoolean || CellReadOnly(col, row))

@@ -238,6 +238,7 @@ class TVStringGrid : public vcl::TCustomGrid, public TVGridHost {
     UnicodeString GetEditText(int aCol, int aRow) override;
     void SetEditText(int aCol, int aRow, const UnicodeString& value) override;
     void EditorTextChanged() override;
+    void EditorExit() override;
     // The ellipsis button of the current cell (nullptr until first needed).
     vcl::TButton* CellButton() const { return FCellButton; }
     void CellButtonClick();
@@ -254,8 +255,7 @@ class TVStringGrid : public vcl::TCustomGrid, public TVGridHost {
     void DblClick() override;
     void DoContextPopup(vcl::TPoint mousePos, bool& handled) override;
     void ImeMessage(vcl::TImeMessage& message) override;
-    // The cursor the pointer shows at a client point while no button is pressed.
-    vcl::TCursor CursorAt(int x, int y) const;
+    vcl::TCursor CursorAt(int x, int y) const override;
 
     void Loaded() override;
 

@@ -48,13 +48,20 @@ class TQtControl : public TControlWidget {
     const TFont& ShownFont() const;
 
   private:
+    class TInputFilter;
+    // Keys, context-menu requests and the resting mouse on the widget go to the control.
+    void WatchInput();
     void ApplyGeometry();
     void LayOutChildren();
     void ApplyColors();
+    void ApplyTabStop();
+    void ApplyBiDiMode();
 
     TControl& control_;
     QPointer<QWidget> widget_;
     int writingBack_ = 0;
+    bool focusPolicyKept_ = false;
+    Qt::FocusPolicy focusPolicy_ = Qt::NoFocus;
     bool laidOut_ = false;
     int lastClientWidth_ = 0, lastClientHeight_ = 0;
 };
@@ -81,6 +88,9 @@ class TQtForm : public TQtControl {
     void FrameResized();
     bool HandleKey(int key);
     void ApplyWindowFlags();
+    void ApplyConstraints(int menuHeight);
+    // Tab moves through the controls in their tab order.
+    void ApplyTabOrder();
 
     QPointer<QWidget> client_;
     TFrameFilter* filter_ = nullptr;

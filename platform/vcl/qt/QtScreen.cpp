@@ -6,11 +6,15 @@
 #include <QPalette>
 
 #include "platform/rtl/UString.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/qt/QtClipbrd.h"
 #include "platform/vcl/qt/QtControls.h"
+#include "platform/vcl/qt/QtDialogs.h"
+#include "platform/vcl/qt/QtMenus.h"
 #include "platform/vcl/qt/QtQuestion.h"
 
 namespace vcl::qt {
@@ -61,6 +65,11 @@ TQtMessageLoop& MessageLoopInstance() {
 
 TQtQuestionHandler& QuestionHandlerInstance() {
     static TQtQuestionHandler handler;
+    return handler;
+}
+
+TQtChooserHandler& ChooserHandlerInstance() {
+    static TQtChooserHandler handler;
     return handler;
 }
 
@@ -155,7 +164,10 @@ void InstallScreen() {
     SetMessageLoop(&MessageLoopInstance());
     SetQuestionHandler(&QuestionHandlerInstance());
     SetMenuChangeHook([](const TMenu& menu) { MenuChanged(menu); });
+    SetPopupMenuHook([](TPopupMenu& menu, int x, int y) { PopupMenu(menu, QPoint(x, y)); });
+    SetChooserHandler(&ChooserHandlerInstance());
     InstallTimers();
+    InstallClipboard();
     if (Screen)
         Screen->OnCursorChange = [](TCursor cursor) { ShowScreenCursor(cursor); };
 }
@@ -164,7 +176,11 @@ void UninstallScreen() {
     SetControlWidgetFactory(nullptr);
     SetMessageLoop(nullptr);
     SetMenuChangeHook(nullptr);
+    SetPopupMenuHook(nullptr);
     SetTimerDriverFactory(nullptr);
+    if (&ChooserHandler() == &ChooserHandlerInstance())
+        SetChooserHandler(nullptr);
+    SetClipboardStore(nullptr);
     if (Screen) {
         Screen->OnCursorChange = nullptr;
         ShowScreenCursor(crDefault);

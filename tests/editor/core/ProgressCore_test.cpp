@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/UString.h"
 
 using namespace lexibench;
@@ -157,4 +158,16 @@ TEST(HeadlessProgress, WritesEachNewCaptionAsALineAndIsNeverCancelled) {
     EXPECT_EQ(output, "Exporting 1 of 2\nExporting 2 of 2 – Deutsch\n");
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(SharedProgressForm, nullptr);
+}
+
+TEST(HeadlessProgress, AWindowThatCannotBeMadeLeavesNoProgressBehind) {
+    SetProgressViewFactory(
+        [](TProgressCore&) -> std::unique_ptr<TProgressView> { throw rtl::Exception(u"no form"); });
+    EXPECT_THROW(ShowProgress(u"Working"), rtl::Exception);
+    EXPECT_EQ(SharedProgressForm, nullptr);
+    HideProgress();
+    SetProgressViewFactory(nullptr);
+    ShowProgress(u"Working");
+    EXPECT_NE(SharedProgressForm, nullptr);
+    HideProgress();
 }

@@ -6,6 +6,7 @@
 
 #include "common/TestSupport.h"
 #include "editor/core/DFNUtils.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
 #include "vprocs/VLocales.h"
@@ -135,6 +136,29 @@ TEST(RepExport, XmlTextRule) {
           std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)) + u"x"}) {
         EXPECT_FALSE(IsXmlText(bad));
     }
+}
+
+TEST_F(RepExchange, DialogListsLocaleFieldsAndConfirmsOverwriting) {
+    rtl::TStringList list;
+    FillExportLocales(*rep, list);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[1], vprocs::LocaleLangName(1031));
+    EXPECT_EQ(vprocs::ObjectToLCID(list.Objects(2)), 1036u);
+    EXPECT_EQ(ExportFileForMode(u"/a/LocRep.xml", true), u"/a/LocRep.tmx");
+    EXPECT_EQ(ExportFileForMode(u"/a/b.tmx", false), u"/a/b.xml");
+
+    const UnicodeString file = rtl::Utf8ToUnicode(dir.Path("out.xml"));
+    vcl::TScriptedQuestionHandler questions{vcl::mrNo, vcl::mrCancel, vcl::mrYes};
+    EXPECT_TRUE(ConfirmExportFile(file)); // no file: nothing asked
+    testsupport::WriteText(dir.Path("out.xml"), "old");
+    EXPECT_FALSE(ConfirmExportFile(file));
+    EXPECT_FALSE(ConfirmExportFile(file));
+    EXPECT_TRUE(rtl::FileExists(file));
+    EXPECT_TRUE(ConfirmExportFile(file));
+    EXPECT_FALSE(rtl::FileExists(file));
+    ASSERT_EQ(questions.Questions().size(), 3u);
+    EXPECT_EQ(questions.Questions()[0].Text, u"File \"" + file + u"\" already exists. Overwrite?");
+    EXPECT_EQ(questions.Questions()[0].Buttons, vcl::mbYesNoCancel);
 }
 
 } // namespace

@@ -58,3 +58,72 @@ TEST(Dialogs, ScriptedHandlerAnswersInOrderRecordsAndRestores) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Choosers, ScriptedChoicesFillTheDialogsInOrder) {
+    TScriptedChooserHandler chooser;
+    chooser.AddFiles({u"C:\\Work\\project"}, 2);
+    chooser.AddCancel();
+    chooser.AddFiles({u"a.lng", u"b.lng"});
+    chooser.AddColor(0x00FF8000);
+    chooser.AddFont(u"Arial", 12);
+
+    TSaveDialog save(nullptr);
+    save.SetTitle(u"Save project");
+    save.SetFilter(u"Native language files|*.ntv.lng|All files|*.*");
+    save.SetDefaultExt(u"ntv.lng");
+    std::vector<std::string> events;
+    save.OnShow = [&](rtl::TObject*) { events.push_back("show"); };
+    save.OnClose = [&](rtl::TObject*) { events.push_back("close"); };
+    EXPECT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName(), u"C:\\Work\\project.ntv.lng"); // the default extension added
+    EXPECT_EQ(save.FilterIndex(), 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"show", "close"}));
+    EXPECT_FALSE(save.Execute()); // cancelled: the choice stays
+    EXPECT_EQ(save.FileName(), u"C:\\Work\\project.ntv.lng");
+
+    TOpenDialog open(nullptr);
+    open.SetOptions(open.Options() + TOpenOptions{ofAllowMultiSelect});
+    EXPECT_TRUE(open.Execute());
+    ASSERT_EQ(open.Files()->Count(), 2);
+    EXPECT_EQ(open.FileName(), u"a.lng");
+
+    TColorDialog color(nullptr);
+    EXPECT_TRUE(color.Execute());
+    EXPECT_EQ(color.Color(), 0x00FF8000);
+    TFontDialog font(nullptr);
+    EXPECT_TRUE(font.Execute());
+    EXPECT_EQ(font.Font()->Name(), u"Arial");
+    EXPECT_EQ(font.Font()->Size(), 12);
+    EXPECT_FALSE(font.Execute()); // the choices ran out
+
+    ASSERT_EQ(chooser.Shown().size(), 6u);
+    EXPECT_EQ(chooser.Shown()[0].ClassName, u"TSaveDialog");
+    EXPECT_EQ(chooser.Shown()[0].Title, u"Save project");
+    EXPECT_EQ(chooser.Shown()[2].Options & (1u << ofAllowMultiSelect), 1u << ofAllowMultiSelect);
+    EXPECT_EQ(chooser.Shown()[4].ClassName, u"TFontDialog");
+}
+
+TEST(Choosers, WithoutAHandlerEveryChooserIsCancelled) {
+    TOpenDialog open(nullptr);
+    open.SetFileName(u"kept.lng");
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FileName(), u"kept.lng");
+    TColorDialog color(nullptr);
+    EXPECT_FALSE(color.Execute());
+}
+
+TEST(Choosers, FilterPairs) {
+    TOpenDialog open(nullptr);
+    open.SetFilter(u"Text files|*.txt;*.csv|All|*.*|Odd");
+    auto pairs = open.FilterPairs();
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0].second, u"*.txt;*.csv");
+    EXPECT_EQ(pairs[1].first, u"All");
+    EXPECT_EQ(pairs[2].second, u"Odd");
+    open.SetFilter(u"");
+    EXPECT_TRUE(open.FilterPairs().empty());
+}
+
+} // namespace

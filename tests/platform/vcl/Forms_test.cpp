@@ -233,3 +233,61 @@ TEST_F(FixtureAppTest, AFormWithoutResourcesIsRefusedAndExceptionsAreReportedAsQ
 }
 
 } // namespace
+
+namespace {
+
+// A program's own hint window: its constructor is where it sets itself up.
+class TOwnHintWindow : public THintWindow {
+    VCL_DECLARE_CLASS(TOwnHintWindow)
+  public:
+    explicit TOwnHintWindow(TComponent* owner) : THintWindow(owner) {
+        Font()->SetName(u"Courier New");
+        ++Made;
+    }
+    static inline int Made = 0;
+};
+
+const TClassInfo& TOwnHintWindow::StaticClass() {
+    static const TClassInfo info =
+        TClassBuilder<TOwnHintWindow>(u"TOwnHintWindow", &THintWindow::StaticClass());
+    return info;
+}
+
+TEST(HintWindows, TheApplicationShowsHintsInAWindowOfItsHintWindowClass) {
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetHint(u"Name|The name of the project");
+    form.SetShowHint(true);
+    std::vector<UnicodeString> hints;
+    Application->OnHint = [&](rtl::TObject*) { hints.push_back(Application->Hint()); };
+    Application->SetHintWindowClass(TOwnHintWindow::StaticClass());
+
+    Application->ActivateHint(edit, 100, 50);
+    THintWindow* window = Application->HintWindow();
+    ASSERT_NE(dynamic_cast<TOwnHintWindow*>(window), nullptr);
+    EXPECT_EQ(TOwnHintWindow::Made, 1);
+    EXPECT_EQ(window->Font()->Name(), u"Courier New");
+    EXPECT_EQ(window->Caption(), u"Name");
+    EXPECT_TRUE(window->Active());
+    EXPECT_EQ(window->Top(), 70);
+    Application->ActivateHint(edit, 100, 50); // the same window again
+    EXPECT_EQ(TOwnHintWindow::Made, 1);
+
+    // A control that shows no hints still reports its long hint.
+    form.SetShowHint(false);
+    Application->ActivateHint(edit, 0, 0);
+    EXPECT_FALSE(window->Active());
+    Application->CancelHint();
+    EXPECT_EQ(hints, (std::vector<UnicodeString>{u"The name of the project", u""}));
+
+    EXPECT_THROW(Application->SetHintWindowClass(TForm::StaticClass()), EComponentError);
+    Application->SetHintWindowClass(THintWindow::StaticClass());
+    Application->OnHint = nullptr;
+    form.SetShowHint(true);
+    Application->ActivateHint(edit, 0, 0);
+    EXPECT_EQ(&Application->HintWindow()->ClassType(), &THintWindow::StaticClass());
+    Application->CancelHint();
+}
+
+} // namespace
