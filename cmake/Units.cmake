@@ -57,15 +57,20 @@ function(vp_test_folder dir)
   endforeach()
 endfunction()
 
-# vp_form_resources(TARGET FORMS f1 f2 ...): the text form files become the RCDATA resources of
-# the target's own resource image (platform/vcl/ProgramForms.h), remade when one changes.
+# vp_form_resources(TARGET FORMS f1 f2 ... [VERSION file]): the text form files become the RCDATA
+# resources of the target's own resource image (platform/vcl/ProgramForms.h), remade when one
+# changes; VERSION names the bytes of its version resource.
 function(vp_form_resources target)
-  cmake_parse_arguments(F "" "" "FORMS" ${ARGN})
+  cmake_parse_arguments(F "" "VERSION" "FORMS" ${ARGN})
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_forms.cpp)
+  set(version_option)
+  if(F_VERSION)
+    set(version_option --version=${F_VERSION})
+  endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:FormResources> ${output} ${F_FORMS}
-    DEPENDS FormResources ${F_FORMS}
+            $<TARGET_FILE:FormResources> ${output} ${version_option} ${F_FORMS}
+    DEPENDS FormResources ${F_FORMS} ${F_VERSION}
     COMMENT "Form resources of ${target}" VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()

@@ -1,15 +1,24 @@
 #include "wizard/LWGlobal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Process.h"
 #include "platform/win/Registry.h"
 #include "vprocs/VStrings.h"
+#include "vprocs/VUtils.h"
+#include "wizard/LWLocPrj.h"
 #include "wizard/SrcSettings.h"
 
 namespace wizlet {
@@ -172,6 +181,173 @@ std::vector<UnicodeString> FindFiles(const UnicodeString& Folder, const UnicodeS
         return rtl::CompareText(a, b) < 0;
     });
     return names;
+}
+
+// ---- Install folders, programs and messages of the wizard.
+
+UnicodeString LXRootDir;
+
+namespace {
+
+// The value RootDir of Key under HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER, into Folder.
+void ReadRootDir(const char16_t* Key, const UnicodeString& IDEDir, UnicodeString& Folder) {
+    for (win::HKEY root : {win::HKEY_LOCAL_MACHINE, win::HKEY_CURRENT_USER}) {
+        win::TRegistry reg;
+        reg.SetRootKey(root);
+        if (!reg.OpenKeyReadOnly(Key))
+            continue;
+        const UnicodeString dir =
+            reg.GetDataType(RootDirValue) == win::rdString ? reg.ReadString(RootDirValue) : u"";
+        Folder = dir.empty() ? IDEDir : rtl::IncludeTrailingPathDelimiter(dir);
+        return;
+    }
+}
+
+bool EndsWithExe(const UnicodeString& Name) {
+    return rtl::SameText(rtl::ExtractFileExt(Name), u".exe");
+}
+
+} // namespace
+
+void LoadIdiomatixOptions(const UnicodeString& IDEDir) {
+    try {
+        ReadRootDir(IdiomatixRegBaseKey, IDEDir, IdiomatixRootDir);
+        ReadRootDir(LexibenchRegKey, IDEDir, LXRootDir);
+    } catch (const win::ERegistryException&) {
+        // No registry to read: the folders stay as they were.
+    }
+}
+
+UnicodeString FindProgram(const UnicodeString& FileName) {
+    if (FileName.empty())
+        return {};
+    UnicodeString found = ExistingFileName(FileName);
+    if (!rtl::FileExists(found) && EndsWithExe(FileName))
+        found = ExistingFileName(rtl::ChangeFileExt(FileName, u""));
+    return rtl::FileExists(found) ? found : UnicodeString();
+}
+
+bool RunProgram(const UnicodeString& FileName, const std::vector<UnicodeString>& Args,
+                const UnicodeString& Dir, bool Wait, int* ExitCode) {
+    if (!Wait)
+        return win::SpawnProcess(FileName, Args, Dir, false);
+    // The program runs on a thread of its own so that the IDE stays responsive meanwhile.
+    std::atomic<bool> done{false};
+    bool started = false;
+    int code = -1;
+    std::thread runner([&] {
+        started = win::SpawnProcess(FileName, Args, Dir, true, &code);
+        done = true;
+    });
+    while (!done) {
+        vcl::Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(RunProgramPollMs));
+    }
+    runner.join();
+    if (ExitCode)
+        *ExitCode = code;
+    return started;
+}
+
+void ShowError(const UnicodeString& Msg) {
+    vcl::TQuestion q;
+    q.Caption = SErrorCaption;
+    q.Text = Msg;
+    q.DlgType = vcl::mtError;
+    q.Buttons = vcl::TMsgDlgButtons{vcl::mbOK};
+    q.DefaultButton = vcl::mbOK;
+    vcl::Ask(q);
+}
+
+std::vector<UnicodeString> ExtraWords(const UnicodeString& Extra) {
+    std::vector<UnicodeString> words;
+    UnicodeString word;
+    for (char16_t c : Extra + u" ") {
+        if (c != u' ' && c != u'\t') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+bool RunLexibench(const TVLocProject& Project, const UnicodeString& Extra) {
+    const UnicodeString path = LXRootDir + LexibenchProgram;
+    const UnicodeString program = FindProgram(path);
+    if (program.empty() || rtl::DirectoryExists(program)) {
+        vprocs::HideInfo();
+        ShowError(SCantRunLexibench + path);
+        return false;
+    }
+    std::vector<UnicodeString> args{Project.GetNativeLFName(),
+                                    u"-pefile:" + Project.GetPEFileName()};
+    for (const UnicodeString& word : ExtraWords(Extra))
+        args.push_back(word);
+    if (!RunProgram(program, args, u"", false)) {
+        vprocs::HideInfo();
+        ShowError(SCantRunLexibench + path);
+        return false;
+    }
+    return true;
+}
+
+UnicodeString ResweepPathOf(const TVLocProject& Project) {
+    return Project.ResweepPath().empty() ? IdiomatixRootDir + ResweepProgram
+                                         : Project.ResweepPath();
+}
+
+bool ResweepAllowed(const UnicodeString& Program) {
+    const UnicodeString installed = FindProgram(IdiomatixRootDir + ResweepProgram);
+    if (!installed.empty() && rtl::SameFileName(installed, Program))
+        return true;
+    const UnicodeString valueName = rtl::ExpandFileName(Program);
+    try {
+        win::TRegistry reg;
+        reg.SetRootKey(win::HKEY_CURRENT_USER);
+        if (reg.OpenKeyReadOnly(TrustedResweepKey) &&
+            reg.GetDataType(valueName) == win::rdInteger && reg.ReadInteger(valueName) == 1)
+            return true;
+    } catch (const win::ERegistryException&) {
+    }
+    vcl::TQuestion q;
+    q.Caption = SWarningCaption;
+    q.Text = rtl::Format(SForeignResweep, {valueName});
+    q.DlgType = vcl::mtWarning;
+    q.Buttons = vcl::mbYesNo;
+    q.DefaultButton = vcl::mbNo;
+    if (vcl::Ask(q) != vcl::mrYes)
+        return false;
+    win::TRegistry reg;
+    reg.SetRootKey(win::HKEY_CURRENT_USER);
+    if (reg.OpenKey(TrustedResweepKey, true))
+        reg.WriteInteger(valueName, 1);
+    return true;
+}
+
+bool RunResweep(const TVLocProject& Project, const UnicodeString& Extra) {
+    const UnicodeString path = ResweepPathOf(Project);
+    const UnicodeString program = FindProgram(path);
+    if (program.empty() || rtl::DirectoryExists(program)) {
+        vprocs::HideInfo();
+        ShowError(SCannotFindResweep + path);
+        return false;
+    }
+    if (!ResweepAllowed(program))
+        return false;
+    std::vector<UnicodeString> args{Project.ProjectFileName(),
+                                    u"-pefile:" + Project.GetPEFileName(),
+                                    u"-langdir:" + Project.FullLangDir()};
+    for (const UnicodeString& word : ExtraWords(Extra))
+        args.push_back(word);
+    int exitCode = -1;
+    if (!RunProgram(program, args, u"", true, &exitCode) || exitCode != 0) {
+        vprocs::HideInfo();
+        ShowError(rtl::Format(SResweepFailed, {exitCode}));
+        return false;
+    }
+    return true;
 }
 
 } // namespace wizlet

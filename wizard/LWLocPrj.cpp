@@ -376,6 +376,9 @@ void TVLocProject::LoadNativeLF() {
     const UnicodeString native = GetNativeLFName();
     const UnicodeString backup = GetNativeBackupName();
     FLocEnabled = rtl::FileExists(native);
+    // The object read before still holds its file for writing: the new one could only read.
+    if (FNativeLF)
+        FNativeLF->Unlock();
     if (FLocEnabled) {
         FNativeLF = std::make_unique<TLangFile>(native, false);
     } else if (!rtl::FileExists(backup)) {

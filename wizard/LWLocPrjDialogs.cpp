@@ -145,9 +145,9 @@ bool EditSettings(TVLocProject& Project, bool& RefreshOnSave,
 }
 
 vcl::TModalResult ExtractHardcodedStrings(TVLocProject& Project) {
-    TUnitList units(Project.GetProjectDir());
-    units.AddFromStrings(Project.PrjUnits(), false);
-    units.AddFromStrings(Project.AddUnits(), false);
+    rtl::TStringList units;
+    units.Assign(Project.PrjUnits());
+    units.AddStrings(Project.AddUnits());
     TExtractValues values;
     values.CPPScanning = !Project.IsDelphi();
     values.ResUnitType = Project.ResUnitType();

@@ -85,7 +85,9 @@ class IWizardDialogs {
     virtual bool ShowPrjSettings(const UnicodeString& ProjectFileName,
                                  TLocPrjSettingsValues& Values) = 0;
     // mrOk after the last unit, mrAbort when stopped, mrCancel when closed.
-    virtual vcl::TModalResult ShowExtractHardcoded(TVLocProject& Project, TUnitList& Units,
+    // UnitFiles: the sources to offer, in the order the project lists them.
+    virtual vcl::TModalResult ShowExtractHardcoded(TVLocProject& Project,
+                                                   const rtl::TStrings& UnitFiles,
                                                    TExtractValues& Values) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "editor/app/DialogParts.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "editor/core/ExchangeCommon.h"
 #include "editor/core/Global.h"
 #include "editor/core/LEProject.h"
@@ -52,6 +53,9 @@ constexpr TRememberedProp RememberedProps[] = {
 UnicodeString DialogKey() {
     return EditorRegKey + ExportDialogRegKey;
 }
+
+// The program makes its windows by class name.
+[[maybe_unused]] const bool TdlgExportRegistered = (RegisterClass(TdlgExport::StaticClass()), true);
 
 } // namespace
 
@@ -248,7 +252,10 @@ void TdlgExport::btnNoneClick(rtl::TObject* Sender) {
     CheckAll(Part<TCheckListBox>(*this, u"clb" + name.substr(3, name.size() - 7)), false);
 }
 
-void TdlgExport::btnHelpClick(rtl::TObject*) {}
+// The editor's help topics go through the one handler the main window installs.
+void TdlgExport::btnHelpClick(rtl::TObject*) {
+    ShowRepositoryHelp(ExportImportHelpTopic);
+}
 
 // The file is replaced only by a complete new one (the writers replace it atomically), so
 // nothing is deleted first; a file that may not be replaced keeps the dialog open.

@@ -28,6 +28,8 @@ inline constexpr int ExportToTextFile = 1;
 inline constexpr int ExportToXmlFile = 2;
 
 inline constexpr const char16_t* ExportDialogRegKey = u"\\ExportDialog";
+// The help topic of both exchange dialogs.
+inline constexpr const char16_t* ExportImportHelpTopic = u"ExportImport";
 
 class TdlgExport : public vcl::TForm {
     VCL_DECLARE_CLASS(TdlgExport)

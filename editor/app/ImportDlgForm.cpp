@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 
 #include "editor/app/DialogParts.h"
+#include "editor/app/ExportDlgForm.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "editor/core/Global.h"
 #include "editor/core/LangFileImport.h"
 #include "editor/core/TextImport.h"
@@ -55,7 +57,7 @@ UnicodeString DialogKey() {
 }
 // The placement is shared with the export dialog.
 UnicodeString PlacementKey() {
-    return EditorRegKey + UnicodeString(u"\\ExportDialog");
+    return EditorRegKey + ExportDialogRegKey;
 }
 
 struct TSourceKind {
@@ -72,6 +74,9 @@ const TSourceKind& SourceKind(int ImportFrom) {
     };
     return kinds[(ImportFrom >= isText && ImportFrom <= isTmx ? ImportFrom : isText) - 1];
 }
+
+// The program makes its windows by class name.
+[[maybe_unused]] const bool TdlgImportRegistered = (RegisterClass(TdlgImport::StaticClass()), true);
 
 } // namespace
 
@@ -90,8 +95,12 @@ const TClassInfo& TdlgImport::StaticClass() {
     return info;
 }
 
+// The first dialog made is the program's dlgImport.
 TdlgImport::TdlgImport(TComponent* Owner)
-    : TForm(Owner), FPreview(std::make_unique<TImportPreview>()) {}
+    : TForm(Owner), FPreview(std::make_unique<TImportPreview>()) {
+    if (!dlgImport)
+        dlgImport = this;
+}
 
 TdlgImport::~TdlgImport() {
     FPending.reset();
@@ -162,7 +171,8 @@ void TdlgImport::Initialize(int LangIndex, int ImportFrom) {
     OpenDialog().SetFilter(UnicodeString(kind.Filter) + u"|" + SImportAllFilesFilter);
     const UnicodeString base = FFileName.empty() ? langFile.FileName() : FFileName;
     FInitializing = true;
-    edFileName().SetText(rtl::ChangeFileExt(base, kind.DefExt));
+    FEditedName = rtl::ChangeFileExt(base, kind.DefExt);
+    edFileName().SetText(FEditedName);
     FInitializing = false;
     FNeedPreprocessing = true;
     FPreprocessed = false;
@@ -224,19 +234,9 @@ void TdlgImport::Preprocess() {
     clbUnits().Items()->Clear();
     clbExtGroups().Items()->Clear();
     FPreview = std::make_unique<TImportPreview>();
-    const bool info = FImportFrom != isText;
-    if (info)
-        vprocs::ShowInfo(SPreprocessingFile);
-    try {
-        PreprocessImport(*ActiveProject, TImportSource(FImportFrom), edFileName().Text(),
-                         FLangIndex, *FPreview);
-    } catch (...) {
-        if (info)
-            vprocs::HideInfo();
-        throw;
-    }
-    if (info)
-        vprocs::HideInfo();
+    // The examination shows the information window (or the progress of a text file) itself.
+    PreprocessImport(*ActiveProject, TImportSource(FImportFrom), edFileName().Text(), FLangIndex,
+                     *FPreview);
     FillCheckedList(clbForms(), FPreview->Forms);
     FillCheckedList(clbUnits(), FPreview->Units);
     FillCheckedList(clbExtGroups(), FPreview->Groups);
@@ -259,9 +259,11 @@ void TdlgImport::FormShow(rtl::TObject*) {
 }
 
 void TdlgImport::edFileNameChange(rtl::TObject*) {
-    if (FInitializing)
+    // Showing the edit reports its text again; only a new name counts as a change.
+    if (FInitializing || edFileName().Text() == FEditedName)
         return;
-    FFileName = edFileName().Text();
+    FEditedName = edFileName().Text();
+    FFileName = FEditedName;
     if (Visible())
         Preprocess();
     else
@@ -304,7 +306,10 @@ void TdlgImport::clbClickCheck(rtl::TObject*) {
     UpdateControlState();
 }
 
-void TdlgImport::btnHelpClick(rtl::TObject*) {}
+// The editor's help topics go through the one handler the main window installs.
+void TdlgImport::btnHelpClick(rtl::TObject*) {
+    ShowRepositoryHelp(ExportImportHelpTopic);
+}
 
 void TdlgImport::btnOkClick(rtl::TObject*) {
     const UnicodeString question = rtl::Format(

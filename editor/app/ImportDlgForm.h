@@ -85,6 +85,8 @@ class TdlgImport : public vcl::TForm {
     bool FInitializing = false;
     // The last file chosen; kept while the program runs.
     UnicodeString FFileName;
+    // The name in edFileName when its last change was handled.
+    UnicodeString FEditedName;
     std::unique_ptr<TImportPreview> FPreview;
     // Cancels a pending examination when the dialog goes.
     std::unique_ptr<QObject> FPending;

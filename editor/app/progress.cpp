@@ -113,10 +113,24 @@ TProgressForm* SharedProgressWindow() {
     return ShownWindow;
 }
 
+namespace {
+
+// The window while a Qt application runs; a run without one (the batch switches) keeps the
+// headless progress.
+std::unique_ptr<TProgressView> MakeProgressView(TProgressCore& Core) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return std::make_unique<TProgressFormView>(Core);
+    return MakeHeadlessProgressView();
+}
+
+// The program's progress is the window from the start.
+[[maybe_unused]] const bool ProgressWindowInstalled = (InstallProgressWindow(), true);
+
+} // namespace
+
 void InstallProgressWindow() {
     RegisterClass(TProgressForm::StaticClass());
-    SetProgressViewFactory(
-        [](TProgressCore& Core) { return std::make_unique<TProgressFormView>(Core); });
+    SetProgressViewFactory(MakeProgressView);
 }
 
 } // namespace lexibench

@@ -41,8 +41,8 @@ class TProgressForm : public vcl::TForm {
 // The window shown now (the shared progress's), or null when none is or it has no window.
 TProgressForm* SharedProgressWindow();
 
-// Makes ShowProgress open the window (the screen layer must be installed); a program with a
-// screen calls it once at start.
+// Makes ShowProgress open the window while a Qt application runs (the headless progress
+// otherwise). Done when the library loads; a caller that replaced the factory restores it so.
 void InstallProgressWindow();
 
 } // namespace lexibench

@@ -46,6 +46,10 @@ std::unique_ptr<TProgressCore>& SharedInstance() {
 
 } // namespace
 
+std::unique_ptr<TProgressView> MakeHeadlessProgressView() {
+    return std::make_unique<THeadlessProgressView>();
+}
+
 void SetProgressViewFactory(TProgressViewFactory Factory) {
     ViewFactory() = std::move(Factory);
 }

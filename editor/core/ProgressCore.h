@@ -35,6 +35,9 @@ class TProgressView {
     virtual bool ModalWindowOpen() const = 0;
 };
 
+// The progress of a run without a screen: each new caption becomes a line on standard error.
+std::unique_ptr<TProgressView> MakeHeadlessProgressView();
+
 class TProgressCore;
 using TProgressViewFactory = std::function<std::unique_ptr<TProgressView>(TProgressCore& Core)>;
 // Nullptr restores the headless progress.

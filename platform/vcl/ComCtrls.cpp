@@ -152,14 +152,26 @@ const TClassInfo& TStatusBar::StaticClass() {
         TClassBuilder<TStatusBar>(u"TStatusBar", &TWinControl::StaticClass())
             .Object(u"Panels", TCollection::StaticClass(), &TStatusBar::Panels)
             .Boolean(u"SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel, false)
-            .String(u"SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+            .String(u"SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText)
+            .Event(u"OnDrawPanel", &TStatusBar::OnDrawPanel);
     return info;
 }
 
 TStatusBar::TStatusBar(TComponent* owner)
-    : TWinControl(owner), panels_(std::make_unique<TCollection>(TStatusPanel::StaticClass())) {
+    : TWinControl(owner), panels_(std::make_unique<TCollection>(TStatusPanel::StaticClass())),
+      canvas_(std::make_unique<TCanvas>()) {
     panels_->OnChange = [this] { Changed(); };
     SetAlign(alBottom);
+}
+
+TStatusBar::~TStatusBar() {
+    panels_->OnChange = nullptr;
+}
+
+void TStatusBar::DrawPanel(TStatusPanel* panel, const TRect& rect) {
+    canvas_->Font().Assign(*Font());
+    if (OnDrawPanel)
+        OnDrawPanel(this, panel, rect);
 }
 
 void TStatusBar::PanelBounds(int index, int barWidth, int& left, int& width) const {

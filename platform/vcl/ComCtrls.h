@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/FormStream.h"
+#include "platform/vcl/Graphics.h"
 
 namespace vcl {
 
@@ -101,10 +102,19 @@ class TStatusPanel : public TCollectionItem {
     int width_ = 50;
 };
 
+class TStatusBar;
+using TDrawPanelEvent = TEvent<void(TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect)>;
+
 class TStatusBar : public TWinControl {
     VCL_DECLARE_CLASS(TStatusBar)
   public:
     explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
+    // What owner-drawn panels are painted on (the screen layer gives it its painter).
+    TCanvas& Canvas() const { return *canvas_; }
+    // Paints an owner-drawn panel in Rect: OnDrawPanel, on the bar's canvas.
+    void DrawPanel(TStatusPanel* panel, const TRect& rect);
+    TDrawPanelEvent OnDrawPanel;
     TCollection* Panels() const { return panels_.get(); }
     TStatusPanel* Panel(int index) const {
         return static_cast<TStatusPanel*>(panels_->Items(index));
@@ -126,6 +136,7 @@ class TStatusBar : public TWinControl {
 
   private:
     std::unique_ptr<TCollection> panels_;
+    std::unique_ptr<TCanvas> canvas_;
     bool simplePanel_ = false;
     UnicodeString simpleText_;
 

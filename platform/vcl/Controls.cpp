@@ -95,6 +95,7 @@ const TClassInfo& TControl::StaticClass() {
             .Stored([](TControl& c) { return c.ParentFont() != c.DefaultParentFont(); })
             .Boolean(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint,
                      true)
+            .Stored([](TControl& c) { return c.HasParentShowHint(); })
             .Object(u"PopupMenu", TPopupMenu::StaticClass(), &TControl::PopupMenu,
                     &TControl::SetPopupMenu)
             .Boolean(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false)

@@ -181,13 +181,19 @@ class TControl : public TComponent, public TActionClient {
     }
     // Whether the control shows hints: its own ShowHint, or its parent's while ParentShowHint.
     bool ShowsHints() const;
+    // A control given ShowHint of its own no longer follows its parent's.
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool v) {
+        if (v != showHint_)
+            parentShowHint_ = false;
         showHint_ = v;
         Changed();
     }
     bool ParentShowHint() const { return parentShowHint_; }
-    void SetParentShowHint(bool v) { parentShowHint_ = v; }
+    void SetParentShowHint(bool v) {
+        parentShowHint_ = v;
+        Changed();
+    }
     TColor Color() const { return color_; }
     void SetColor(TColor v) {
         color_ = v;
@@ -281,6 +287,8 @@ class TControl : public TComponent, public TActionClient {
     virtual bool DefaultVisible() const { return true; }
     // Whether Left, Top, Width and Height are streamed (not for controls their parent places).
     virtual bool BoundsStored() const { return true; }
+    // Whether the class publishes ParentShowHint (forms have no parent to follow).
+    virtual bool HasParentShowHint() const { return true; }
 
   private:
     TWinControl* parent_ = nullptr;

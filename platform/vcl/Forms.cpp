@@ -450,10 +450,14 @@ const TClassInfo& THintWindow::StaticClass() {
     return info;
 }
 
-THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+THintWindow::THintWindow(TComponent* owner)
+    : TCustomControl(owner), canvas_(std::make_unique<TCanvas>()) {
     SetVisible(false);
     SetColor(DefaultColor());
+    canvas_->Font().Assign(*Font());
 }
+
+THintWindow::~THintWindow() = default;
 
 void THintWindow::ActivateHint(int x, int y, const UnicodeString& hint) {
     SetCaption(hint);

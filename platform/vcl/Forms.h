@@ -170,6 +170,7 @@ class TCustomForm : public TScrollingWinControl {
   protected:
     bool DefaultParentFont() const override { return false; }
     bool DefaultVisible() const override { return false; }
+    bool HasParentShowHint() const override { return false; }
 };
 
 class TForm : public TCustomForm {
@@ -257,6 +258,9 @@ class THintWindow : public TCustomControl {
     VCL_DECLARE_CLASS(THintWindow)
   public:
     explicit THintWindow(TComponent* owner);
+    ~THintWindow() override;
+    // What the hint is drawn with: its font is the hint's.
+    TCanvas& Canvas() const { return *canvas_; }
     // Shows Hint with the window's top left corner at the screen position X, Y.
     virtual void ActivateHint(int x, int y, const UnicodeString& hint);
     // Hides the window.
@@ -265,6 +269,9 @@ class THintWindow : public TCustomControl {
 
   protected:
     TColor DefaultColor() const override { return clSystemColor | 24; } // clInfoBk
+
+  private:
+    std::unique_ptr<TCanvas> canvas_;
 };
 
 using TExceptionEvent = TEvent<void(rtl::TObject* sender, const rtl::Exception& e)>;

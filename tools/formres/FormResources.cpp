@@ -3,7 +3,10 @@
 // compilers store names) holding the binary form stream; the resources are written as a
 // resource-only DLL image, which the program registers at start with RegisterProgramForms.
 //
-//   FormResources <output.cpp> <form file>...
+//   FormResources <output.cpp> [--version=<file>] <form file>...
+//
+// --version names the bytes of a version resource (VS_VERSIONINFO), which the image gets as
+// its version resource 1.
 //
 // The output is a C++ source defining ProgramFormsImage and ProgramFormsImageSize. A form file
 // that does not convert fails the build with its name and the codec's message.
@@ -38,6 +41,21 @@ void AddForm(idiomatix::TResRCData& block, const std::string& path) {
     item->Data().Write(binary.data(), binary.size());
 }
 
+// A block of RCDATA items written under the version resource type.
+class TResVersionData : public idiomatix::TResRCData {
+  public:
+    using TResRCData::TResRCData;
+    idiomatix::TVResourceType GetResourceType() override { return idiomatix::rtVersion; }
+};
+
+void AddVersion(idiomatix::TResProcessor& resources, const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    auto* block = static_cast<TResVersionData*>(
+        resources.AddBlock(std::make_unique<TResVersionData>(&resources)));
+    idiomatix::TResRCDataItem* item = block->Add(u"1", true);
+    item->Data().Write(bytes.data(), bytes.size());
+}
+
 std::string ImageSource(const rtl::TBytes& image) {
     std::ostringstream out;
     out << "// Made by FormResources from the program's form files; not edited by hand.\n"
@@ -57,7 +75,8 @@ std::string ImageSource(const rtl::TBytes& image) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "Usage: FormResources <output.cpp> <form file>...\n");
+        std::fprintf(stderr,
+                     "Usage: FormResources <output.cpp> [--version=<file>] <form file>...\n");
         return 2;
     }
     std::string current;
@@ -67,9 +86,13 @@ int main(int argc, char** argv) {
         resources.LocalNow = [] { return 0.0; };
         auto* block = static_cast<idiomatix::TResRCData*>(
             resources.AddBlock(std::make_unique<idiomatix::TResRCData>(&resources)));
+        const std::string versionOption = "--version=";
         for (int i = 2; i < argc; ++i) {
             current = argv[i];
-            AddForm(*block, current);
+            if (current.rfind(versionOption, 0) == 0)
+                AddVersion(resources, current.substr(versionOption.size()));
+            else
+                AddForm(*block, current);
         }
         current.clear();
         rtl::TMemoryStream image;

@@ -16,6 +16,10 @@ vcl::TComponent& FindDialogComponent(vcl::TComponent& Form, std::u16string_view 
     return *found;
 }
 
+void RaiseWrongClass(const vcl::TComponent& Form, std::u16string_view Name) {
+    throw rtl::Exception(rtl::Format(SControlWrongClass, {UnicodeString(Name), Form.Name()}));
+}
+
 void FillBaseLangCombo(vcl::TComboBox& Combo) {
     rtl::TStringList locales;
     vprocs::GetLocaleList(locales, vprocs::llGrouped);

@@ -14,6 +14,8 @@ namespace wizlet {
 using rtl::UnicodeString;
 
 inline constexpr const char16_t* SControlMissing = u"Form %s has no control \"%s\"";
+inline constexpr const char16_t* SControlWrongClass =
+    u"Control \"%s\" of form %s is not of the class the dialog expects";
 // Help of the wizard: the file below the install folder and its topics.
 inline constexpr const char16_t* WizardHelpFile = u"Help/idiomatix.chm";
 inline constexpr uint32_t SettingsHelpContext = 7;
@@ -21,10 +23,11 @@ inline constexpr uint32_t ExtractHelpContext = 11;
 
 // The component Name of Form, of type T; raises when the form file made none.
 vcl::TComponent& FindDialogComponent(vcl::TComponent& Form, std::u16string_view Name);
+[[noreturn]] void RaiseWrongClass(const vcl::TComponent& Form, std::u16string_view Name);
 template <class T> T* Bind(vcl::TComponent& Form, std::u16string_view Name) {
     auto* found = dynamic_cast<T*>(&FindDialogComponent(Form, Name));
     if (!found)
-        throw rtl::Exception(UnicodeString(u"Control of the wrong class: ") + UnicodeString(Name));
+        RaiseWrongClass(Form, Name);
     return found;
 }
 

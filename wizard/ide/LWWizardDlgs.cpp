@@ -2,8 +2,11 @@
 
 #include "platform/vcl/ProgramForms.h"
 #include "platform/win/Module.h"
+#include "wizard/LWGlobal.h"
 #include "wizard/ide/LWDlgSupport.h"
+#include "wizard/ide/LWExtrHardcodedDlg.h"
 #include "wizard/ide/LWLocStartDlg.h"
+#include "wizard/ide/LWPrjSettingsDlg.h"
 
 namespace wizlet {
 
@@ -12,7 +15,14 @@ namespace {
 // The module that holds the plug-in's form resources.
 constexpr const char16_t* FormsModuleName = u"wizlet_forms";
 
-const vcl::TClassInfo* const DialogClasses[] = {&TdlgLocStart::StaticClass()};
+// Where the windows keep their positions.
+constexpr const char16_t* SettingsPosSection = u"ProjectSettingDialog";
+constexpr const char16_t* ExtractPosSection = u"LWExtrHardcodedDlg";
+constexpr const char16_t* SourcePanelPosSection = u"SourceCodePanel";
+
+const vcl::TClassInfo* const DialogClasses[] = {&TdlgLocStart::StaticClass(),
+                                                &TdlgLocPrjSettings::StaticClass(),
+                                                &TdlgExtractHardcoded::StaticClass()};
 
 win::HMODULE FormsModule = nullptr;
 TWizardDialogs Dialogs;
@@ -32,16 +42,40 @@ bool TWizardDialogs::ShowLocStart(TLocStartValues& Values) {
     return true;
 }
 
-bool TWizardDialogs::ShowPrjSettings(const UnicodeString&, TLocPrjSettingsValues&) {
-    return false;
+bool TWizardDialogs::ShowPrjSettings(const UnicodeString& ProjectFileName,
+                                     TLocPrjSettingsValues& Values) {
+    auto dlg = CreateDialog<TdlgLocPrjSettings>();
+    dlg->LoadValues(ProjectFileName, Values);
+    LoadControlPosReg(*dlg, SettingsPosSection);
+    const bool ok = dlg->ShowModal() == vcl::mrOk && dlg->StoreValues(Values);
+    SaveControlPosReg(*dlg, SettingsPosSection);
+    return ok;
 }
 
-vcl::TModalResult TWizardDialogs::ShowExtractHardcoded(TVLocProject&, TUnitList&, TExtractValues&) {
-    return vcl::mrCancel;
+vcl::TModalResult TWizardDialogs::ShowExtractHardcoded(TVLocProject& Project,
+                                                       const rtl::TStrings& UnitFiles,
+                                                       TExtractValues& Values) {
+    auto dlg = TdlgExtractHardcoded::CreateByProject(&Project);
+    dlg->UnitList().AddFromStrings(UnitFiles, false);
+    dlg->SetCPPScanning(Values.CPPScanning);
+    dlg->SetResUnitType(Values.ResUnitType);
+    dlg->edFileName->SetText(Values.ResUnitFileName.empty() ? UnicodeString(DefaultResUnitFileName)
+                                                            : Values.ResUnitFileName);
+    dlg->FillUnitsView();
+    LoadControlPosReg(*dlg, ExtractPosSection);
+    LoadControlPosReg(*dlg->SourceCodePanel, SourcePanelPosSection);
+    const vcl::TModalResult result = dlg->ShowModal();
+    SaveControlPosReg(*dlg, ExtractPosSection);
+    SaveControlPosReg(*dlg->SourceCodePanel, SourcePanelPosSection);
+    Values.ResUnitType = dlg->ResUnitType();
+    Values.ResUnitFileName = dlg->edFileName->Text();
+    Values.UnitsRewritten = dlg->UnitsRewritten();
+    return result;
 }
 
 void InstallWizardDialogs() {
     vcl::RegisterStandardClasses();
+    vcl::RegisterClass(TLiteralGrid::StaticClass());
     if (!FormsModule)
         FormsModule = win::LoadModuleFromImage(FormsModuleName, vcl::ProgramFormsImage,
                                                vcl::ProgramFormsImageSize);

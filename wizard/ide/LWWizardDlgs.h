@@ -10,7 +10,7 @@ class TWizardDialogs : public IWizardDialogs {
     bool ShowLocStart(TLocStartValues& Values) override;
     bool ShowPrjSettings(const UnicodeString& ProjectFileName,
                          TLocPrjSettingsValues& Values) override;
-    vcl::TModalResult ShowExtractHardcoded(TVLocProject& Project, TUnitList& Units,
+    vcl::TModalResult ShowExtractHardcoded(TVLocProject& Project, const rtl::TStrings& UnitFiles,
                                            TExtractValues& Values) override;
 };
 

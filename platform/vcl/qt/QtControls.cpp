@@ -1,14 +1,111 @@
 #include "platform/vcl/qt/QtControls.h"
 
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtComCtrls.h"
 #include "platform/vcl/qt/QtGrids.h"
 #include "platform/vcl/qt/QtScreen.h"
 #include "platform/vcl/qt/QtStdControls.h"
 
 namespace vcl::qt {
+
+namespace {
+
+// The Windows virtual key of a Qt key; 0 when there is none.
+uint16_t VirtualKeyOf(int key) {
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return uint16_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return uint16_t(0x70 + (key - Qt::Key_F1));
+    static const std::pair<int, uint16_t> keys[] = {
+        {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},    {Qt::Key_Backtab, 0x09},
+        {Qt::Key_Return, 0x0D},    {Qt::Key_Enter, 0x0D},  {Qt::Key_Shift, 0x10},
+        {Qt::Key_Control, 0x11},   {Qt::Key_Alt, 0x12},    {Qt::Key_Escape, 0x1B},
+        {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22},
+        {Qt::Key_End, 0x23},       {Qt::Key_Home, 0x24},   {Qt::Key_Left, 0x25},
+        {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},  {Qt::Key_Down, 0x28},
+        {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},
+    };
+    for (auto [from, to] : keys)
+        if (from == key)
+            return to;
+    return 0;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
+    TShiftState shift;
+    if (modifiers & Qt::ShiftModifier)
+        shift.Include(ssShift);
+    if (modifiers & Qt::ControlModifier)
+        shift.Include(ssCtrl);
+    if (modifiers & Qt::AltModifier)
+        shift.Include(ssAlt);
+    return shift;
+}
+
+} // namespace
+
+// The user's keys, context-menu requests and resting mouse on a control's widget: keys go to
+// the control (the form first when it previews them), a context request shows the control's
+// popup menu, and the resting mouse shows the control's hint in the application's hint window.
+class TQtControl::TInputFilter : public QObject {
+  public:
+    explicit TInputFilter(TControl& control) : control_(control) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return widget->hasFocus() && Key(*static_cast<QKeyEvent*>(event));
+        case QEvent::ContextMenu: {
+            QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+            bool shown = false;
+            TControl* control = &control_;
+            Fire([&] { shown = control->ShowPopupMenu(at.x(), at.y()); });
+            return shown;
+        }
+        case QEvent::ToolTip: {
+            if (!Application || control_.Hint().empty())
+                return false;
+            QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
+            TControl* control = &control_;
+            Fire([&] { Application->ActivateHint(control, at.x(), at.y()); });
+            return true;
+        }
+        case QEvent::Leave:
+            if (Application && !control_.Hint().empty())
+                Fire([] { Application->CancelHint(); });
+            return false;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    bool Key(QKeyEvent& event) {
+        auto* control = dynamic_cast<TWinControl*>(&control_);
+        if (!control)
+            return false;
+        bool press = event.type() == QEvent::KeyPress;
+        TShiftState shift = ShiftOf(event.modifiers());
+        bool taken = false;
+        if (uint16_t key = VirtualKeyOf(event.key()))
+            Fire([&] {
+                taken = press ? control->DoKeyDown(key, shift) : control->DoKeyUp(key, shift);
+            });
+        if (taken || !press || event.text().isEmpty())
+            return taken;
+        char16_t ch = char16_t(event.text().at(0).unicode());
+        Fire([&] { taken = control->DoKeyPress(ch); });
+        return taken;
+    }
+    TControl& control_;
+};
 
 TQtControl::~TQtControl() {
     // The control's children are gone, so no other control's widget is inside this one.
@@ -16,6 +113,12 @@ TQtControl::~TQtControl() {
         widget_->blockSignals(true);
         delete widget_.data();
     }
+}
+
+void TQtControl::WatchInput() {
+    auto* filter = new TInputFilter(control_);
+    filter->setParent(widget_);
+    widget_->installEventFilter(filter);
 }
 
 void TQtControl::Changed() {
@@ -53,24 +156,13 @@ const TFont& TQtControl::ShownFont() const {
     return *c->Font();
 }
 
-namespace {
-
-bool ShowsHints(const TControl& control) {
-    const TControl* c = &control;
-    while (c->ParentShowHint() && c->Parent())
-        c = c->Parent();
-    return c->ShowHint();
-}
-
-} // namespace
-
 void TQtControl::Apply() {
     QWidget* w = widget_;
     if (!dynamic_cast<TCustomForm*>(&control_))
         ApplyGeometry();
     LayOutChildren();
     w->setEnabled(control_.Enabled());
-    w->setToolTip(ShowsHints(control_) ? ToQString(control_.Hint()) : QString());
+    w->setToolTip(control_.ShowsHints() ? ToQString(GetShortHint(control_.Hint())) : QString());
     QFont font = FontToQt(ShownFont());
     if (w->font() != font) {
         w->setFont(font);
@@ -81,8 +173,36 @@ void TQtControl::Apply() {
                     win->Controls(i)->Changed();
     }
     ApplyColors();
+    ApplyTabStop();
+    ApplyBiDiMode();
     if (!dynamic_cast<TCustomForm*>(&control_))
         w->setVisible(control_.Visible());
+}
+
+void TQtControl::ApplyTabStop() {
+    auto* win = dynamic_cast<TWinControl*>(&control_);
+    if (!win || dynamic_cast<TCustomForm*>(&control_))
+        return;
+    if (!focusPolicyKept_) {
+        focusPolicyKept_ = true;
+        focusPolicy_ = widget_->focusPolicy();
+    }
+    // A control that is no tab stop keeps its other ways to the focus (a click).
+    Qt::FocusPolicy policy =
+        win->TabStop() ? focusPolicy_ : Qt::FocusPolicy(focusPolicy_ & ~Qt::TabFocus);
+    if (widget_->focusPolicy() != policy)
+        widget_->setFocusPolicy(policy);
+}
+
+void TQtControl::ApplyBiDiMode() {
+    const TControl* c = &control_;
+    while (c->ParentBiDiMode() && c->Parent())
+        c = c->Parent();
+    // Right to left reading alone leaves the layout as it is.
+    bool rightToLeft = c->BiDiMode() == bdRightToLeft || c->BiDiMode() == bdRightToLeftNoAlign;
+    Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (widget_->layoutDirection() != direction)
+        widget_->setLayoutDirection(direction);
 }
 
 void TQtControl::ApplyGeometry() {
@@ -142,13 +262,16 @@ std::unique_ptr<TControlWidget> TQtControl::Make(TControl& control) {
         // The form's widget object is reachable from the control before its children's are
         // made, as they look their parent's client widget up.
         raw->Setup();
+    } else if ((made = MakeGridControl(control))) {
+        return made; // the grid's widgets take their input themselves
     } else {
-        made = MakeStandardControl(control);
+        made = MakeCommonControl(control);
         if (!made)
-            made = MakeGridControl(control);
+            made = MakeStandardControl(control);
         if (!made)
             made = MakePlainControl(control);
     }
+    made->WatchInput();
     return made;
 }
 

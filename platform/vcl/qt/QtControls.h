@@ -33,6 +33,8 @@ class TQtControl : public TControlWidget {
 
     // Makes the widget of Control; Init must follow once the object is in the control.
     static std::unique_ptr<TControlWidget> Make(TControl& control);
+    // Runs an owner-drawing handler from a paint event: an exception goes to the application.
+    static void RunPaint(const std::function<void()>& paint) { Fire(paint); }
 
   protected:
     // Takes over the widget, puts it into the parent's client widget and shows the state.
@@ -48,13 +50,20 @@ class TQtControl : public TControlWidget {
     const TFont& ShownFont() const;
 
   private:
+    class TInputFilter;
+    // Keys, context-menu requests and the resting mouse on the widget go to the control.
+    void WatchInput();
     void ApplyGeometry();
     void LayOutChildren();
     void ApplyColors();
+    void ApplyTabStop();
+    void ApplyBiDiMode();
 
     TControl& control_;
     QPointer<QWidget> widget_;
     int writingBack_ = 0;
+    bool focusPolicyKept_ = false;
+    Qt::FocusPolicy focusPolicy_ = Qt::NoFocus;
     bool laidOut_ = false;
     int lastClientWidth_ = 0, lastClientHeight_ = 0;
 };
@@ -81,6 +90,9 @@ class TQtForm : public TQtControl {
     void FrameResized();
     bool HandleKey(int key);
     void ApplyWindowFlags();
+    void ApplyConstraints(int menuHeight);
+    // Tab moves through the controls in their tab order.
+    void ApplyTabOrder();
 
     QPointer<QWidget> client_;
     TFrameFilter* filter_ = nullptr;

@@ -82,6 +82,21 @@ void TQtForm::ApplyWindowFlags() {
         flags = Qt::Dialog;
     else if (form.BorderStyle() == bsToolWindow || form.BorderStyle() == bsSizeToolWin)
         flags = Qt::Tool;
+    if (form.BorderStyle() != bsNone) {
+        // The title bar's buttons are the border icons; a dialog has no minimize or maximize
+        // button, and only a sizeable window a maximize button.
+        TBorderIcons icons = form.BorderIcons();
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (icons.Contains(biSystemMenu))
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        bool framed = form.BorderStyle() == bsSingle || form.BorderStyle() == bsSizeable;
+        if (framed && icons.Contains(biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (form.BorderStyle() == bsSizeable && icons.Contains(biMaximize))
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (icons.Contains(biHelp) && !framed)
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
     if (form.FormStyle() == fsStayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     if (unsigned(flags) != flags_) {
@@ -106,6 +121,7 @@ void TQtForm::Apply() {
     if (menuBar_)
         menuBar_->setGeometry(0, 0, width, menuHeight);
     client_->setGeometry(0, menuHeight, width, height);
+    ApplyConstraints(menuHeight);
     if (frame->size() != QSize(width, height + menuHeight))
         frame->resize(width, height + menuHeight);
     if (form.Visible() && !placed_) {
@@ -119,10 +135,43 @@ void TQtForm::Apply() {
             frame->move(form.Left(), form.Top());
         }
     }
+    ApplyTabOrder();
     if (frame->isVisible() != form.Visible())
         frame->setVisible(form.Visible());
     if (modalLoop_ && (!form.Visible() || form.ModalResult() != mrNone))
         modalLoop_->quit();
+}
+
+void TQtForm::ApplyConstraints(int menuHeight) {
+    TCustomForm& form = Form();
+    const TSizeConstraints& c = *form.Constraints();
+    // The limits are the window's; the frame here is its client area.
+    int borderWidth = std::max(form.Width() - form.ClientAreaWidth(), 0);
+    int borderHeight = std::max(form.Height() - form.ClientAreaHeight(), 0);
+    auto limit = [](int value, int border, int extra) {
+        return value > 0 ? std::max(value - border, 0) + extra : -1;
+    };
+    int minWidth = limit(c.MinWidth(), borderWidth, 0);
+    int minHeight = limit(c.MinHeight(), borderHeight, menuHeight);
+    int maxWidth = limit(c.MaxWidth(), borderWidth, 0);
+    int maxHeight = limit(c.MaxHeight(), borderHeight, menuHeight);
+    Widget()->setMinimumSize(std::max(minWidth, 0), std::max(minHeight, 0));
+    Widget()->setMaximumSize(maxWidth < 0 ? QWIDGETSIZE_MAX : maxWidth,
+                             maxHeight < 0 ? QWIDGETSIZE_MAX : maxHeight);
+}
+
+void TQtForm::ApplyTabOrder() {
+    std::vector<TWinControl*> list;
+    Form().GetTabOrderList(list);
+    QWidget* previous = nullptr;
+    for (TWinControl* control : list) {
+        QWidget* w = WidgetOf(*control);
+        if (!w || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void TQtForm::FrameResized() {

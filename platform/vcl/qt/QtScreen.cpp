@@ -13,6 +13,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/qt/QtClipbrd.h"
 #include "platform/vcl/qt/QtControls.h"
+#include "platform/vcl/qt/QtDialogs.h"
+#include "platform/vcl/qt/QtMenus.h"
 #include "platform/vcl/qt/QtQuestion.h"
 
 namespace vcl::qt {
@@ -63,6 +65,11 @@ TQtMessageLoop& MessageLoopInstance() {
 
 TQtQuestionHandler& QuestionHandlerInstance() {
     static TQtQuestionHandler handler;
+    return handler;
+}
+
+TQtChooserHandler& ChooserHandlerInstance() {
+    static TQtChooserHandler handler;
     return handler;
 }
 
@@ -157,6 +164,8 @@ void InstallScreen() {
     SetMessageLoop(&MessageLoopInstance());
     SetQuestionHandler(&QuestionHandlerInstance());
     SetMenuChangeHook([](const TMenu& menu) { MenuChanged(menu); });
+    SetPopupMenuHook([](TPopupMenu& menu, int x, int y) { PopupMenu(menu, QPoint(x, y)); });
+    SetChooserHandler(&ChooserHandlerInstance());
     InstallTimers();
     InstallClipboard();
     if (Screen)
@@ -167,7 +176,10 @@ void UninstallScreen() {
     SetControlWidgetFactory(nullptr);
     SetMessageLoop(nullptr);
     SetMenuChangeHook(nullptr);
+    SetPopupMenuHook(nullptr);
     SetTimerDriverFactory(nullptr);
+    if (&ChooserHandler() == &ChooserHandlerInstance())
+        SetChooserHandler(nullptr);
     SetClipboardStore(nullptr);
     if (Screen) {
         Screen->OnCursorChange = nullptr;

@@ -12,10 +12,12 @@
 #include "common/TestSupport.h"
 #include "editor/app/ExportDlgForm.h"
 #include "editor/app/ImportDlgForm.h"
+#include "editor/app/RepLangPropDlg.h"
 #include "editor/app/progress.h"
 #include "editor/core/Exchange_support.h"
 #include "editor/core/Global.h"
 #include "editor/core/TextExport.h"
+#include "editor/core/XmlExport.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/UString.h"
 #include "platform/vcl/CheckLst.h"
@@ -72,8 +74,6 @@ class ExchangeDialogsTest : public testing::Test {
     void SetUp() override {
         RegisterStandardClasses();
         RegisterProgramForms(u"editor_app_gui_tests");
-        RegisterClass(TdlgExport::StaticClass());
-        RegisterClass(TdlgImport::StaticClass());
         qt::InstallScreen();
         InstallProgressWindow();
         project = std::make_unique<edtest::TOpenProject>(dir, ProjectItems, false);
@@ -239,7 +239,7 @@ class ImportDialogTest : public ExchangeDialogsTest {
     // Shows the dialog, waits for the examination, runs Steps and cancels.
     void Examine(std::function<void()> Steps) {
         WhileShown([&, Steps] {
-            QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000));
             Steps();
             Click(Named(*dialog, u"btnCancel"));
         });
@@ -247,6 +247,29 @@ class ImportDialogTest : public ExchangeDialogsTest {
     }
     std::unique_ptr<TdlgImport> dialog;
 };
+
+TEST_F(ExchangeDialogsTest, HelpOpensTheExchangeTopic) {
+    std::vector<UnicodeString> topics;
+    SetRepositoryHelpHandler([&](const UnicodeString& Topic) { topics.push_back(Topic); });
+    auto exportDialog = Make<TdlgExport>();
+    exportDialog->btnHelpClick(nullptr);
+    auto importDialog = Make<TdlgImport>();
+    importDialog->btnHelpClick(nullptr);
+    SetRepositoryHelpHandler(nullptr);
+    EXPECT_EQ(topics, (std::vector<UnicodeString>{u"ExportImport", u"ExportImport"}));
+}
+
+TEST_F(ExchangeDialogsTest, TheProgramMakesTheImportDialogByItsClassName) {
+    ASSERT_EQ(dlgImport, nullptr);
+    const TClassInfo* cls = GetClass(u"TdlgImport");
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<TComponent> made(cls->CreateComponent(nullptr));
+    EXPECT_EQ(dlgImport, made.get());
+    EXPECT_EQ(made->Name(), u"dlgImport");
+    made.reset();
+    EXPECT_EQ(dlgImport, nullptr);
+    EXPECT_NE(GetClass(u"TdlgExport"), nullptr);
+}
 
 TEST_F(ImportDialogTest, AnExportedTextFileIsExaminedOnceShownAndImportedAfterConfirmation) {
     const std::string file = ExportGerman(true, true);
@@ -259,7 +282,7 @@ TEST_F(ImportDialogTest, AnExportedTextFileIsExaminedOnceShownAndImportedAfterCo
     bool okBeforeExamination = true, okAfter = false, stayedOpen = false;
     okBeforeExamination = dialog->btnOk().Enabled();
     WhileShown([&] {
-        QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000));
         okAfter = dialog->btnOk().Enabled();
         EXPECT_TRUE(dialog->rbSync().Enabled());
         EXPECT_EQ(dialog->clbForms().Items()->Count(), 1);
@@ -346,6 +369,80 @@ TEST_F(ImportDialogTest, TheNativeColumnShowsOnlyTheExternalGroups) {
         EXPECT_TRUE(dialog->clbExtGroups().Visible());
         EXPECT_EQ(dialog->clbExtGroups().Items()->Count(), 1);
     });
+}
+
+// Records what the information window shows.
+class TRecordedInfo : public vprocs::TVInfoWindow {
+  public:
+    explicit TRecordedInfo(std::vector<UnicodeString>& Shown) : FShown(Shown) {}
+    ~TRecordedInfo() override { FShown.push_back(u"<hidden>"); }
+    void SetText(const UnicodeString& Text) override { FShown.push_back(Text); }
+
+  private:
+    std::vector<UnicodeString>& FShown;
+};
+
+TEST_F(ImportDialogTest, AnXmlFileIsExaminedUnderTheInformationWindow) {
+    const std::string file = dir.Path("App.de.xml");
+    ExportToXml(U(file), TExportOptions{}, *ActiveProject, {}, 1, 46382, false);
+    std::vector<UnicodeString> shown;
+    vprocs::SetInfoWindowFactory([&] { return std::make_unique<TRecordedInfo>(shown); });
+    dialog->Initialize(1, isXml);
+    EXPECT_EQ(dialog->Caption(), u"Import from XML: German");
+    Examine([&] {
+        EXPECT_TRUE(dialog->btnOk().Enabled());
+        EXPECT_TRUE(dialog->rbSync().Enabled());
+        EXPECT_EQ(dialog->clbUnits().Items()->Count(), 1);
+    });
+    vprocs::SetInfoWindowFactory(nullptr);
+    EXPECT_EQ(shown, (std::vector<UnicodeString>{u"Preprocessing file...", u"<hidden>"}));
+}
+
+TEST_F(ImportDialogTest, AReaderThatFailsShowsTheErrorAndBringsTheDialogBack) {
+    const std::string file = ExportGerman(true, true);
+    dialog->Initialize(1, isText);
+    TScriptedQuestionHandler answers({mrOk, mrOk});
+    bool shownAgain = false;
+    WhileShown([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000));
+        testsupport::WriteText(file, "not an exported file\r\n");
+        Click(dialog->btnOk());
+        // The dialog comes back once the error has been shown.
+        QTimer::singleShot(0, [&] {
+            shownAgain = qt::WidgetOf(*dialog)->isVisible();
+            Click(Named(*dialog, u"btnCancel"));
+        });
+    });
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_TRUE(shownAgain);
+    ASSERT_EQ(answers.Questions().size(), 2u);
+    EXPECT_EQ(answers.Questions()[1].Text,
+              u"An error occured during importing. The file probably has wrong format.");
+    EXPECT_EQ(answers.Questions()[1].DlgType, mtError);
+}
+
+TEST_F(ImportDialogTest, ATmxFileIsMatchedByNamesAndImported) {
+    const std::string file = dir.Path("App.de.tmx");
+    testsupport::WriteText(
+        file,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><tmx version=\"1.4\"><header/><body>"
+        "<tu tuid=\"App.Forms.TForm1.Label1.Caption\"><tuv xml:lang=\"en-US\"><seg>Hello</seg>"
+        "</tuv><tuv xml:lang=\"de-DE\"><seg>Servus</seg></tuv></tu></body></tmx>");
+    dialog->Initialize(1, isTmx);
+    EXPECT_EQ(dialog->Caption(), UnicodeString(SImportTmxCaption) + u": German");
+    TScriptedQuestionHandler answers({mrOk});
+    WhileShown([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000));
+        EXPECT_TRUE(dialog->btnOk().Enabled());
+        EXPECT_EQ(dialog->rbSync().ItemIndex(), 1);
+        EXPECT_FALSE(dialog->rbSync().Enabled());
+        EXPECT_FALSE(dialog->chbImportUntranslated().Enabled());
+        Click(dialog->btnOk());
+    });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(
+        ActiveProject->FindProperty(u"Form1", u"Label1", u"Caption")->Values().Items(1)->Value(),
+        u"Servus");
 }
 
 } // namespace

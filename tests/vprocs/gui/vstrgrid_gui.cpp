@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -328,4 +329,44 @@ TEST_F(GridInput, TheSortMarkPointsUpForAscendingAndDownForDescending) {
     ASSERT_GE(down.size(), 3u);
     EXPECT_GT(down.front(), down.back());
     SaveScreenshot(viewport, "StringGridSortDown");
+}
+
+TEST_F(GridInput, TheEllipsisButtonFiresOnButtonClickAndLeavesWithItsOption) {
+    grid->SetCellOptions(1, 3, {voButton});
+    int clicks = 0;
+    grid->OnButtonClick = [&](rtl::TObject*) {
+        ++clicks;
+        grid->SetCellOptions(1, 3, {});
+    };
+    ClickCell(1, 3);
+    QApplication::processEvents();
+    viewport->repaint();
+    ASSERT_NE(grid->CellButton(), nullptr);
+    auto* button = qobject_cast<QPushButton*>(qt::WidgetOf(*grid->CellButton()));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), QString::fromUtf16(u"\u00B7\u00B7\u00B7"));
+    EXPECT_EQ(button->font().family(), qt::MapFontName(u"Arial"));
+    EXPECT_EQ(button->font().pixelSize(), 13); // 10 points at 96 pixels per inch
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(grid->CellButton()->Visible());
+    EXPECT_FALSE(button->isVisible());
+    grid->OnButtonClick = nullptr;
+}
+
+TEST_F(GridInput, TheScrollBarAndTheTopRowFollowEachOther) {
+    grid->SetRowCount(500);
+    QApplication::processEvents();
+    QScrollBar* bar = area->verticalScrollBar();
+    grid->SetTopRow(300);
+    EXPECT_EQ(bar->value(), 301); // the underlying row under the header
+    bar->setValue(51);
+    EXPECT_EQ(grid->TopRow(), 50);
+    EXPECT_EQ(bar->maximum(), grid->MaxTopRow());
+    ClickCell(0, 55);
+    EXPECT_EQ(grid->Row(), 55);
+    QTest::keyClick(viewport, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->Row(), 499);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }

@@ -651,3 +651,180 @@ TEST(StringGrid, StreamsItsColumnsAndProperties) {
     EXPECT_EQ(read.HeaderFont()->Size(), 10);
     EXPECT_EQ(read.Col(), 1);
 }
+
+namespace {
+
+// Records what the grid draws, in the order it draws it.
+class TDrawLog : public TCanvasPainter {
+  public:
+    struct TText {
+        TRect clip;
+        int x, y;
+        UnicodeString text;
+        TColor color;
+    };
+    struct TShape {
+        std::vector<TPoint> points;
+        TColor pen, brush;
+        bool filled;
+    };
+    std::vector<TText> texts;
+    std::vector<TShape> shapes;
+    std::vector<std::pair<TRect, TColor>> fills;
+
+    void FillRect(const TRect& r, TColor c) override { fills.emplace_back(r, c); }
+    void Polyline(const std::vector<TPoint>& p, const TPen& pen) override {
+        shapes.push_back({p, pen.Color, clNone, false});
+    }
+    void Polygon(const std::vector<TPoint>& p, const TPen& pen, const TBrush& brush) override {
+        shapes.push_back({p, pen.Color, brush.Color, true});
+    }
+    void Text(const TRect& clip, int x, int y, const UnicodeString& text, const TFont& font,
+              bool) override {
+        texts.push_back({clip, x, y, text, font.Color()});
+    }
+    int TextWidth(const TFont&, const UnicodeString& t) override { return int(t.size()) * 6; }
+    int TextHeight(const TFont&, const UnicodeString&) override { return 13; }
+    void FocusRect(const TRect&) override {}
+    void SetClip(const TRect*) override {}
+
+    const TText* TextOf(const UnicodeString& text) const {
+        for (const TText& t : texts)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    }
+    TColor FillAt(TPoint p) const { // the last fill that covers the point
+        TColor c = clNone;
+        for (const auto& [r, color] : fills)
+            if (r.Contains(p))
+                c = color;
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(GridDrawing, HeadersShowCaptionsMarksAndTheSortTriangle) {
+    TFilledGrid f({u"A", u"B", u"C"}, 2);
+    TVStringGrid& g = f.grid;
+    g.SetAutoSort(false);
+    g.Columns()->Columns(1)->SetReadOnly(true);
+    g.Columns()->Columns(2)->SetSortOrder(csAsc);
+    TDrawLog log;
+    g.Paint(log, TRect{0, 0, 600, 400});
+    const TRect a = g.CellRect(0, -1), b = g.CellRect(1, -1), c = g.CellRect(2, -1);
+    ASSERT_NE(log.TextOf(u"A"), nullptr);
+    EXPECT_EQ(log.TextOf(u"A")->x, a.Left + 3);
+    EXPECT_EQ(log.TextOf(u"B")->x, b.Left + 10); // behind the read-only mark
+    EXPECT_EQ(log.TextOf(u"A")->color, clWhite); // the active header's font
+    bool readOnlyMark = false;
+    for (const auto& s : log.shapes)
+        readOnlyMark =
+            readOnlyMark || (s.filled && s.brush == 0x44CDFB && s.points[0].X == b.Left + 2);
+    EXPECT_TRUE(readOnlyMark);
+
+    auto triangle = [&](const TRect& header) -> const TDrawLog::TShape* {
+        for (const auto& s : log.shapes)
+            if (s.filled && s.brush == clSilver && s.points[0].X >= header.Right - 20)
+                return &s;
+        return nullptr;
+    };
+    const TDrawLog::TShape* up = triangle(c);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->pen, clBlack);
+    auto apexOnTop = [](const TDrawLog::TShape& s) {
+        int top = s.points[0].Y, atTop = 0;
+        for (const TPoint& p : s.points)
+            top = std::min(top, p.Y);
+        for (const TPoint& p : s.points)
+            atTop += p.Y == top;
+        return atTop == 1;
+    };
+    EXPECT_TRUE(apexOnTop(*up));
+    g.Columns()->Columns(2)->SetSortOrder(csDsc);
+    log = TDrawLog();
+    g.Paint(log, TRect{0, 0, 600, 400});
+    const TDrawLog::TShape* down = triangle(c);
+    ASSERT_NE(down, nullptr);
+    EXPECT_FALSE(apexOnTop(*down));
+}
+
+TEST(GridDrawing, CellColoursFollowTheCurrentCellAndTheirFallbacks) {
+    TFilledGrid f({u"A", u"B", u"C"}, 4);
+    TVStringGrid& g = f.grid;
+    g.SetFixedCols(1);
+    g.SetCellType(2, 1, vtBoolean);
+    g.SetCells(2, 1, u"1");
+    g.SetActiveColColor(0xFF0000);
+    g.FocusCell(1, 2, true);
+    g.Columns()->Columns(2)->SetColor(0x00FF00);
+    TDrawLog log;
+    g.Paint(log, TRect{0, 0, 600, 400});
+    auto fillOf = [&](int col, int row) {
+        const TRect r = g.CellRect(col, row);
+        return log.FillAt({r.Left + 1, r.Top + 1});
+    };
+    EXPECT_EQ(fillOf(1, 0), 0xFF0000);            // the active column
+    EXPECT_EQ(fillOf(2, 2), clInfoBk);            // the active row
+    EXPECT_EQ(fillOf(2, 0), 0x00FF00);            // the column's own colour
+    EXPECT_EQ(fillOf(0, 2), 0x808080);            // the active fixed colour
+    EXPECT_EQ(fillOf(0, 1), clBtnFace);           // the fixed colour
+    EXPECT_EQ(log.TextOf(u"A2")->color, clWhite); // the active fixed font
+    EXPECT_EQ(log.TextOf(u"B1")->x, g.CellRect(1, 1).Left + 3);
+
+    // The check mark of a set Boolean: the inverse of its cell's colour.
+    const TRect flag = g.CellRect(2, 1);
+    bool mark = false;
+    for (const auto& s : log.shapes)
+        mark = mark || (!s.filled && s.pen == 0xFFFFFF - 0x00FF00 && flag.Contains(s.points[0]));
+    EXPECT_TRUE(mark);
+
+    g.SetActiveRowColor(clNone); // falls back to the column colour
+    g.SetDefaultLook(true);
+    log = TDrawLog();
+    g.Paint(log, TRect{0, 0, 600, 400});
+    EXPECT_EQ(fillOf(2, 2), 0x00FF00);
+    EXPECT_EQ(fillOf(0, 1), g.TCustomGrid::FixedColor()); // the canvas's brush
+
+    g.SetOptions(g.Options() + TGridOptions{goRowSelect});
+    g.SetDefaultLook(false);
+    log = TDrawLog();
+    g.Paint(log, TRect{0, 0, 600, 400});
+    EXPECT_EQ(fillOf(2, 2), clHighlight);
+    EXPECT_EQ(log.TextOf(u"C2")->color, clHighlightText);
+}
+
+TEST(GridDrawing, CellPropsAndDrawEventsRunForDataRowsLast) {
+    TFilledGrid f({u"A", u"B"}, 2);
+    TVStringGrid& g = f.grid;
+    std::vector<std::pair<int, int>> drawn;
+    g.OnGetCellProps = [&](rtl::TObject*, int col, int row, TVCellProperties& props) {
+        if (col == 1 && row == 1) {
+            props.Color = clWhite;
+            props.Alignment = taRightJustify;
+            props.Font->SetColor(clRed);
+        }
+    };
+    g.OnDrawCell = [&](rtl::TObject*, int col, int row, TRect, TGridDrawState) {
+        drawn.emplace_back(col, row);
+    };
+    int headers = 0;
+    g.OnDrawHeader = [&](rtl::TObject*, int, TRect, TGridDrawState) { ++headers; };
+    TDrawLog log;
+    g.Paint(log, TRect{0, 0, 600, 400});
+    const TRect r = g.CellRect(1, 1);
+    EXPECT_EQ(log.FillAt({r.Left + 1, r.Top + 1}), clWhite);
+    const TDrawLog::TText* text = log.TextOf(u"B1");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->x, r.Right - 3 - 2 * 6);
+    EXPECT_EQ(text->color, clRed);
+    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(drawn.size(), 4u);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, 1)), drawn.end());
+
+    g.ClearRows(); // the blank row: no content and no cell properties
+    log = TDrawLog();
+    g.Paint(log, TRect{0, 0, 600, 400});
+    EXPECT_EQ(log.TextOf(u"B1"), nullptr);
+}

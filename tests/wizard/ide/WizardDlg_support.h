@@ -37,7 +37,7 @@ class TScriptedDialogs : public wizlet::IWizardDialogs {
     ~TScriptedDialogs() override { InstallDialogs(); }
     std::function<bool(wizlet::TLocStartValues&)> OnLocStart;
     std::function<bool(const rtl::UnicodeString&, wizlet::TLocPrjSettingsValues&)> OnPrjSettings;
-    std::function<vcl::TModalResult(wizlet::TVLocProject&, wizlet::TUnitList&,
+    std::function<vcl::TModalResult(wizlet::TVLocProject&, const rtl::TStrings&,
                                     wizlet::TExtractValues&)>
         OnExtract;
     bool ShowLocStart(wizlet::TLocStartValues& v) override { return OnLocStart && OnLocStart(v); }
@@ -45,7 +45,7 @@ class TScriptedDialogs : public wizlet::IWizardDialogs {
                          wizlet::TLocPrjSettingsValues& v) override {
         return OnPrjSettings && OnPrjSettings(name, v);
     }
-    vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject& p, wizlet::TUnitList& u,
+    vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject& p, const rtl::TStrings& u,
                                            wizlet::TExtractValues& v) override {
         return OnExtract ? OnExtract(p, u, v) : vcl::mrCancel;
     }
