@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ComponentStream.h"
+#include "platform/vcl/Menus.h"
 
 namespace vcl {
 
@@ -1237,7 +1238,22 @@ void TCustomGrid::DblClick() {
         OnDblClick(this);
 }
 
-void TCustomGrid::DoContextPopup(TPoint, bool&) {}
+// A request from the keyboard shows the menu at the current cell (at the client area's corner
+// when that cell is out of view).
+void TCustomGrid::DoContextPopup(TPoint mousePos, bool& handled) {
+    TPopupMenu* menu = PopupMenu();
+    if (handled || !menu || !menu->AutoPopup())
+        return;
+    TPoint at = mousePos;
+    if (mousePos.X == -1 && mousePos.Y == -1) {
+        const TPoint origin = view_ ? view_->ClientOrigin() : TPoint{};
+        const TRect cell = CellRect(current_.X, current_.Y);
+        at = cell.IsEmpty() ? origin : TPoint{origin.X + cell.Left, origin.Y + cell.Top};
+    }
+    menu->SetPopupComponent(this);
+    menu->Popup(at.X, at.Y);
+    handled = true;
+}
 
 // ---- Streaming
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/qt/QtCanvas.h"
 #include "platform/vcl/qt/QtScreen.h"
 
 namespace vcl::qt {
@@ -132,6 +134,34 @@ class TQtTreeView : public TQtControl {
     std::map<TTreeNode*, QTreeWidgetItem*> items_;
 };
 
+// One panel of a status bar; an owner-drawn one is painted by the bar's OnDrawPanel, in the
+// bar's coordinates, on a canvas over the panel's painter.
+class TPanelLabel : public QLabel {
+  public:
+    TPanelLabel(TStatusBar& bar, QWidget* parent) : QLabel(parent), bar_(bar) {}
+    int Index = -1;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (bar_.SimplePanel() || Index < 0 || Index >= bar_.Panels()->Count() ||
+            bar_.Panel(Index)->Style() != psOwnerDraw)
+            return;
+        QPainter painter(this);
+        painter.translate(-x(), -y());
+        TQtCanvasPainter canvasPainter(painter);
+        TRect rect = Rect(x() + 1, y() + 1, x() + width() - 1, y() + height() - 1);
+        TStatusBar* bar = &bar_;
+        TStatusPanel* panel = bar->Panel(Index);
+        bar->Canvas().SetPainter(&canvasPainter);
+        TQtControl::RunPaint([bar, panel, rect] { bar->DrawPanel(panel, rect); });
+        bar->Canvas().SetPainter(nullptr);
+    }
+
+  private:
+    TStatusBar& bar_;
+};
+
 // A status bar: its panels side by side, or the simple panel across the bar.
 class TQtStatusBar : public TQtControl {
   public:
@@ -147,12 +177,14 @@ class TQtStatusBar : public TQtControl {
             labels_.pop_back();
         }
         while (int(labels_.size()) < count) {
-            auto* label = new QLabel(bar_);
+            auto* label = new TPanelLabel(c, bar_);
             label->show();
             labels_.push_back(label);
         }
         for (int i = 0; i < count; ++i) {
-            QLabel* label = labels_[size_t(i)];
+            TPanelLabel* label = labels_[size_t(i)];
+            label->Index = c.SimplePanel() ? -1 : i;
+            label->update();
             int left = 0, width = c.Width();
             TAlignment alignment = taLeftJustify;
             TStatusPanelBevel bevel = pbLowered;
@@ -177,7 +209,7 @@ class TQtStatusBar : public TQtControl {
 
   private:
     QFrame* bar_;
-    std::vector<QLabel*> labels_;
+    std::vector<TPanelLabel*> labels_;
 };
 
 // A page control: its tabs on top, the active tab sheet in the area below them.

@@ -33,6 +33,8 @@ class TQtControl : public TControlWidget {
 
     // Makes the widget of Control; Init must follow once the object is in the control.
     static std::unique_ptr<TControlWidget> Make(TControl& control);
+    // Runs an owner-drawing handler from a paint event: an exception goes to the application.
+    static void RunPaint(const std::function<void()>& paint) { Fire(paint); }
 
   protected:
     // Takes over the widget, puts it into the parent's client widget and shows the state.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPushButton>
 
 #include "platform/vcl/qt/QtScreen.h"
 
@@ -52,13 +54,9 @@ bool TQtChooserHandler::ChooseFile(TOpenDialog& dialog, bool save) {
     return !names.empty();
 }
 
-bool TQtChooserHandler::ChooseFont(TFontDialog& dialog) {
-    QFontDialog chooser(FontToQt(*dialog.Font()), QApplication::activeWindow());
-    chooser.setOption(QFontDialog::DontUseNativeDialog);
-    if (chooser.exec() != QDialog::Accepted)
-        return false;
-    QFont chosen = chooser.selectedFont();
-    TFont& font = *dialog.Font();
+namespace {
+
+void TakeFont(const QFont& chosen, TFont& font) {
     font.SetName(FromQString(chosen.family()));
     if (chosen.pixelSize() > 0)
         font.SetHeight(-chosen.pixelSize());
@@ -74,16 +72,70 @@ bool TQtChooserHandler::ChooseFont(TFontDialog& dialog) {
     if (chosen.strikeOut())
         style.Include(fsStrikeOut);
     font.SetStyle(style);
+}
+
+} // namespace
+
+bool TQtChooserHandler::ChooseFont(TFontDialog& dialog) {
+    QFontDialog chooser(FontToQt(*dialog.Font()), QApplication::activeWindow());
+    chooser.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.Options().Contains(fdApplyButton))
+        if (auto* buttons = chooser.findChild<QDialogButtonBox*>()) {
+            // Apply shows the font chosen so far through OnApply, and the dialog stays.
+            QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
+            TFontDialog* target = &dialog;
+            QObject::connect(apply, &QPushButton::clicked, [&chooser, target] {
+                TakeFont(chooser.currentFont(), *target->Font());
+                RunEvent([target] {
+                    if (target->OnApply)
+                        target->OnApply(target);
+                });
+            });
+        }
+    if (chooser.exec() != QDialog::Accepted)
+        return false;
+    TakeFont(chooser.selectedFont(), *dialog.Font());
     return true;
 }
 
+namespace {
+
+TColor ColorFromQt(const QColor& c) {
+    return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+// The custom colours "ColorA" to "ColorP" hold BBGGRR in hexadecimal.
+void ShowCustomColors(const rtl::TStrings& colors) {
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
+        UnicodeString name = u"Color";
+        name += char16_t(u'A' + i);
+        UnicodeString value = colors.Values(name);
+        bool ok = false;
+        unsigned bgr = ToQString(value).toUInt(&ok, 16);
+        if (ok && !value.empty())
+            QColorDialog::setCustomColor(i, ColorToQt(TColor(bgr & 0xFFFFFF)));
+    }
+}
+
+void TakeCustomColors(rtl::TStrings& colors) {
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
+        UnicodeString name = u"Color";
+        name += char16_t(u'A' + i);
+        TColor c = ColorFromQt(QColorDialog::customColor(i));
+        colors.SetValues(name, FromQString(QString::number(unsigned(c), 16).toUpper()));
+    }
+}
+
+} // namespace
+
 bool TQtChooserHandler::ChooseColor(TColorDialog& dialog) {
+    ShowCustomColors(*dialog.CustomColors());
     QColorDialog chooser(ColorToQt(dialog.Color()), QApplication::activeWindow());
     chooser.setOption(QColorDialog::DontUseNativeDialog);
     if (chooser.exec() != QDialog::Accepted)
         return false;
-    QColor c = chooser.selectedColor();
-    dialog.SetColor(TColor(c.red() | (c.green() << 8) | (c.blue() << 16)));
+    dialog.SetColor(ColorFromQt(chooser.selectedColor()));
+    TakeCustomColors(*dialog.CustomColors());
     return true;
 }
 

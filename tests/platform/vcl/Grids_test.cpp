@@ -6,6 +6,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ComponentStream.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 using namespace vcl;
 using rtl::UnicodeString;
@@ -178,4 +179,27 @@ TEST(Grids, AStringGridLoadsFromAFormFileWithItsColumnWidths) {
     const std::string back(written.begin(), written.end());
     EXPECT_NE(back.find("ColWidths = (\r\n    20\r\n    90\r\n    64)"), std::string::npos) << back;
     EXPECT_EQ(back.find("RowHeights"), std::string::npos);
+}
+
+TEST(Grids, AContextRequestShowsThePopupMenuAtThePointOrTheCurrentCell) {
+    TStringGrid grid(nullptr);
+    TPopupMenu menu(nullptr);
+    grid.SetPopupMenu(&menu);
+    std::vector<std::pair<int, int>> shown;
+    menu.OnPopup = [&](rtl::TObject*) { shown.emplace_back(menu.PopupX(), menu.PopupY()); };
+    bool handled = false;
+    grid.DoContextPopup({300, 400}, handled);
+    EXPECT_TRUE(handled);
+    grid.FocusCell(2, 3, true);
+    handled = false;
+    grid.DoContextPopup({-1, -1}, handled);
+    const TRect cell = grid.CellRect(2, 3);
+    EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{300, 400}, {cell.Left, cell.Top}}));
+    EXPECT_EQ(menu.PopupComponent(), &grid);
+    menu.SetAutoPopup(false);
+    handled = false;
+    grid.DoContextPopup({1, 1}, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(shown.size(), 2u);
+    grid.SetPopupMenu(nullptr);
 }

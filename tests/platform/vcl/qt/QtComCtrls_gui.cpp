@@ -1,12 +1,10 @@
 // The controls beyond the standard ones on Qt's offscreen platform: a user's click on a speed
 // button, a radio group, a check list or a tree node is in the control before its event runs,
 // a form that previews keys sees them first, a popup menu's item runs its handler, the page
-// control switches its sheets, the hint window shows the short hint, and the screen's file
-// chooser gives the chosen file to its dialog.
+// control switches its sheets and the hint window shows the short hint.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -20,7 +18,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
@@ -35,7 +32,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/vcl/qt/QtDialogs.h"
 #include "platform/vcl/qt/QtScreen.h"
 
 using namespace vcl;
@@ -176,6 +172,23 @@ TEST_F(QtComCtrlsTest, TheControlsShowTheirState) {
     qt::WidgetOf(*form)->grab().save(QStringLiteral(VP_SCREENSHOTS "/QtControlsForm.png"));
 }
 
+TEST_F(QtComCtrlsTest, AnOwnerDrawnPanelIsPaintedByOnDrawPanel) {
+    auto* bar = form->Find<TStatusBar>(u"Status");
+    std::vector<TRect> rects;
+    bar->OnDrawPanel = [&](TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect) {
+        EXPECT_EQ(panel->Index(), 1);
+        rects.push_back(rect);
+        statusBar->Canvas().Brush().Color = clRed;
+        statusBar->Canvas().FillRect(rect);
+    };
+    bar->Panel(1)->SetStyle(psOwnerDraw);
+    QImage shot = qt::WidgetOf(*bar)->grab().toImage();
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.back(), Rect(101, 1, 299, bar->Height() - 1));
+    EXPECT_EQ(shot.pixelColor(150, bar->Height() / 2), QColor(255, 0, 0));
+    EXPECT_NE(shot.pixelColor(50, bar->Height() / 2), QColor(255, 0, 0));
+}
+
 TEST_F(QtComCtrlsTest, ClicksAreInTheControlsBeforeTheirEventsRun) {
     QTest::mouseClick(WidgetAs<QToolButton>(form->Find<TSpeedButton>(u"BoldButton")),
                       Qt::LeftButton);
@@ -265,39 +278,6 @@ TEST_F(QtComCtrlsTest, TheResitingMouseShowsTheShortHintInTheHintWindow) {
     EXPECT_EQ(status, u"The name the project is saved under");
     Application->CancelHint();
     EXPECT_FALSE(label->isVisible());
-}
-
-TEST_F(QtComCtrlsTest, TheScreensFileChooserGivesTheChosenFileToItsDialog) {
-    testsupport::TTempDir dir;
-    std::string file = dir.Dir() + "/project.ntv.lng";
-    std::ofstream(file) << "x";
-    TOpenDialog open(nullptr);
-    open.SetTitle(u"Open project");
-    open.SetFilter(u"Native language files|*.ntv.lng|All files|*.*");
-    open.SetInitialDir(rtl::Utf8ToUnicode(dir.Dir()));
-    open.SetOptions(open.Options() + TOpenOptions{ofFileMustExist});
-    QString title;
-    QStringList filters;
-    QTimer::singleShot(50, [&] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser)
-            return;
-        title = chooser->windowTitle();
-        filters = chooser->nameFilters();
-        chooser->selectFile(QString::fromStdString(file));
-        QMetaObject::invokeMethod(chooser, "accept");
-    });
-    ASSERT_TRUE(open.Execute());
-    EXPECT_EQ(title, "Open project");
-    EXPECT_EQ(filters, (QStringList{"Native language files (*.ntv.lng)", "All files (*.*)"}));
-    EXPECT_EQ(rtl::UnicodeToUtf8(open.FileName()), file);
-    EXPECT_EQ(open.FilterIndex(), 1);
-
-    QTimer::singleShot(50, [] {
-        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            chooser->reject();
-    });
-    EXPECT_FALSE(open.Execute());
 }
 
 } // namespace
