@@ -1,4 +1,5 @@
 #include "editor/app/Lgedmain.h"
+#include "editor/app/EditorResStrings.h"
 
 #include <filesystem>
 #include <system_error>
@@ -238,9 +239,9 @@ void TvdrLXMainForm::LoadReopenList() {
                                    : UnicodeString();
     for (const TReopenEntry& entry : ReadReopenList(open)) {
         auto* item = new vcl::TMenuItem(this);
-        item->SetCaption(
-            entry.Library ? rtl::Format(SLibraryReopen, {idiomatix::GetLibDisplayName(entry.File)})
-                          : entry.File);
+        item->SetCaption(entry.Library ? rtl::Format(ResStr(SLibraryReopen),
+                                                     {idiomatix::GetLibDisplayName(entry.File)})
+                                       : entry.File);
         item->SetTag(entry.Number);
         item->OnClick = [this](rtl::TObject* Sender) { miReopenClick(Sender); };
         menu->Add(item);
