@@ -57,8 +57,7 @@ void TdlgCellEdit::CreateMemo() {
     mmText->OnKeyPress = [this](rtl::TObject* s, char16_t& k) { mmTextKeyPress(s, k); };
 }
 
-bool TdlgCellEdit::Execute(const UnicodeString& NativeText, UnicodeString& Value,
-                           uint32_t Locale) {
+bool TdlgCellEdit::Execute(const UnicodeString& NativeText, UnicodeString& Value, uint32_t Locale) {
     mmNative->Lines()->SetText(NativeText);
     mmText->SetLocale(Locale);
     mmText->Lines()->SetText(Value);

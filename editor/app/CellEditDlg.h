@@ -4,8 +4,8 @@
 // window and the repository window; its placement lives in the editor key.
 #include <cstdint>
 
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "vprocs/gui/VImeCtrls.h"
