@@ -482,10 +482,18 @@ class TVMemoryIndexField : public rtl::TObject {
     void FinishCollecting();
 
   private:
+    // The first bytes of a text's collation sort key, zero-filled: two prefixes in byte order
+    // order their texts as the collator does; equal ones decide only when they hold the sort
+    // key's terminating zero.
+    struct TSortPrefix {
+        uint8_t bytes[16] = {};
+    };
     struct TKey {
         UnicodeString text;
         int64_t number = 0;
         bool fromRecord = false; // a record's value (stored or to be stored), not a searched one
+        TSortPrefix prefix;      // of text cut to the key size, when hasPrefix
+        bool hasPrefix = false;
     };
     size_t Units() const { return size_t(itemSize_ / 2); }
     TKey MakeKey(const TVariant& value, bool forStorage) const;
@@ -495,6 +503,15 @@ class TVMemoryIndexField : public rtl::TObject {
     int CompareTexts(std::u16string_view a, bool aIsRecord, std::u16string_view b, bool bIsRecord,
                      TVLocateOptions options) const;
     int CompareKeyItem(const TKey& key, uint32_t item, TVLocateOptions options) const;
+    // The same for the item at a list position, through the sort prefixes where they decide.
+    int CompareKeyAt(const TKey& key, size_t pos, TVLocateOptions options) const;
+    bool HasPrefixes() const { return dataType_ != dtInteger; }
+    bool PrefixesServe(TVLocateOptions options) const;
+    bool PrefixOf(std::u16string_view text, TSortPrefix& prefix) const;
+    void GivePrefix(TKey& key) const;
+    void InsertAt(size_t pos, uint32_t item, const TKey& key);
+    void EraseAt(size_t pos);
+    void RebuildPrefixes();
     int CompareItems(uint32_t a, uint32_t b, TVLocateOptions options) const;
     uint32_t NewItem(const TKey& key, int bookmark);
     void FreeItem(uint32_t item);
@@ -515,6 +532,12 @@ class TVMemoryIndexField : public rtl::TObject {
     std::vector<uint32_t> freeItems_;
     std::vector<uint32_t> seq_;   // per item: when it was last keyed
     std::vector<uint32_t> order_; // the list: item numbers in key order
+    // Beside the list, per position, the sort prefix of its key under prefixCollator_, kept
+    // in step with order_ once a build has finished (empty for integer keys).
+    std::vector<TSortPrefix> prefixes_;
+    const UCollator* prefixCollator_ = nullptr;
+    bool prefixCaseInsensitive_ = false;
+    bool prefixesFailed_ = false; // the collator gave no sort key for some text
     uint32_t nextSeq_ = 0;
     bool collecting_ = false;
 };

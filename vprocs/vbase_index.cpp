@@ -1,5 +1,7 @@
 // The memory index: per indexed column a sorted list of short keys with slot numbers, and
 // the thread that builds it from a read-only table of its own.
+#include <unicode/ucol.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,6 +61,9 @@ TVMemoryIndexField::TVMemoryIndexField(TVField* AField, TVMemoryIndex* AMemoryIn
     itemSize_ = dataType_ == dtInteger ? 8 : dataSize_ + 6;
     collatorCase_ = CollatorFor(locale_, false);
     collatorNoCase_ = CollatorFor(locale_, true);
+    prefixCaseInsensitive_ =
+        AMemoryIndex && AMemoryIndex->DefaultOptions().Contains(vloCaseInsensitive);
+    prefixCollator_ = prefixCaseInsensitive_ ? collatorNoCase_ : collatorCase_;
 }
 
 TVMemoryIndexField::TKey TVMemoryIndexField::MakeKey(const TVariant& value, bool forStorage) const {
@@ -75,6 +80,88 @@ TVMemoryIndexField::TKey TVMemoryIndexField::MakeKey(const TVariant& value, bool
             k.text.resize(size_t(size_));
     }
     return k;
+}
+
+// ---- sort prefixes
+
+bool TVMemoryIndexField::PrefixOf(std::u16string_view text, TSortPrefix& prefix) const {
+    prefix = TSortPrefix{};
+    if (!prefixCollator_)
+        return false;
+    uint8_t buffer[128];
+    const auto* chars = reinterpret_cast<const UChar*>(text.data());
+    const int32_t needed = ucol_getSortKey(prefixCollator_, chars, int32_t(text.size()), buffer,
+                                           int32_t(sizeof buffer));
+    if (needed <= 0)
+        return false;
+    if (size_t(needed) <= sizeof buffer) {
+        std::memcpy(prefix.bytes, buffer, std::min(sizeof prefix.bytes, size_t(needed)));
+        return true;
+    }
+    std::vector<uint8_t> whole(static_cast<size_t>(needed));
+    if (ucol_getSortKey(prefixCollator_, chars, int32_t(text.size()), whole.data(), needed) !=
+        needed)
+        return false;
+    std::memcpy(prefix.bytes, whole.data(), sizeof prefix.bytes);
+    return true;
+}
+
+// The searched text is compared cut to the key size, as the stored keys are.
+void TVMemoryIndexField::GivePrefix(TKey& key) const {
+    if (!HasPrefixes())
+        return;
+    std::u16string_view text = key.text;
+    if (size_ > 0 && text.size() > size_t(size_))
+        text = text.substr(0, size_t(size_));
+    key.hasPrefix = PrefixOf(text, key.prefix);
+}
+
+namespace {
+uint64_t BigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+} // namespace
+
+// The prefixes order texts as the comparison does only for a plain comparison with the
+// collator they were made with.
+bool TVMemoryIndexField::PrefixesServe(TVLocateOptions options) const {
+    return HasPrefixes() && !prefixesFailed_ && !collecting_ && prefixes_.size() == order_.size() &&
+           !options.Contains(vloPartialKey) && !options.Contains(vloIgnoreAmpersand) &&
+           options.Contains(vloCaseInsensitive) == prefixCaseInsensitive_;
+}
+
+int TVMemoryIndexField::CompareKeyAt(const TKey& key, size_t pos, TVLocateOptions options) const {
+    if (key.hasPrefix && PrefixesServe(options)) {
+        const uint8_t* theirs = prefixes_[pos].bytes;
+        for (size_t half = 0; half < sizeof key.prefix.bytes; half += 8) {
+            const uint64_t a = BigEndian64(key.prefix.bytes + half), b = BigEndian64(theirs + half);
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+        // Equal prefixes holding the terminator are equal sort keys.
+        if (std::memchr(theirs, 0, sizeof key.prefix.bytes))
+            return 0;
+    }
+    return CompareKeyItem(key, order_[pos], options);
+}
+
+// Key is the item's own, stored key, with its prefix when it has one.
+void TVMemoryIndexField::InsertAt(size_t pos, uint32_t item, const TKey& key) {
+    order_.insert(order_.begin() + long(pos), item);
+    if (HasPrefixes() && !collecting_ && prefixes_.size() + 1 == order_.size()) {
+        TSortPrefix prefix = key.prefix;
+        if (!key.hasPrefix && !PrefixOf(TextAt(item), prefix))
+            prefixesFailed_ = true;
+        prefixes_.insert(prefixes_.begin() + long(pos), prefix);
+    }
+}
+
+void TVMemoryIndexField::EraseAt(size_t pos) {
+    order_.erase(order_.begin() + long(pos));
+    if (prefixes_.size() == order_.size() + 1)
+        prefixes_.erase(prefixes_.begin() + long(pos));
 }
 
 std::u16string_view TVMemoryIndexField::TextAt(uint32_t item) const {
@@ -129,7 +216,10 @@ int TVMemoryIndexField::CompareItems(uint32_t a, uint32_t b, TVLocateOptions opt
 }
 
 int TVMemoryIndexField::CompareAt(const TVariant& value, int index, TVLocateOptions options) const {
-    return CompareKeyItem(MakeKey(value, false), order_.at(size_t(index)), options);
+    order_.at(size_t(index)); // raises for a position off the list
+    TKey key = MakeKey(value, false);
+    GivePrefix(key);
+    return CompareKeyAt(key, size_t(index), options);
 }
 
 void TVMemoryIndexField::StoreKey(uint32_t item, const TKey& key) {
@@ -172,13 +262,13 @@ int TVMemoryIndexField::BinaryPosition(const TKey& key, TVLocateOptions options,
     int i = 0, j = int(order_.size()) - 1;
     for (;;) {
         if (j - i <= 1) {
-            const int c = CompareKeyItem(key, order_[size_t(i)], options);
+            const int c = CompareKeyAt(key, size_t(i), options);
             if (c == 0)
                 found = true;
             if (c <= 0)
                 return i;
             if (j > i) {
-                const int c2 = CompareKeyItem(key, order_[size_t(j)], options);
+                const int c2 = CompareKeyAt(key, size_t(j), options);
                 if (c2 == 0)
                     found = true;
                 return c2 <= 0 ? j : j + 1;
@@ -186,7 +276,7 @@ int TVMemoryIndexField::BinaryPosition(const TKey& key, TVLocateOptions options,
             return i + 1;
         }
         const int m = (i + j) / 2;
-        const int c = CompareKeyItem(key, order_[size_t(m)], options);
+        const int c = CompareKeyAt(key, size_t(m), options);
         if (c > 0)
             i = m + 1;
         else if (c < 0)
@@ -199,26 +289,31 @@ int TVMemoryIndexField::BinaryPosition(const TKey& key, TVLocateOptions options,
 int TVMemoryIndexField::IndexByValue(const TVariant& Value, TVLocateOptions Options) const {
     if (collecting_ || order_.empty())
         return -1;
+    TKey key = MakeKey(Value, false);
+    GivePrefix(key);
     bool found;
-    const int pos = BinaryPosition(MakeKey(Value, false), Options, found);
+    const int pos = BinaryPosition(key, Options, found);
     return found ? pos : -1;
 }
 
 int TVMemoryIndexField::AddValue(const TVariant& Value, int ABookmark) {
-    const TKey key = MakeKey(Value, true);
+    TKey key = MakeKey(Value, true);
     const uint32_t item = NewItem(key, ABookmark);
     if (collecting_) {
         order_.push_back(item);
         return int(order_.size()) - 1;
     }
+    GivePrefix(key);
     bool found;
     const int pos = BinaryPosition(key, memoryIndex_->DefaultOptions(), found);
-    order_.insert(order_.begin() + pos, item);
+    InsertAt(size_t(pos), item, key);
     return pos;
 }
 
 void TVMemoryIndexField::UpdateValue(int ABookmark, const TVariant& NewValue) {
-    const TKey key = MakeKey(NewValue, true);
+    TKey key = MakeKey(NewValue, true);
+    if (!collecting_)
+        GivePrefix(key);
     const TVLocateOptions options = memoryIndex_->DefaultOptions();
     // Every item of the slot is re-keyed (a build can have listed a slot twice).
     for (size_t pos = 0; pos < order_.size(); ++pos) {
@@ -228,10 +323,10 @@ void TVMemoryIndexField::UpdateValue(int ABookmark, const TVariant& NewValue) {
         StoreKey(item, key);
         if (collecting_)
             continue;
-        order_.erase(order_.begin() + long(pos));
+        EraseAt(pos);
         bool found;
         const int to = BinaryPosition(key, options, found);
-        order_.insert(order_.begin() + to, item);
+        InsertAt(size_t(to), item, key);
         if (size_t(to) <= pos)
             ++pos; // the item moved before; the next one is one further on
         else
@@ -240,21 +335,28 @@ void TVMemoryIndexField::UpdateValue(int ABookmark, const TVariant& NewValue) {
 }
 
 void TVMemoryIndexField::DeleteValue(int ABookmark) {
-    auto out = order_.begin();
-    for (auto it = order_.begin(); it != order_.end(); ++it) {
-        if (SlotOf(*it) == ABookmark)
-            FreeItem(*it);
-        else
-            *out++ = *it;
+    const bool withPrefixes = prefixes_.size() == order_.size();
+    size_t out = 0;
+    for (size_t pos = 0; pos < order_.size(); ++pos) {
+        if (SlotOf(order_[pos]) == ABookmark) {
+            FreeItem(order_[pos]);
+            continue;
+        }
+        order_[out] = order_[pos];
+        if (withPrefixes)
+            prefixes_[out] = prefixes_[pos];
+        ++out;
     }
-    order_.erase(out, order_.end());
+    order_.resize(out);
+    if (withPrefixes)
+        prefixes_.resize(out);
 }
 
 void TVMemoryIndexField::Delete(int Index) {
     if (Index < 0 || size_t(Index) >= order_.size())
         rtl::RaiseListIndexError(Index);
     FreeItem(order_[size_t(Index)]);
-    order_.erase(order_.begin() + Index);
+    EraseAt(size_t(Index));
 }
 
 int TVMemoryIndexField::BookmarkAt(int Index) const {
@@ -309,6 +411,17 @@ void TVMemoryIndexField::FinishCollecting() {
     }
     order_.swap(kept);
     collecting_ = false;
+    RebuildPrefixes();
+}
+
+void TVMemoryIndexField::RebuildPrefixes() {
+    prefixes_.clear();
+    if (!HasPrefixes())
+        return;
+    prefixes_.resize(order_.size());
+    for (size_t pos = 0; pos < order_.size(); ++pos)
+        if (!PrefixOf(TextAt(order_[pos]), prefixes_[pos]))
+            prefixesFailed_ = true;
 }
 
 // ---------------------------------------------------------------- column list and index

@@ -1,4 +1,5 @@
 #include "editor/app/About.h"
+#include "editor/app/EditorResStrings.h"
 
 #include "editor/core/Global.h"
 #include "platform/rtl/Format.h"
@@ -17,12 +18,14 @@ const vcl::TClassInfo& TAboutBox::StaticClass() {
 }
 
 TAboutBox* TAboutBox::Create(vcl::TComponent* Owner) {
-    return static_cast<TAboutBox*>(StaticClass().CreateComponent(Owner));
+    auto* form = static_cast<TAboutBox*>(StaticClass().CreateComponent(Owner));
+    TranslateNewForm(*form);
+    return form;
 }
 
 void TAboutBox::FormCreate(rtl::TObject*) {
     const TVersionInfo& version = AppVersionInfo();
-    Label(u"lblVersion")->SetCaption(rtl::Format(SVersionText, {version.FileVersion}));
+    Label(u"lblVersion")->SetCaption(rtl::Format(ResStr(SVersionText), {version.FileVersion}));
     Label(u"lblCopyright")->SetCaption(version.LegalCopyright);
     UnicodeString homePage;
     win::TRegistry registry;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/app/About.h"
+#include "editor/app/EditorResStrings.h"
 #include "editor/app/EditorStyle.h"
 #include "editor/app/Lgedmain.h"
 #include "editor/app/OptionsDlg.h"
@@ -18,9 +19,11 @@
 #include "platform/vcl/ProgramForms.h"
 #include "platform/vcl/qt/QtScreen.h"
 #include "platform/win/Atoms.h"
+#include "platform/win/Registry.h"
 #include "platform/win/WindowLookup.h"
 #include "runtime/LocOnFly.h"
 #include "runtime/LocUtils.h"
+#include "vprocs/VUtils.h"
 
 namespace lexibench {
 
@@ -52,18 +55,40 @@ bool MayStart() {
     return true;
 }
 
-void SwitchInterfaceLanguage() {
+// The language the switcher remembered for the editor, as its registry start would read it.
+UnicodeString RememberedInterfaceLanguage(const idiomatix::TVIdiomatixOnFly& OnFly) {
+    win::TRegistry registry;
+    const UnicodeString key = rtl::IncludeTrailingPathDelimiter(OnFly.RegKey) + OnFly.RegSubKey;
+    try {
+        if (registry.OpenKeyReadOnly(key))
+            return vprocs::ReadRegStr(registry, OnFly.RegValName, u"");
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+// The switcher's registry start reads the running program as a PE image, which the editor is
+// not here; so the editor starts it from its folder and applies the remembered choice itself,
+// with the same key, so that later switches are remembered as before.
+void SwitchInterfaceLanguage(win::HMODULE Module) {
     idiomatix::TVIdiomatixOnFly& onFly = *idiomatix::IdiomatixOnFly;
     onFly.SetAppFileName(AppDir + SApplicationTitle);
+    onFly.SetAppInstance(Module);
     // A failure leaves the interface in its built-in language; it is told on standard error
     // rather than in a box that would hold up every start.
     onFly.ErrorReaction = idiomatix::erException;
+    onFly.SoftMode = true;
     try {
-        if (!CmdUILang.empty()) {
-            onFly.Init(u"");
-            onFly.SwitchToExt(CmdUILang);
-        } else
-            onFly.InitReg(u"", u"");
+        onFly.Init(u"");
+        UnicodeString language = CmdUILang;
+        if (language.empty()) {
+            onFly.RegKey = idiomatix::OnFlyPlatformKey;
+            onFly.RegSubKey = idiomatix::OnFlyPlatformSubKey;
+            onFly.RegValName = onFly.AppFileName();
+            language = RememberedInterfaceLanguage(onFly);
+        }
+        if (!language.empty())
+            onFly.SwitchToExt(language);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
     }
@@ -102,7 +127,7 @@ void RegisterEditorClasses() {
 int RunInteractive(int argc, char** argv) {
     ApplyEditorFolder();
     const UnicodeString exeName = AppDir + SApplicationTitle;
-    vcl::RegisterProgramForms(exeName);
+    const win::HMODULE module = vcl::RegisterProgramForms(exeName);
     QApplication app(argc, argv);
     vcl::qt::InstallScreen();
     vcl::Application->Initialize();
@@ -111,7 +136,7 @@ int RunInteractive(int argc, char** argv) {
     vcl::Application->SetTitle(SApplicationTitle);
     if (!MayStart())
         return 0;
-    SwitchInterfaceLanguage();
+    SwitchInterfaceLanguage(module);
     const win::ATOM atom = win::GlobalAddAtom(SInstanceAtom);
     struct TAtomGuard {
         win::ATOM Atom;
@@ -125,6 +150,8 @@ int RunInteractive(int argc, char** argv) {
     try {
         vcl::Application->CreateForm<TvdrLXMainForm>();
         CreateLongLivedForms();
+        for (int i = 0; i < vcl::Screen->CustomFormCount(); ++i)
+            TranslateNewForm(*vcl::Screen->CustomForms(i));
     } catch (const rtl::Exception& e) {
         vcl::Application->ShowException(e);
         return 1;

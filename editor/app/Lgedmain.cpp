@@ -1,4 +1,5 @@
 #include "editor/app/Lgedmain.h"
+#include "editor/app/EditorResStrings.h"
 
 #include <filesystem>
 #include <system_error>
@@ -76,6 +77,7 @@ TvdrLXMainForm::TvdrLXMainForm(vcl::TComponent* Owner) : vcl::TForm(Owner) {}
 
 TvdrLXMainForm::~TvdrLXMainForm() {
     win::SetInputLangChangeRequestHandler(nullptr);
+    vcl::Application->SetHintWindowClass(vcl::THintWindow::StaticClass());
     if (idiomatix::IdiomatixOnFly)
         idiomatix::IdiomatixOnFly->OnLangSwitch = nullptr;
     if (ActiveProject == OwnedProject().get()) {
@@ -91,6 +93,7 @@ void TvdrLXMainForm::FormCreate(rtl::TObject*) {
     vprocs::LoadFormPlacement(placement, MainFormKey(), u"Position");
     CreateStringGrid();
     InstallMainWindowHooks(*this);
+    vcl::Application->SetHintWindowClass(TLXHintWindow::StaticClass());
     FStatusFont = std::make_unique<vcl::TFont>();
     FSelRowsTranslated = FSelRowsUntranslatable = FSelRowsHidden = FSelRowsVerified = false;
     ShowFirstTime = AllowSelectEvents = FPEFileIsValid = true;
@@ -238,9 +241,9 @@ void TvdrLXMainForm::LoadReopenList() {
                                    : UnicodeString();
     for (const TReopenEntry& entry : ReadReopenList(open)) {
         auto* item = new vcl::TMenuItem(this);
-        item->SetCaption(
-            entry.Library ? rtl::Format(SLibraryReopen, {idiomatix::GetLibDisplayName(entry.File)})
-                          : entry.File);
+        item->SetCaption(entry.Library ? rtl::Format(ResStr(SLibraryReopen),
+                                                     {idiomatix::GetLibDisplayName(entry.File)})
+                                       : entry.File);
         item->SetTag(entry.Number);
         item->OnClick = [this](rtl::TObject* Sender) { miReopenClick(Sender); };
         menu->Add(item);

@@ -18,35 +18,45 @@ object vdrLXMainForm: TvdrLXMainForm
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13
-  object ToolBar: TToolBar
+  object ToolPanel: TPanel
     Left = 0
     Top = 0
     Width = 720
-    Height = 26
-    ButtonWidth = 90
+    Height = 28
+    Align = alTop
+    BevelOuter = bvNone
     TabOrder = 0
-    object sbOpenProject: TToolButton
-      Left = 0
-      Top = 0
+    object sbOpenProject: TSpeedButton
+      Left = 4
+      Top = 2
+      Width = 96
+      Height = 24
       Caption = 'Open Project'
+      Flat = True
       OnClick = miOpenProjectClick
     end
-    object sbCloseProject: TToolButton
-      Left = 90
-      Top = 0
+    object sbCloseProject: TSpeedButton
+      Left = 102
+      Top = 2
+      Width = 96
+      Height = 24
       Caption = 'Close Project'
+      Flat = True
       OnClick = miCloseProjectClick
     end
-    object sbExit: TToolButton
-      Left = 180
-      Top = 0
+    object sbExit: TSpeedButton
+      Left = 200
+      Top = 2
+      Width = 60
+      Height = 24
       Caption = 'Exit'
+      Flat = True
       OnClick = ExitProgram
     end
   end
   object FilterPanel: TPanel
     Left = 0
-    Top = 26
+    Top = 28
     Width = 720
     Height = 36
     Align = alTop
@@ -115,6 +125,23 @@ object vdrLXMainForm: TvdrLXMainForm
     Align = alClient
     BevelOuter = bvNone
     TabOrder = 2
+  end
+  object ProgressBar: TProgressBar
+    Left = 570
+    Top = 463
+    Width = 150
+    Height = 16
+    Anchors = [akRight, akBottom]
+    TabOrder = 3
+    Visible = False
+  end
+  object OpenProjectDialog: TOpenDialog
+    DefaultExt = 'ntv.lng'
+    Filter = 'Native language files|*.ntv.lng'
+    Options = [ofHideReadOnly, ofFileMustExist, ofEnableSizing]
+    Title = 'Open project'
+    Left = 112
+    Top = 96
   end
   object MainMenu: TMainMenu
     Left = 16

@@ -20,6 +20,7 @@
 #include "editor/core/langrep.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -117,6 +118,10 @@ class TvdrLXMainForm : public vcl::TForm {
     vcl::TMenuItem* miReopen() const { return FindAs<vcl::TMenuItem>(u"miReopen"); }
     vcl::TPanel* FilterPanel() const { return FindAs<vcl::TPanel>(u"FilterPanel"); }
     vcl::TCheckBox* chbShowNative() const { return FindAs<vcl::TCheckBox>(u"chbShowNative"); }
+    vcl::TProgressBar* ProgressBar() const { return FindAs<vcl::TProgressBar>(u"ProgressBar"); }
+    vcl::TOpenDialog* OpenProjectDialog() const {
+        return FindAs<vcl::TOpenDialog>(u"OpenProjectDialog");
+    }
 
     // ---- state
     bool AllowSelectEvents = true;
@@ -141,10 +146,8 @@ class TvdrLXMainForm : public vcl::TForm {
     bool FDlgCancelPressed = false;
     rtl::TStringList tapiErrors;
     TIndexProgressBar FIndexProgress;
-    bool FIndexProgressVisible = false;
-    // Replaceable: the languages dialog, and the chooser of the project to open.
+    // Replaceable: the languages dialog.
     TLanguageChooser ChooseLanguages;
-    std::function<bool(UnicodeString& FileName)> ChooseProjectFile;
     // Shows the filled options dialog and answers its modal result; tests script it here.
     std::function<int(TdlgOptions& Dialog)> RunOptionsDialog;
 

@@ -1,3 +1,4 @@
+#include "editor/app/EditorResStrings.h"
 #include <algorithm>
 
 #include "editor/app/EditorCmdLine.h"
@@ -106,7 +107,7 @@ void TvdrLXMainForm::AddLanguageColumn(TLangFile* File, int LangIndex) {
     column->SetData(File);
     column->SetReadOnly(LangIndex == 0 || File->ReadOnly());
     column->SetParentFont(false);
-    column->SetCaption(LangIndex == 0 ? UnicodeString(SNativeCaption) : File->LangEnglishName());
+    column->SetCaption(LangIndex == 0 ? ResStr(SNativeCaption) : File->LangEnglishName());
     UpdateColumnCaption(FGrid->Columns()->Count() - 1);
 }
 
@@ -125,7 +126,7 @@ void TvdrLXMainForm::FillStringGrid() {
         filter.Properties().SetModified(false);
         project.Sorting().ApplyToPropList(shown, EditorOptions.FullNameCompare);
         if (names)
-            names->SetCaption(SPropertiesCaption);
+            names->SetCaption(ResStr(SPropertiesCaption));
         FGrid->SetRowCount(shown.Count());
         const bool formSelected = !filter.Properties().FormName().empty();
         for (int r = 0; r < shown.Count(); ++r) {
@@ -141,7 +142,7 @@ void TvdrLXMainForm::FillStringGrid() {
         filter.Constants().SetModified(false);
         project.Sorting().ApplyToConstList(shown);
         if (names)
-            names->SetCaption(SConstantsCaption);
+            names->SetCaption(ResStr(SConstantsCaption));
         FGrid->SetRowCount(shown.Count());
         const bool unitSelected = !filter.Constants().UntName().empty();
         for (int r = 0; r < shown.Count(); ++r) {
@@ -159,7 +160,7 @@ void TvdrLXMainForm::FillStringGrid() {
         filter.ExtItems().SetModified(false);
         project.Sorting().ApplyToConstList(shown);
         if (names)
-            names->SetCaption(SExternalCaption);
+            names->SetCaption(ResStr(SExternalCaption));
         FGrid->SetRowCount(shown.Count());
         const bool groupSelected = !filter.ExtItems().GroupName().empty();
         for (int r = 0; r < shown.Count(); ++r) {
@@ -173,6 +174,7 @@ void TvdrLXMainForm::FillStringGrid() {
     }
     for (int c = 1; c < FGrid->Columns()->Count(); ++c)
         UpdateColumnCaption(c);
+    FGrid->SetFixedCols(1);
 }
 
 void TvdrLXMainForm::RefreshGrid() {
@@ -210,10 +212,10 @@ void TvdrLXMainForm::UpdateColumnCaption(int Index) {
     if (!file)
         return;
     UnicodeString caption = file->LangIndex() == 0
-                                ? UnicodeString(SNativeCaption) + u" / " + file->LangEnglishName()
+                                ? ResStr(SNativeCaption) + u" / " + file->LangEnglishName()
                                 : file->LangEnglishName();
     if (file->Modified())
-        caption += SModifiedMark;
+        caption += ResStr(SModifiedMark);
     if (caption != column->Caption())
         column->SetCaption(caption);
 }
@@ -229,7 +231,7 @@ void TvdrLXMainForm::DoOpenProject(const UnicodeString& FileName, bool ShowNoLan
             ActiveProject->Open(FileName, AsLibrary, false);
             FGrid->Columns()->Clear();
             TVGridColumn* names = FGrid->Columns()->Add();
-            names->SetCaption(SPropertiesCaption);
+            names->SetCaption(ResStr(SPropertiesCaption));
             names->SetReadOnly(true);
             names->SetParentFont(false);
             AddLanguageColumn(ActiveProject->LangFiles().Items(0), 0);
@@ -276,7 +278,7 @@ void TvdrLXMainForm::OpenLanguages(bool ShowNoLangMsg) {
     const win::HKL previous = win::ActivateKeyboardLayout(DefaultHKL);
     if (candidates.empty()) {
         if (ShowNoLangMsg)
-            vcl::MessageDlg(SNoLanguagesToOpen, vcl::mtInformation, {vcl::mbOK});
+            vcl::MessageDlg(ResStr(SNoLanguagesToOpen), vcl::mtInformation, {vcl::mbOK});
     } else {
         const std::vector<UnicodeString> chosen =
             ChooseLanguages ? ChooseLanguages(candidates) : candidates;
@@ -319,7 +321,7 @@ bool TvdrLXMainForm::CloseCurrentProject() {
     TLangFile* native = files.Items(0);
     if (!native->ReadOnly() && native->Modified()) {
         const vcl::TModalResult answer =
-            vcl::MessageDlg(SNativeModified, vcl::mtConfirmation, vcl::mbYesNoCancel);
+            vcl::MessageDlg(ResStr(SNativeModified), vcl::mtConfirmation, vcl::mbYesNoCancel);
         if (answer == vcl::mrCancel) {
             RefreshGrid();
             return false;
@@ -347,13 +349,14 @@ bool TvdrLXMainForm::CloseCurrentProject() {
 }
 
 void TvdrLXMainForm::miOpenProjectClick(rtl::TObject*) {
-    UnicodeString fileName;
+    vcl::TOpenDialog* dialog = OpenProjectDialog();
+    dialog->SetInitialDir(WorkDir);
     const win::HKL previous = win::ActivateKeyboardLayout(DefaultHKL);
-    const bool chosen = ChooseProjectFile && ChooseProjectFile(fileName);
-    if (!chosen) {
+    if (!dialog->Execute()) {
         win::ActivateKeyboardLayout(previous);
         return;
     }
+    const UnicodeString fileName = dialog->FileName();
     DoOpenProject(fileName, true, false);
     WorkDir = rtl::ExtractFilePath(fileName);
 }

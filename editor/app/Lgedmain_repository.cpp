@@ -1,3 +1,4 @@
+#include "editor/app/EditorResStrings.h"
 #include <cstdlib>
 
 #include "editor/app/Lgedmain.h"
@@ -28,7 +29,7 @@ void TvdrLXMainForm::OpenRepository(const UnicodeString& FileName) {
         repository->OnIdle = [](rtl::TObject*) { vcl::Application->ProcessMessages(); };
         if (!rtl::FileExists(FileName)) {
             if (!rtl::ForceDirectories(rtl::ExtractFileDir(FileName)))
-                throw rtl::Exception(rtl::Format(SCanNotCreateDirectory, {FileName}));
+                throw rtl::Exception(rtl::Format(ResStr(SCanNotCreateDirectory), {FileName}));
             repository->CreateRepository();
         }
         SetStatusPanelText(3, SCreatingIndex);
@@ -38,7 +39,7 @@ void TvdrLXMainForm::OpenRepository(const UnicodeString& FileName) {
         ActiveRepository = repository.release();
     } catch (const std::exception& e) {
         vcl::TQuestion question;
-        question.Caption = SErrorCaption;
+        question.Caption = ResStr(SErrorCaption);
         question.Text = rtl::Utf8ToUnicode(e.what());
         if (auto* own = dynamic_cast<const rtl::Exception*>(&e))
             question.Text = own->Message();
@@ -62,13 +63,22 @@ void TvdrLXMainForm::MemIndexTimerTimer(rtl::TObject*) {
         ShowIndexProgress(false);
         return;
     }
+    vcl::TProgressBar* bar = ProgressBar();
+    FIndexProgress.Max = bar->Max();
+    FIndexProgress.Position = bar->Position();
+    FIndexProgress.Width = bar->Width();
     if (IndexProgressStep(FIndexProgress, FMinProgressStep, ActiveRepository->RecordCount(),
-                          ActiveRepository->IndexBuildPosition()))
-        ShowIndexProgress(true);
+                          ActiveRepository->IndexBuildPosition())) {
+        bar->SetMax(FIndexProgress.Max);
+        bar->SetPosition(FIndexProgress.Position);
+    }
 }
 
 void TvdrLXMainForm::ShowIndexProgress(bool Visible) {
-    FIndexProgressVisible = Visible;
+    if (vcl::TProgressBar* bar = ProgressBar()) {
+        bar->SetPosition(0);
+        bar->SetVisible(Visible);
+    }
 }
 
 } // namespace lexibench

@@ -1,6 +1,8 @@
 #include "editor/app/OptionsDlg.h"
+#include "editor/app/EditorResStrings.h"
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/NumText.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Registry.h"
@@ -34,7 +36,9 @@ TdlgOptions::TdlgOptions(vcl::TComponent* Owner)
 TdlgOptions::~TdlgOptions() = default;
 
 TdlgOptions* TdlgOptions::Create(vcl::TComponent* Owner) {
-    return static_cast<TdlgOptions*>(StaticClass().CreateComponent(Owner));
+    auto* form = static_cast<TdlgOptions*>(StaticClass().CreateComponent(Owner));
+    TranslateNewForm(*form);
+    return form;
 }
 
 UnicodeString TdlgOptions::LabelByFont(const vcl::TFont& AFont) {
@@ -43,8 +47,9 @@ UnicodeString TdlgOptions::LabelByFont(const vcl::TFont& AFont) {
         styles = u"Bold";
     if (AFont.Style().Contains(vcl::fsItalic))
         styles += UnicodeString(styles.empty() ? u"" : u", ") + u"Italic";
-    return AFont.Name() + u"; " + rtl::IntToStr(AFont.Size()) + u" " + SPointsText + u"\rStyle: [" +
-           styles + u"]\rCharset: " + vcl::IntToIdent(vcl::CharsetIdents, AFont.Charset());
+    return AFont.Name() + u"; " + rtl::IntToStr(AFont.Size()) + u" " + ResStr(SPointsText) +
+           u"\rStyle: [" + styles + u"]\rCharset: " +
+           vcl::IntToIdent(vcl::CharsetIdents, AFont.Charset());
 }
 
 void TdlgOptions::UpdateFontLabel() {
@@ -92,10 +97,11 @@ void TdlgOptions::chbAutoTranslateClick(rtl::TObject*) {
 }
 
 void TdlgOptions::btnChangeFontClick(rtl::TObject*) {
-    vcl::TFont chosen;
-    chosen.Assign(*FGridFont);
-    if (ChooseFont && ChooseFont(chosen)) {
-        FGridFont->Assign(chosen);
+    vcl::TFontDialog dialog(nullptr);
+    dialog.SetOptions({vcl::fdEffects, vcl::fdForceFontExist});
+    dialog.SetFont(FGridFont.get());
+    if (dialog.Execute()) {
+        FGridFont->Assign(*dialog.Font());
         UpdateFontLabel();
     }
 }
@@ -104,9 +110,11 @@ void TdlgOptions::ColorPanelClick(rtl::TObject* Sender) {
     auto* panel = dynamic_cast<vcl::TPanel*>(Sender);
     if (!panel)
         return;
-    TColor color = panel->Color();
-    if (ChooseColor && ChooseColor(color))
-        panel->SetColor(color);
+    vcl::TColorDialog dialog(nullptr);
+    dialog.SetOptions({vcl::cdFullOpen});
+    dialog.SetColor(panel->Color());
+    if (dialog.Execute())
+        panel->SetColor(dialog.Color());
 }
 
 void TdlgOptions::btnDefaultColorsClick(rtl::TObject*) {
@@ -117,9 +125,16 @@ void TdlgOptions::btnDefaultColorsClick(rtl::TObject*) {
 }
 
 void TdlgOptions::btnBrowseRepClick(rtl::TObject*) {
-    UnicodeString fileName = Edit(u"edRepPath")->Text();
-    if (ChooseRepositoryFile && ChooseRepositoryFile(fileName))
-        Edit(u"edRepPath")->SetText(fileName);
+    const UnicodeString current = Edit(u"edRepPath")->Text();
+    vcl::TOpenDialog dialog(nullptr);
+    dialog.SetTitle(ResStr(SBrowseForRepository));
+    dialog.SetFilter(SRepositoryFilter);
+    dialog.SetDefaultExt(SRepositoryDefaultExt);
+    dialog.SetOptions({vcl::ofHideReadOnly, vcl::ofCreatePrompt, vcl::ofEnableSizing});
+    dialog.SetInitialDir(rtl::ExtractFileDir(current));
+    dialog.SetFileName(current);
+    if (dialog.Execute())
+        Edit(u"edRepPath")->SetText(dialog.FileName());
 }
 
 void TdlgOptions::btnOKClick(rtl::TObject*) {

@@ -59,11 +59,6 @@ class TdlgOptions : public vcl::TForm {
     // The locales of the interface-language list, index by index.
     const std::vector<uint32_t>& InterfaceLocales() const { return FInterfaceLocales; }
 
-    // The choosers; replaceable so that tests choose without a screen.
-    std::function<bool(vcl::TFont& Font)> ChooseFont;
-    std::function<bool(TColor& Color)> ChooseColor;
-    std::function<bool(UnicodeString& FileName)> ChooseRepositoryFile;
-
   private:
     std::unique_ptr<vcl::TFont> FGridFont;
     std::vector<uint32_t> FInterfaceLocales;

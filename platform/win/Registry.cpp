@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/rtl/FileUtils.h"
@@ -283,6 +283,52 @@ bool ParseValue(std::u16string_view line, Value& v) {
     return false;
 }
 
+// The values of one key by the hash of their folded names: a key with many values finds a
+// repeated name without a search through the others and without a copy of every name.
+class TValueNames {
+  public:
+    // Whether Values holds one named Folded (names compared folded).
+    bool Contains(const std::vector<Value>& values, const UnicodeString& folded,
+                  size_t hash) const {
+        if (entries_.empty())
+            return false;
+        const size_t mask = entries_.size() - 1;
+        for (size_t k = hash & mask; entries_[k].index1 != 0; k = (k + 1) & mask)
+            if (entries_[k].hash == hash && Fold(values[entries_[k].index1 - 1].name) == folded)
+                return true;
+        return false;
+    }
+    void Add(size_t hash, size_t index) {
+        if (2 * (used_ + 1) > entries_.size())
+            Grow();
+        Place(TEntry{hash, index + 1});
+        ++used_;
+    }
+
+  private:
+    struct TEntry {
+        size_t hash = 0;
+        size_t index1 = 0; // the value's index + 1; 0 marks a free entry
+    };
+    void Place(const TEntry& e) {
+        const size_t mask = entries_.size() - 1;
+        size_t k = e.hash & mask;
+        while (entries_[k].index1 != 0)
+            k = (k + 1) & mask;
+        entries_[k] = e;
+    }
+    void Grow() {
+        std::vector<TEntry> old(std::max<size_t>(8, entries_.size() * 2));
+        old.swap(entries_);
+        for (const TEntry& e : old)
+            if (e.index1 != 0)
+                Place(e);
+    }
+
+    std::vector<TEntry> entries_; // a power of two in size, at most half used
+    size_t used_ = 0;
+};
+
 // Reads the tree; a line that does not parse is skipped and marks the file damaged.
 std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
     auto root = std::make_unique<Key>();
@@ -292,7 +338,7 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
     Key* current = root.get();
     // The folded value names met so far per key: a key with many values must not make every
     // further value a search through all the others.
-    std::unordered_map<const Key*, std::unordered_set<UnicodeString>> names;
+    std::unordered_map<const Key*, TValueNames> names;
     while (start < text.size()) {
         size_t end = text.find(u'\n', start);
         if (end == std::u16string_view::npos)
@@ -327,10 +373,14 @@ std::unique_ptr<Key> ParseTree(std::u16string_view text, bool& damaged) {
             damaged = true;
             continue;
         }
-        if (!names[current].insert(Fold(v.name)).second) {
+        const UnicodeString folded = Fold(v.name);
+        const size_t hash = std::hash<UnicodeString>{}(folded);
+        TValueNames& known = names[current];
+        if (known.Contains(current->values, folded, hash)) {
             damaged = true;
             continue;
         }
+        known.Add(hash, current->values.size());
         current->values.push_back(std::move(v));
     }
     return root;

@@ -289,3 +289,67 @@ TEST(VBaseIndexConcurrency, LookupsMatchScansWhileRecordsChangeDuringTheBuild) {
     t->Close();
     EXPECT_EQ(RunChecker(dir.File("idx.vdb")).exitCode, 0);
 }
+
+// Keys that only the collator orders (case, accents, long shared beginnings, keys past the key
+// size, the empty key) are found as a scan finds them, with and without case, after the build
+// and after edits that move them through the list.
+TEST(VBaseIndex, CollatedKeysAreFoundAsAScanFindsThem) {
+    const std::vector<UnicodeString> keys = {u"apple",
+                                             u"Apple",
+                                             u"APPLE",
+                                             u"resume",
+                                             u"r\u00e9sum\u00e9",
+                                             u"R\u00e9sum\u00e9",
+                                             u"abcdefghijklmnopqrsX",
+                                             u"abcdefghijklmnopqrsY",
+                                             u"abcdefghijklmnopqrstUVW",
+                                             u"abcdefghijklmnopqrstXYZ",
+                                             u"",
+                                             u"co-op",
+                                             u"coop",
+                                             u"10",
+                                             u"9",
+                                             u"zebra"};
+    for (const bool ignoreCase : {false, true}) {
+        SCOPED_TRACE(ignoreCase ? "without case" : "with case");
+        TScratch dir;
+        auto t = MakeIndexed(dir, dtWideString, 20);
+        const TVLocateOptions options =
+            ignoreCase ? TVLocateOptions{vloCaseInsensitive} : TVLocateOptions{};
+        t->SetDefaultLocateOptions(options);
+        for (const UnicodeString& k : keys) {
+            t->Append();
+            t->FieldByName("Key")->SetAsWideString(k);
+            t->Post();
+        }
+        t->SetUseMemoryIndex(true);
+        WaitBuilt(*t);
+        ASSERT_TRUE(t->MemIndexActive());
+        auto expectAsScan = [&](const char* when) {
+            SCOPED_TRACE(when);
+            TVField* f = t->FieldByName("Key");
+            for (const UnicodeString& k : keys) {
+                std::vector<int> scanned;
+                const int saved = t->Bookmark();
+                for (t->First(); !t->IsEOF(); t->Next())
+                    if (CompareValues(f->DataType(), f->Locale(), f->AsVariant(), options, 0,
+                                      TVariant(k)) == 0)
+                        scanned.push_back(t->Bookmark());
+                t->SetBookmark(saved);
+                EXPECT_EQ(Sorted(Locations(*t, "Key", TVariant(k), options)), Sorted(scanned))
+                    << rtl::UnicodeToUtf8(k);
+            }
+        };
+        expectAsScan("after the build");
+        t->SetBookmark(1); // "apple" becomes "Resume"
+        t->Edit();
+        t->FieldByName("Key")->SetAsWideString(u"Resume");
+        t->Post();
+        t->SetBookmark(16); // "zebra"
+        t->Delete();
+        t->Append();
+        t->FieldByName("Key")->SetAsWideString(u"abcdefghijklmnopqrsX");
+        t->Post();
+        expectAsScan("after edits");
+    }
+}

@@ -24,21 +24,28 @@ TSealedRun::TSealedRun() {
     fs::create_directories(Path("app"));
 }
 
-std::vector<std::string> TSealedRun::Environment() const {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        for (const char* drop : {"HOME=", "VP_REGISTRY_DIR=", "VP_EDITOR_DIR=", "DISPLAY=",
-                                 "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=", "QT_QPA_PLATFORM="})
-            if (entry.rfind(drop, 0) == 0)
-                goto skip;
-        env.push_back(entry);
-    skip:;
+std::vector<std::string> TSealedRun::Environment(const std::vector<std::string>& Extra) const {
+    std::vector<std::string> sealed = {"HOME=" + Path("home"), "VP_REGISTRY_DIR=" + Path("reg"),
+                                       "VP_EDITOR_DIR=" + Path("app"), "QT_QPA_PLATFORM=offscreen"};
+    for (const std::string& extra : Extra) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(sealed, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        sealed.push_back(extra);
     }
-    env.push_back("HOME=" + Path("home"));
-    env.push_back("VP_REGISTRY_DIR=" + Path("reg"));
-    env.push_back("VP_EDITOR_DIR=" + Path("app"));
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    const auto dropped = [&](const std::string& entry) {
+        for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME="})
+            if (entry.rfind(name, 0) == 0)
+                return true;
+        for (const std::string& s : sealed)
+            if (entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0)
+                return true;
+        return false;
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!dropped(*e))
+            env.push_back(*e);
+    env.insert(env.end(), sealed.begin(), sealed.end());
     return env;
 }
 
@@ -81,8 +88,9 @@ TRun TSealedRun::Run(const std::vector<std::string>& Args) const {
             testsupport::ReadText(base + ".err")};
 }
 
-int TSealedRun::Start(const std::vector<std::string>& Args, const std::string& LogFile) const {
-    return Spawn(Args, Environment(), LogFile, LogFile + ".err");
+int TSealedRun::Start(const std::vector<std::string>& Args, const std::string& LogFile,
+                      const std::vector<std::string>& Extra) const {
+    return Spawn(Args, Environment(Extra), LogFile, LogFile + ".err");
 }
 
 } // namespace lbtest

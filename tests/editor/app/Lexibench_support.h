@@ -24,12 +24,14 @@ class TSealedRun {
     TSealedRun();
     const std::string& Dir() const { return dir_.Dir(); }
     std::string Path(const std::string& name) const { return dir_.Path(name); }
-    // The environment of a run: the caller's, with the sealed folders and no display.
-    std::vector<std::string> Environment() const;
+    // The environment of a run: the caller's, with the sealed folders and no display; Extra
+    // entries ("NAME=value") replace those of the same name.
+    std::vector<std::string> Environment(const std::vector<std::string>& Extra = {}) const;
     // Runs the program with Args to its end.
     TRun Run(const std::vector<std::string>& Args) const;
     // Starts the program without waiting; answers its process id (-1 on failure).
-    int Start(const std::vector<std::string>& Args, const std::string& LogFile) const;
+    int Start(const std::vector<std::string>& Args, const std::string& LogFile,
+              const std::vector<std::string>& Extra = {}) const;
 
   private:
     testsupport::TTempDir dir_;

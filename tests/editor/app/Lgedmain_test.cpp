@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "editor/app/About.h"
 #include "editor/app/EditorCmdLine.h"
+#include "editor/app/EditorResStrings.h"
 #include "editor/app/Lgedmain_support.h"
 #include "editor/app/OptionsDlg.h"
 #include "platform/rtl/FileUtils.h"
@@ -13,6 +15,8 @@
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
+#include "runtime/LocOnFly.h"
 #include "vprocs/VUtils.h"
 #include "vprocs/gui/vstrgrid.h"
 
@@ -57,6 +61,7 @@ TEST(MainWindow, AnEmptyRegistryGivesEveryDefaultAndTheDocumentsRepository) {
     EXPECT_TRUE(rtl::FileExists(editor.DefaultRepository()));
     EXPECT_EQ(RegString(EditorRegKey, u"RepositoryPath"), editor.DefaultRepository());
     EXPECT_EQ(form.HelpFile, editor.UPath("app/Help/lexibench.chm"));
+    EXPECT_EQ(&vcl::Application->HintWindowClass(), &TLXHintWindow::StaticClass());
     // No project: the project's views are hidden, project commands disabled.
     EXPECT_FALSE(form.FilterPanel()->Visible());
     EXPECT_FALSE(dynamic_cast<vcl::TMenuItem*>(form.FindComponent(u"miCloseProject"))->Enabled());
@@ -110,7 +115,7 @@ TEST(MainWindow, TheIndexTimerStopsOnceTheIndexIsBuilt) {
         std::this_thread::yield();
     }
     EXPECT_FALSE(form.MemIndexTimer()->Enabled());
-    EXPECT_FALSE(form.FIndexProgressVisible);
+    EXPECT_FALSE(form.ProgressBar()->Visible());
 }
 
 TEST(IndexProgress, StepsAreSkippedBelowTheSmallestVisibleChange) {
@@ -352,6 +357,121 @@ TEST(OptionsDialog, LabelByFont) {
     font.SetCharset(1);
     EXPECT_EQ(TdlgOptions::LabelByFont(font),
               u"Arial; 10 pt.\rStyle: []\rCharset: DEFAULT_CHARSET");
+}
+
+} // namespace
+
+namespace {
+
+// The editor's own native file as the build wrote it beside the programs.
+std::string BuiltNativeFile() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "Lexibench.ntv.lng";
+}
+
+TEST(InterfaceLanguage, AGermanFileMadeFromTheEditorsNativeFileShowsGermanMenus) {
+    lbtest::TSealedEditor editor;
+    ASSERT_TRUE(fs::exists(BuiltNativeFile()));
+    fs::copy_file(BuiltNativeFile(), editor.Path("app/Lexibench.ntv.lng"));
+    const UnicodeString native = editor.UPath("app/Lexibench.ntv.lng");
+    CreateLangFiles(native, u"deu");
+    {
+        TLEProject project;
+        project.Open(native, false, true);
+        project.OpenLanguage(editor.UPath("app/Lexibench.deu.lng"), false);
+        for (const auto& [comp, text] : {std::pair{u"miFile", u"&Datei"}, {u"miHelp", u"&Hilfe"}}) {
+            idiomatix::TLocProperty* item =
+                project.FindProperty(u"vdrLXMainForm", comp, u"Caption");
+            ASSERT_NE(item, nullptr) << rtl::UnicodeToUtf8(comp);
+            idiomatix::TLocValue* value = item->Values().Items(1);
+            value->SetValue(text);
+            value->SetValueVersion(item->MainValue()->ValueVersion());
+        }
+        ASSERT_TRUE(project.SaveLanguage(1));
+        // A resource string goes through the switcher too.
+        idiomatix::TLocConstant* caption = project.FindConstant(u"Lgedmain", u"SPropertiesCaption");
+        ASSERT_NE(caption, nullptr);
+        caption->Values().Items(1)->SetValue(u"Eigenschaften");
+        caption->Values().Items(1)->SetValueVersion(caption->MainValue()->ValueVersion());
+        ASSERT_TRUE(project.SaveLanguage(1));
+    }
+    ParseCommandLine({u"-uilang:deu"});
+    idiomatix::TVIdiomatixOnFly& onFly = *idiomatix::IdiomatixOnFly;
+    onFly.SetAppFileName(AppDir + u"Lexibench");
+    onFly.ErrorReaction = idiomatix::erException;
+    onFly.SoftMode = true;
+    onFly.Init(u"");
+    onFly.SwitchToExt(CmdUILang);
+    TvdrLXMainForm& form = editor.Create();
+    TranslateNewForm(form);
+    auto caption = [&](const char16_t* name) {
+        return dynamic_cast<vcl::TMenuItem*>(form.FindComponent(name))->Caption();
+    };
+    EXPECT_EQ(caption(u"miFile"), u"&Datei");
+    EXPECT_EQ(caption(u"miHelp"), u"&Hilfe");
+    EXPECT_EQ(caption(u"miEdit"), u"&Edit"); // not translated: shown as it is
+    EXPECT_EQ(ResStr(SPropertiesCaption), u"Eigenschaften");
+    editor.Free();
+    onFly.SwitchToExt(u"ntv");
+    onFly.SoftMode = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, OpenProjectAndTheOptionsChoosersGoThroughTheChooserInterface) {
+    lbtest::TSealedEditor editor;
+    const UnicodeString native = editor.CopySample();
+    TvdrLXMainForm& form = editor.Create();
+    vcl::TScriptedChooserHandler choosers;
+    choosers.AddFiles({native});
+    form.miOpenProjectClick(nullptr);
+    ASSERT_EQ(choosers.Shown().size(), 1u);
+    EXPECT_EQ(choosers.Shown()[0].Title, u"Open project");
+    EXPECT_EQ(choosers.Shown()[0].Filter, u"Native language files|*.ntv.lng");
+    EXPECT_EQ(choosers.Shown()[0].InitialDir, editor.UPath("app/"));
+    EXPECT_EQ(ActiveProject->NativeFileName(), native);
+    EXPECT_EQ(WorkDir, rtl::ExtractFilePath(native));
+
+    choosers.AddFont(u"Courier New", 12);
+    choosers.AddColor(0x00FF00);
+    choosers.AddFiles({editor.UPath("other.lr")});
+    form.RunOptionsDialog = [](TdlgOptions& dlg) {
+        dlg.btnChangeFontClick(nullptr);
+        dlg.ColorPanelClick(dlg.ColorPanel(u"pnlHiddenColor"));
+        dlg.btnBrowseRepClick(nullptr);
+        dlg.btnOKClick(nullptr);
+        return dlg.ModalResult();
+    };
+    form.miOptionsClick(nullptr);
+    EXPECT_EQ(EditorOptions.HiddenColor, 0x00FF00);
+    EXPECT_EQ(RegString(EditorRegKey + u"\\GridFont", u"Name"), u"Courier New");
+    ASSERT_NE(ActiveRepository, nullptr);
+    EXPECT_EQ(ActiveRepository->FileName(), editor.UPath("other.lr"));
+    EXPECT_EQ(RegString(EditorRegKey, u"RepositoryPath"), editor.UPath("other.lr"));
+    EXPECT_EQ(choosers.Shown().back().Title, u"Browse for Repository");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, ContentsAndTheHomePageOpenWithTheShell) {
+    lbtest::TSealedEditor editor;
+    SetRegString(u"HomePage", u"https://example.org/lexibench");
+    std::vector<UnicodeString> opened;
+    win::SetShellOpenHandler([&](const UnicodeString& name) {
+        opened.push_back(name);
+        return true;
+    });
+    TvdrLXMainForm& form = editor.Create();
+    form.miContentsClick(nullptr);
+    std::unique_ptr<TAboutBox> about(TAboutBox::Create(&form));
+    EXPECT_TRUE(about->Label(u"lblHomePage")->Visible());
+    about->lblHomePageClick(nullptr);
+    win::SetShellOpenHandler(nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<UnicodeString>{form.HelpFile, u"https://example.org/lexibench"}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "common/TestSupport.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
 #include "platform/win/DataProtection.h"
 #include "platform/win/Registry.h"
@@ -239,12 +240,31 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndKeptAsideOnTheNextSave) {
     EXPECT_EQ(ModeOf(File("HKEY_CURRENT_USER.reg.damaged")), 0600u);
 }
 
+// Repeated names are found however many values the key already holds.
+TEST_F(RegistryTest, ARepeatedNameInACrowdedKeyIsDropped) {
+    std::string text = "VPREG 1\n[\"Crowded\"]\n";
+    for (int i = 0; i < 300; ++i)
+        text += "\"Value" + std::to_string(i) + "\"=i:" + std::to_string(i) + "\n";
+    for (const char* again : {"VALUE0", "value299", "Value150"})
+        text += std::string("\"") + again + "\"=i:-1\n";
+    text += "\"Value300\"=i:300\n";
+    rtl::WriteFileAtomic(rtl::Utf8ToUnicode(File("HKEY_CURRENT_USER.reg")), text.data(),
+                         text.size());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(u"Crowded", false));
+    rtl::TStringList names;
+    reg.GetValueNames(names);
+    EXPECT_EQ(names.Count(), 301);
+    for (int i : {0, 150, 299, 300})
+        EXPECT_EQ(reg.ReadInteger(u"Value" + rtl::IntToStr(i)), i);
+}
+
 TEST_F(RegistryTest, TheFolderAndItsFilesAreTheOwnersAlone) {
     const std::string folder = dir_ + "/reg";
     UseFolder(folder);
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(u"Software\Vadro", true));
+        ASSERT_TRUE(reg.OpenKey(u"Software\\Vadro", true));
         reg.WriteString(u"DeeplAPIKey", u"secret");
     }
     EXPECT_EQ(ModeOf(folder), 0700u);
@@ -255,7 +275,7 @@ TEST_F(RegistryTest, TheFolderAndItsFilesAreTheOwnersAlone) {
     ASSERT_EQ(::chmod((folder + "/HKEY_CURRENT_USER.reg").c_str(), 0644), 0);
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(u"Software\Vadro", true));
+        ASSERT_TRUE(reg.OpenKey(u"Software\\Vadro", true));
         reg.WriteString(u"GoogleAPIKey", u"secret too");
     }
     EXPECT_EQ(ModeOf(folder), 0700u);
