@@ -77,6 +77,7 @@ TvdrLXMainForm::TvdrLXMainForm(vcl::TComponent* Owner) : vcl::TForm(Owner) {}
 
 TvdrLXMainForm::~TvdrLXMainForm() {
     win::SetInputLangChangeRequestHandler(nullptr);
+    vcl::Application->SetHintWindowClass(vcl::THintWindow::StaticClass());
     if (idiomatix::IdiomatixOnFly)
         idiomatix::IdiomatixOnFly->OnLangSwitch = nullptr;
     if (ActiveProject == OwnedProject().get()) {
@@ -92,6 +93,7 @@ void TvdrLXMainForm::FormCreate(rtl::TObject*) {
     vprocs::LoadFormPlacement(placement, MainFormKey(), u"Position");
     CreateStringGrid();
     InstallMainWindowHooks(*this);
+    vcl::Application->SetHintWindowClass(TLXHintWindow::StaticClass());
     FStatusFont = std::make_unique<vcl::TFont>();
     FSelRowsTranslated = FSelRowsUntranslatable = FSelRowsHidden = FSelRowsVerified = false;
     ShowFirstTime = AllowSelectEvents = FPEFileIsValid = true;

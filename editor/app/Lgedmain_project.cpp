@@ -174,6 +174,7 @@ void TvdrLXMainForm::FillStringGrid() {
     }
     for (int c = 1; c < FGrid->Columns()->Count(); ++c)
         UpdateColumnCaption(c);
+    FGrid->SetFixedCols(1);
 }
 
 void TvdrLXMainForm::RefreshGrid() {

@@ -336,19 +336,21 @@ void TRepositoryForm::RepGridSetEditText(rtl::TObject*, int ACol, int ARow,
     if (!column || !FLangRep || ARow < 0 || ARow >= RepGrid->RowCount())
         return;
     const UnicodeString before = RepGrid->Cells(ACol, ARow);
+    if (Value != before) {
+        const int wordID = int(rtl::StrToIntDef(RepGrid->Cells(0, ARow), 0));
+        RepGrid->SetCells(ACol, ARow, Value);
+        if (!StoreRepositoryCell(*FLangRep, wordID, ColumnLocale(column), Value)) {
+            // The record went away: the cell must not show a text that was not saved.
+            RepGrid->SetCells(ACol, ARow, before);
+            vcl::MessageDlg(rtl::Format(SRecordNoLongerThere, {wordID}), vcl::mtWarning,
+                            {vcl::mbOK});
+        }
+    }
+    // A cell that holds line breaks keeps its mark.
     if (!HasLineBreak(Value))
         RepGrid->SetCellOptions(ACol, ARow,
                                 RepGrid->CellOptions(ACol, ARow) -
                                     vprocs::TValueOptions{vprocs::voList, vprocs::voButton});
-    if (Value == before)
-        return;
-    const int wordID = int(rtl::StrToIntDef(RepGrid->Cells(0, ARow), 0));
-    RepGrid->SetCells(ACol, ARow, Value);
-    if (!StoreRepositoryCell(*FLangRep, wordID, ColumnLocale(column), Value)) {
-        // The record went away: the cell must not show a text that was not saved.
-        RepGrid->SetCells(ACol, ARow, before);
-        vcl::MessageDlg(rtl::Format(SRecordNoLongerThere, {wordID}), vcl::mtWarning, {vcl::mbOK});
-    }
 }
 
 void TRepositoryForm::RepGridCancelEdit(rtl::TObject*, int ACol, int ARow,

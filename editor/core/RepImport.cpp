@@ -67,9 +67,14 @@ uint32_t LocaleOfEntry(const rtl::TStrings& Locales, int Index) {
 
 } // namespace
 
-TRepImport::TRepImport(TVLangRepository& Repository, IRepositoryAddWord* AddWord,
-                       IRepOpenDialog* OpenDialog)
-    : FRepository(Repository), FOpenDialog(OpenDialog), FAddWord(AddWord) {
+TRepImport::TRepImport(TVLangRepository& Repository, IRepositoryAddWord* AddWord)
+    : OpenDialog(std::make_unique<vcl::TOpenDialog>(nullptr)), FRepository(Repository),
+      FAddWord(AddWord) {
+    OpenDialog->SetTitle(SRepImportTitle);
+    OpenDialog->SetFilter(SRepImportFilter);
+    OpenDialog->SetOptions(OpenDialog->Options() +
+                           vcl::TOpenOptions{vcl::ofPathMustExist, vcl::ofFileMustExist});
+    OpenDialog->SetInitialDir(CurrentFolder());
     if (!FAddWord) {
         FOwnAddWord = std::make_unique<TRepAddEditWord>(Repository);
         FAddWord = FOwnAddWord.get();
@@ -79,13 +84,10 @@ TRepImport::TRepImport(TVLangRepository& Repository, IRepositoryAddWord* AddWord
 TRepImport::~TRepImport() = default;
 
 void TRepImport::Execute() {
-    if (!FOpenDialog)
+    if (!OpenDialog->Execute())
         return;
-    UnicodeString file;
-    const UnicodeString folder = FLastFolder.empty() ? CurrentFolder() : FLastFolder;
-    if (!FOpenDialog->Execute(SRepImportTitle, SRepImportFilter, folder, file))
-        return;
-    FLastFolder = rtl::ExtractFileDir(file);
+    const UnicodeString file = OpenDialog->FileName();
+    OpenDialog->SetInitialDir(rtl::ExtractFileDir(file));
     if (vcl::MessageDlg(rtl::Format(SRepImportConfirm, {file}), vcl::mtConfirmation,
                         vcl::mbOKCancel) != vcl::mrOk)
         return;

@@ -11,6 +11,7 @@
 #include "editor/core/langrep.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Dialogs.h"
 
 namespace lexibench {
 
@@ -57,20 +58,10 @@ class TRepAddEditWord : public IRepositoryAddWord {
     TVLangRepository& FRepository;
 };
 
-// What the importer needs of an open dialog; the screen layer's file dialog implements it.
-class IRepOpenDialog {
-  public:
-    virtual ~IRepOpenDialog() = default;
-    // Asks for an existing file, starting in InitialDir; false when the user cancelled.
-    virtual bool Execute(const UnicodeString& Title, const UnicodeString& Filter,
-                         const UnicodeString& InitialDir, UnicodeString& FileName) = 0;
-};
-
 class TRepImport : public rtl::TObject {
   public:
     // AddWord null: pairs are recorded with AddEditWord.
-    TRepImport(TVLangRepository& Repository, IRepositoryAddWord* AddWord,
-               IRepOpenDialog* OpenDialog);
+    TRepImport(TVLangRepository& Repository, IRepositoryAddWord* AddWord);
     ~TRepImport() override;
     TRepImport(const TRepImport&) = delete;
     TRepImport& operator=(const TRepImport&) = delete;
@@ -84,7 +75,6 @@ class TRepImport : public rtl::TObject {
 
     int MR() const { return FMR; }
 
-  private:
     class TStop;
     bool ImportTmx(const pugi::xml_node& Root);
     bool ImportTable(const pugi::xml_node& Root);
@@ -96,11 +86,12 @@ class TRepImport : public rtl::TObject {
                  const UnicodeString& Text);
     bool AskIgnoreLocale(const UnicodeString& Code);
 
+    std::unique_ptr<vcl::TOpenDialog> OpenDialog;
+
+  private:
     TVLangRepository& FRepository;
-    IRepOpenDialog* FOpenDialog;
     std::unique_ptr<TRepAddEditWord> FOwnAddWord;
     IRepositoryAddWord* FAddWord;
-    UnicodeString FLastFolder;
     // TMX: the language codes met, each with its locale (0 for one that is ignored). TTABLE:
     // the locales of the head in decimal, the base first.
     rtl::TStringList FLocales;

@@ -185,13 +185,16 @@ void TdlgExtractHardcoded::MakeGrids() {
     sgStrings->SetName(u"sgStrings");
     sgStrings->SetParent(pnlStringsGrid);
     sgStrings->SetAlign(vcl::alClient);
-    vprocs::TVGridColumn* mark = AddColumn(*sgStrings, u"Mark", u"", MarkColumnWidth);
-    mark->SetReadOnly(true);
+    // The columns take the header font as it is when they are made.
+    sgStrings->SetHeaderColor(HeaderBackground);
+    vcl::TFont header;
+    header.Assign(*sgStrings->HeaderFont());
+    header.SetColor(HeaderText);
+    header.SetStyle({vcl::fsBold});
+    sgStrings->SetHeaderFont(&header);
+    AddColumn(*sgStrings, u"Mark", u"", MarkColumnWidth)->SetReadOnly(true);
     AddColumn(*sgStrings, u"String", SStringColumn, UnitsNameWidth)->SetReadOnly(true);
     AddColumn(*sgStrings, u"Constant", SConstantColumn, UnitsNameWidth);
-    sgStrings->SetHeaderColor(HeaderBackground);
-    sgStrings->HeaderFont()->SetColor(HeaderText);
-    sgStrings->HeaderFont()->SetStyle({vcl::fsBold});
     sgStrings->SetColor(vcl::clWindow);
     sgStrings->Font()->SetColor(vcl::clBlack);
     sgStrings->OnToggle = [this](int row) { ToggleLiteral(row); };

@@ -329,6 +329,8 @@ void TdlgLocPrjSettings::LoadValues(const UnicodeString& ProjectFileName,
     SetBaseLangID(V.BaseLocale);
     edEngName->SetText(V.BaseEngName);
     edLocalName->SetText(V.BaseLocName);
+    if (V.BaseLocale != 0)
+        ShowLocalNameCharset(V.BaseLocale);
     rgEdition->SetItemIndex(V.Edition);
     CheckOptions(V.Options);
     cbProcessBiDiMode->SetChecked(V.ProcessBiDiMode);
@@ -427,8 +429,12 @@ void TdlgLocPrjSettings::cbLocaleChange(rtl::TObject*) {
         return;
     }
     edEngName->SetText(BaseEnglishName(locale));
-    edLocalName->Font()->SetCharset(vcl::TFontCharset(vprocs::GetCharSetByLocale(locale)));
+    ShowLocalNameCharset(locale);
     edLocalName->SetText(BaseLocalizedName(locale));
+}
+
+void TdlgLocPrjSettings::ShowLocalNameCharset(uint16_t Locale) {
+    edLocalName->Font()->SetCharset(vcl::TFontCharset(vprocs::GetCharSetByLocale(Locale)));
 }
 
 void TdlgLocPrjSettings::rgEditionClick(rtl::TObject*) {

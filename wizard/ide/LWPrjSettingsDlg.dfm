@@ -112,7 +112,7 @@ object dlgLocPrjSettings: TdlgLocPrjSettings
           Left = 8
           Top = 122
           Width = 512
-          Height = 40
+          Height = 46
           Caption = 'Edition'
           Columns = 2
           Items.Strings = (

@@ -141,6 +141,8 @@ class TdlgLocPrjSettings : public vcl::TForm {
     void UpdateRebuildState();
     void UpdateLinkState();
     void UpdateReportPaths();
+    // The localized name is shown in the locale's character set.
+    void ShowLocalNameCharset(uint16_t Locale);
     TVLocProjectOptions CheckedOptions() const;
     void CheckOptions(TVLocProjectOptions Options);
 

@@ -421,4 +421,28 @@ TEST_F(ImportDialogTest, AReaderThatFailsShowsTheErrorAndBringsTheDialogBack) {
     EXPECT_EQ(answers.Questions()[1].DlgType, mtError);
 }
 
+TEST_F(ImportDialogTest, ATmxFileIsMatchedByNamesAndImported) {
+    const std::string file = dir.Path("App.de.tmx");
+    testsupport::WriteText(
+        file,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><tmx version=\"1.4\"><header/><body>"
+        "<tu tuid=\"App.Forms.TForm1.Label1.Caption\"><tuv xml:lang=\"en-US\"><seg>Hello</seg>"
+        "</tuv><tuv xml:lang=\"de-DE\"><seg>Servus</seg></tuv></tu></body></tmx>");
+    dialog->Initialize(1, isTmx);
+    EXPECT_EQ(dialog->Caption(), UnicodeString(SImportTmxCaption) + u": German");
+    TScriptedQuestionHandler answers({mrOk});
+    WhileShown([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Preprocessed(); }, 2000));
+        EXPECT_TRUE(dialog->btnOk().Enabled());
+        EXPECT_EQ(dialog->rbSync().ItemIndex(), 1);
+        EXPECT_FALSE(dialog->rbSync().Enabled());
+        EXPECT_FALSE(dialog->chbImportUntranslated().Enabled());
+        Click(dialog->btnOk());
+    });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(
+        ActiveProject->FindProperty(u"Form1", u"Label1", u"Caption")->Values().Items(1)->Value(),
+        u"Servus");
+}
+
 } // namespace

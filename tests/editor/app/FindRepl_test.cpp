@@ -8,6 +8,7 @@
 #include "editor/core/Global.h"
 #include "platform/rtl/NumText.h"
 #include "platform/vcl/Grids.h"
+#include "runtime/LocLangFile.h"
 #include "runtime/LocStorage.h"
 #include "vprocs/gui/vstrgrid.h"
 
@@ -274,6 +275,18 @@ TEST(FindReplace, TextsAreEqualByTheCollationOfTheColumnsLanguage) {
     data.SetMatchCase(false);
     data.SetFindText(u"ete");
     EXPECT_EQ(data.FindNext(true), -1);
+}
+
+TEST(FindReplace, TheCollationIsTheOneOfTheSearchedColumnsLanguage) {
+    // Dotless i is the lower case of I in Turkish only.
+    TMainGrid g(Rows{{u"n", u"ı"}});
+    TVReplaceData data = Search(g, u"I");
+    data.SetWholeCell(true);
+    EXPECT_EQ(data.FindNext(true), -1);
+    std::unique_ptr<idiomatix::TLangFile> turkish = idiomatix::TLangFile::CreateInMem();
+    turkish->SetLocale(0x041F);
+    g.grid.VisibleColumns().Items(2)->SetData(turkish.get());
+    EXPECT_EQ(data.FindNext(true), 0);
 }
 
 } // namespace

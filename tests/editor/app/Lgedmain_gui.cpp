@@ -86,7 +86,8 @@ TEST_F(MainWindowGui, TheAboutBox) {
     Show(form);
     std::unique_ptr<TAboutBox> about(TAboutBox::Create(&form));
     QWidget* widget = Show(*about);
-    EXPECT_EQ(about->Label(u"lblVersion")->Caption().rfind(u"Version ", 0), 0u);
+    EXPECT_EQ(about->Label(u"lblVersion")->Caption(), u"Version 1.0.0.0");
+    EXPECT_EQ(about->Label(u"lblCopyright")->Caption(), u"Copyright \u00A9 Vadro");
     EXPECT_FALSE(about->Label(u"lblHomePage")->Visible()); // no address is set
     SaveScreenshot(widget, "About");
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "editor/app/About.h"
 #include "editor/app/EditorCmdLine.h"
 #include "editor/app/EditorResStrings.h"
 #include "editor/app/Lgedmain_support.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/UString.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
 #include "runtime/LocOnFly.h"
 #include "vprocs/VUtils.h"
 #include "vprocs/gui/vstrgrid.h"
@@ -59,6 +61,7 @@ TEST(MainWindow, AnEmptyRegistryGivesEveryDefaultAndTheDocumentsRepository) {
     EXPECT_TRUE(rtl::FileExists(editor.DefaultRepository()));
     EXPECT_EQ(RegString(EditorRegKey, u"RepositoryPath"), editor.DefaultRepository());
     EXPECT_EQ(form.HelpFile, editor.UPath("app/Help/lexibench.chm"));
+    EXPECT_EQ(&vcl::Application->HintWindowClass(), &TLXHintWindow::StaticClass());
     // No project: the project's views are hidden, project commands disabled.
     EXPECT_FALSE(form.FilterPanel()->Visible());
     EXPECT_FALSE(dynamic_cast<vcl::TMenuItem*>(form.FindComponent(u"miCloseProject"))->Enabled());
@@ -447,6 +450,28 @@ TEST(MainWindow, OpenProjectAndTheOptionsChoosersGoThroughTheChooserInterface) {
     EXPECT_EQ(ActiveRepository->FileName(), editor.UPath("other.lr"));
     EXPECT_EQ(RegString(EditorRegKey, u"RepositoryPath"), editor.UPath("other.lr"));
     EXPECT_EQ(choosers.Shown().back().Title, u"Browse for Repository");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, ContentsAndTheHomePageOpenWithTheShell) {
+    lbtest::TSealedEditor editor;
+    SetRegString(u"HomePage", u"https://example.org/lexibench");
+    std::vector<UnicodeString> opened;
+    win::SetShellOpenHandler([&](const UnicodeString& name) {
+        opened.push_back(name);
+        return true;
+    });
+    TvdrLXMainForm& form = editor.Create();
+    form.miContentsClick(nullptr);
+    std::unique_ptr<TAboutBox> about(TAboutBox::Create(&form));
+    EXPECT_TRUE(about->Label(u"lblHomePage")->Visible());
+    about->lblHomePageClick(nullptr);
+    win::SetShellOpenHandler(nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<UnicodeString>{form.HelpFile, u"https://example.org/lexibench"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -80,11 +81,14 @@ TEST_F(ProgressWindowTest, TheBarMovesByTheSmallestStepOfItsWidth) {
     } const steps[] = {{1, 0},     {226, 0},       {227, 227},     {300, 227}, {454, 454},
                        {500, 454}, {99999, 99999}, {99998, 99999}, {0, 0}};
     TProgressBar& bar = *window.ProgressBar();
+    auto* shown = qobject_cast<QProgressBar*>(qt::WidgetOf(bar));
+    ASSERT_NE(shown, nullptr);
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Set);
         window.SetPosition(step.Set);
         EXPECT_EQ(window.Position(), step.Shown);
         EXPECT_EQ(bar.Position(), step.Shown);
+        EXPECT_EQ(shown->value(), step.Shown);
     }
 
     window.SetMaxValue(300); // below the bar's width every change moves it

@@ -228,3 +228,44 @@ TEST_F(RepositoryWindow, LanguageDialogSelectsTheLocaleAndRefusesOneThatIsThere)
 }
 
 } // namespace
+
+namespace {
+
+// Answers every edit with a text of two lines and keeps what it was asked.
+struct TTwoLineEditor : IRepCellEditor {
+    bool Edit(const TCellEditRequest& Request, UnicodeString& Text) override {
+        seen = Request;
+        Text = u"a\nb";
+        return true;
+    }
+    TCellEditRequest seen;
+};
+
+TEST_F(RepositoryWindow, MarkedCellsAreEditedInTheMultiLineEditor) {
+    Fill();
+    auto& grid = *form->RepGrid;
+    TTwoLineEditor editor;
+    SetRepCellEditor(&editor);
+    grid.FocusCell(2, 0, true);
+    grid.SetCellOptions(2, 0, {vprocs::voList});
+    form->RepGridSelectionChanged(&grid);
+    EXPECT_TRUE(grid.CellOptions(2, 0).Contains(vprocs::voButton));
+    form->RepGridButtonClick(&grid);
+    SetRepCellEditor(nullptr);
+    EXPECT_EQ(editor.seen.Text, u"\u00d6ffnen");
+    EXPECT_EQ(editor.seen.Locale, 1031u);
+    EXPECT_FALSE(editor.seen.RightToLeft);
+    EXPECT_EQ(StoredRepositoryCell(*rep, 1, 1031), u"a\r\nb");
+    EXPECT_TRUE(grid.CellOptions(2, 0).Contains(vprocs::voList));
+    // An edit without a line break takes the mark away.
+    form->RepGridSetEditText(&grid, 2, 0, u"single");
+    EXPECT_FALSE(grid.CellOptions(2, 0).Contains(vprocs::voList));
+    EXPECT_FALSE(grid.CellOptions(2, 0).Contains(vprocs::voButton));
+    // The "#" column is not writable: no button there.
+    grid.FocusCell(0, 1, true);
+    grid.SetCellOptions(0, 1, {vprocs::voList});
+    form->RepGridSelectionChanged(&grid);
+    EXPECT_FALSE(grid.CellOptions(0, 1).Contains(vprocs::voButton));
+}
+
+} // namespace

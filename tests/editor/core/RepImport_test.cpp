@@ -43,7 +43,7 @@ class RepImportTest : public ::testing::Test {
     }
     bool Import(const std::string& text) {
         testsupport::WriteText(dir.Path("in.xml"), text);
-        TRepImport import(*rep, nullptr, nullptr);
+        TRepImport import(*rep, nullptr);
         return import.ImportFile(rtl::Utf8ToUnicode(dir.Path("in.xml")));
     }
 
@@ -102,7 +102,7 @@ TEST_F(RepImportTest, HardTextsComeBackFromBothExportFormats) {
         const auto result =
             c.tmx ? ExportToTMX(*source, options) : ExportToXML(*source, options, 46382);
         rep = NewRepository(c.file + std::string(".lr"));
-        TRepImport import(*rep, nullptr, nullptr);
+        TRepImport import(*rep, nullptr);
         EXPECT_TRUE(import.ImportFile(options.FileName));
         TPairs want = expected;
         if (c.tmx) {
@@ -114,7 +114,7 @@ TEST_F(RepImportTest, HardTextsComeBackFromBothExportFormats) {
 }
 
 TEST_F(RepImportTest, ImportsATmxOfTheTranslateToolkit) {
-    TRepImport import(*rep, nullptr, nullptr);
+    TRepImport import(*rep, nullptr);
     vcl::TScriptedQuestionHandler questions;
     EXPECT_TRUE(
         import.ImportFile(rtl::Utf8ToUnicode(testsupport::FixturePath("tmx/po2tmx_de.tmx"))));
@@ -175,7 +175,7 @@ TEST_F(RepImportTest, ACancelledPairStopsTheImportAtTheNextPair) {
                            Tmx(Tu({{"en-US", "One"}, {"de-DE", "Eins"}}) +
                                Tu({{"en-US", "Two"}, {"de-DE", "Zwei"}, {"fr-FR", "Deux"}}) +
                                Tu({{"en-US", "Three"}, {"de-DE", "Drei"}})));
-    TRepImport import(*rep, &hook, nullptr);
+    TRepImport import(*rep, &hook);
     EXPECT_FALSE(import.ImportFile(rtl::Utf8ToUnicode(dir.Path("in.tmx"))));
     EXPECT_EQ(import.MR(), RepImportStopped);
     EXPECT_EQ(hook.calls, (std::vector<UnicodeString>{u"One=Eins@1031", u"Two=Zwei@1031"}));
@@ -260,39 +260,26 @@ TEST_F(RepImportTest, HostileXmlBringsNoFileContent) {
                 EXPECT_EQ(rtl::Pos(u"TOPSECRET", rep->GetWord(int(l))), 0);
 }
 
-// Chooses a file and records where it started.
-class TScriptedOpenDialog : public IRepOpenDialog {
-  public:
-    bool Execute(const UnicodeString& Title, const UnicodeString& Filter,
-                 const UnicodeString& InitialDir, UnicodeString& FileName) override {
-        EXPECT_EQ(Title, SRepImportTitle);
-        EXPECT_EQ(Filter, SRepImportFilter);
-        folders.push_back(InitialDir);
-        FileName = file;
-        return !file.empty();
-    }
-    UnicodeString file;
-    std::vector<UnicodeString> folders;
-};
-
 TEST_F(RepImportTest, ExecuteConfirmsTheChosenFile) {
     testsupport::WriteText(dir.Path("in.tmx"), Tmx(Tu({{"en-US", "One"}, {"de-DE", "Eins"}})));
-    TScriptedOpenDialog dialog;
-    dialog.file = rtl::Utf8ToUnicode(dir.Path("in.tmx"));
-    TRepImport import(*rep, nullptr, &dialog);
+    const UnicodeString file = rtl::Utf8ToUnicode(dir.Path("in.tmx"));
+    vcl::TScriptedChooserHandler chooser;
+    chooser.AddFiles({file});
+    chooser.AddFiles({file});
+    TRepImport import(*rep, nullptr);
     vcl::TScriptedQuestionHandler questions{vcl::mrCancel, vcl::mrOk};
     import.Execute();
     EXPECT_TRUE(Pairs(*rep, 1033, 1031).empty());
     import.Execute();
     EXPECT_EQ(Pairs(*rep, 1033, 1031).size(), 1u);
     ASSERT_EQ(questions.Questions().size(), 2u);
-    EXPECT_EQ(questions.Questions()[0].Text, u"You are about to import the file\r\n\r\n\"" +
-                                                 dialog.file +
+    EXPECT_EQ(questions.Questions()[0].Text, u"You are about to import the file\r\n\r\n\"" + file +
                                                  u"\"\r\n\r\ninto the Repository. Continue?");
-    ASSERT_EQ(dialog.folders.size(), 2u);
-    EXPECT_EQ(dialog.folders[1], rtl::Utf8ToUnicode(dir.Dir()));
-    dialog.file.clear();
-    import.Execute(); // nothing chosen, nothing asked
+    ASSERT_EQ(chooser.Shown().size(), 2u);
+    EXPECT_EQ(chooser.Shown()[0].Title, SRepImportTitle);
+    EXPECT_EQ(chooser.Shown()[0].Filter, SRepImportFilter);
+    EXPECT_EQ(chooser.Shown()[1].InitialDir, rtl::Utf8ToUnicode(dir.Dir()));
+    import.Execute(); // the chooser cancels: nothing asked
     EXPECT_EQ(questions.Questions().size(), 2u);
 }
 

@@ -40,6 +40,9 @@ class PrjSettingsDlgGuiTest : public testing::Test {
         german->SetLangLocalizedName(u"Deutsch");
         german->SaveHeader(folder.UPath("App.deu.lng"));
         p->SetEdition(leStandard);
+        p->SetBaseLocale(0x0409);
+        p->SetBaseLangEnglishName(u"English");
+        p->SetBaseLangLocalizedName(u"English");
         p->SaveLocOptions();
         return p;
     }
