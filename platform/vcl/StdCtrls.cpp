@@ -69,6 +69,7 @@ const TClassInfo& TEdit::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TEdit>(u"TEdit", &TWinControl::StaticClass())
             .Integer(u"MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0)
+            .String(u"PasswordChar", &TEdit::PasswordCharText, &TEdit::SetPasswordCharText)
             .Boolean(u"ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly, false)
             .String(u"Text", &TEdit::Text, &TEdit::SetText)
             .String(u"TextHint", &TEdit::TextHint, &TEdit::SetTextHint)

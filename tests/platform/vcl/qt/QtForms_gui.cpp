@@ -215,6 +215,28 @@ void ExpectHoldsFile(TComponent* root, const TFormObject& object, TComponent* co
     }
 }
 
+TEST_F(QtFormsTest, ResizingAndPaintingRunTheFormsEventsAndASecretsEditHidesItsText) {
+    std::vector<int> widths;
+    int paints = 0;
+    form->OnResize = [&](rtl::TObject*) { widths.push_back(form->ClientWidth()); };
+    form->OnPaint = [&](rtl::TObject*) { ++paints; };
+    auto* name = form->Find<TEdit>(u"NameEdit");
+    name->SetPasswordChar(u'*');
+    form->Show();
+    QWidget* frame = qt::WidgetOf(*form);
+    frame->resize(400, frame->height());
+    QTest::qWait(10);
+    frame->repaint();
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.back(), 400); // the new size is the form's when its handler runs
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(WidgetAs<QLineEdit>(name)->echoMode(), QLineEdit::Password);
+    name->SetPasswordChar(0);
+    EXPECT_EQ(WidgetAs<QLineEdit>(name)->echoMode(), QLineEdit::Normal);
+    form->OnResize = nullptr;
+    form->OnPaint = nullptr;
+}
+
 TEST_F(QtFormsTest, FileLiveFormFormObjectAndNewFormKeepEveryProperty) {
     std::string written = WrittenText(form.get());
     form->Show();
