@@ -154,12 +154,16 @@ void TRadioButton::SetActionValues(const TActionValues& values, uint32_t which) 
 
 void TRadioButton::SetChecked(bool v) {
     checked_ = v;
+    Changed();
     if (!v || !Parent())
         return;
+    // The buttons this one unchecks show it too.
     for (int i = 0; i < Parent()->ControlCount(); ++i)
         if (auto* other = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
-            other && other != this)
+            other && other != this && other->checked_) {
             other->checked_ = false;
+            other->Changed();
+        }
 }
 
 const TClassInfo& TComboBox::StaticClass() {

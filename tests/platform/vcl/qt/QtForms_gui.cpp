@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -235,6 +236,22 @@ TEST_F(QtFormsTest, ResizingAndPaintingRunTheFormsEventsAndASecretsEditHidesItsT
     EXPECT_EQ(WidgetAs<QLineEdit>(name)->echoMode(), QLineEdit::Normal);
     form->OnResize = nullptr;
     form->OnPaint = nullptr;
+}
+
+TEST_F(QtFormsTest, CheckingARadioButtonShowsItsSiblingsUnchecked) {
+    auto* up = new TRadioButton(form.get());
+    up->SetParent(form.get());
+    up->SetBounds(8, 150, 60, 17);
+    auto* down = new TRadioButton(form.get());
+    down->SetParent(form.get());
+    down->SetBounds(80, 150, 60, 17);
+    up->SetChecked(true);
+    form->Show();
+    EXPECT_TRUE(WidgetAs<QRadioButton>(up)->isChecked());
+    down->SetChecked(true);
+    EXPECT_FALSE(up->Checked());
+    EXPECT_FALSE(WidgetAs<QRadioButton>(up)->isChecked());
+    EXPECT_TRUE(WidgetAs<QRadioButton>(down)->isChecked());
 }
 
 TEST_F(QtFormsTest, FileLiveFormFormObjectAndNewFormKeepEveryProperty) {
