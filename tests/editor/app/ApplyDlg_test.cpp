@@ -90,8 +90,7 @@ TEST_F(Libraries, ApplyingCopiesTranslationsAsCurrentAndMarksTheLanguage) {
     EXPECT_TRUE(caption->IsTranslated(1));
     EXPECT_EQ(project.FindConstant(u"RxConsts", u"SOpen")->Values().Items(1)->Value(),
               u"\u00d6ffnen");
-    EXPECT_EQ(project.FindProperty(u"TfrmMain", u"", u"Caption")->Values().Items(1)->Value(),
-              u"");
+    EXPECT_EQ(project.FindProperty(u"TfrmMain", u"", u"Caption")->Values().Items(1)->Value(), u"");
 }
 
 TEST_F(Libraries, MissingAndDamagedFilesAreLoggedAndOthersStillApply) {
