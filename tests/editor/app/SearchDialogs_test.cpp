@@ -12,9 +12,9 @@ TEST(GotoLineRules, AcceptsOnlyWholeNumbersFromOneToTheMaximum) {
         const char16_t* Text;
         bool Accepted;
     };
-    for (const Case& c : {Case{u"120", true}, Case{u"1", true}, Case{u"121", false},
-                          Case{u"0", false}, Case{u"-3", false}, Case{u"", false},
-                          Case{u"12a", false}, Case{u"99999999999", false}}) {
+    for (const Case& c :
+         {Case{u"120", true}, Case{u"1", true}, Case{u"121", false}, Case{u"0", false},
+          Case{u"-3", false}, Case{u"", false}, Case{u"12a", false}, Case{u"99999999999", false}}) {
         int line = -1;
         EXPECT_EQ(GotoLineAccepted(c.Text, 120, line), c.Accepted) << rtl::UnicodeToUtf8(c.Text);
         if (c.Accepted)
