@@ -435,25 +435,37 @@ void TWinControl::KeyUp(uint16_t& key, TShiftState shift) {
         OnKeyUp(this, key, shift);
 }
 
-bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+bool TWinControl::PreviewKeyDown(uint16_t& key, TShiftState shift) {
     TCustomForm* form = ParentFormOf(this);
-    if (form && form != this && form->KeyPreview() && form->DoKeyDown(key, shift))
+    return form && form != this && form->KeyPreview() && form->DoKeyDown(key, shift);
+}
+
+bool TWinControl::PreviewKeyPress(char16_t& key) {
+    TCustomForm* form = ParentFormOf(this);
+    return form && form != this && form->KeyPreview() && form->DoKeyPress(key);
+}
+
+bool TWinControl::PreviewKeyUp(uint16_t& key, TShiftState shift) {
+    TCustomForm* form = ParentFormOf(this);
+    return form && form != this && form->KeyPreview() && form->DoKeyUp(key, shift);
+}
+
+bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+    if (PreviewKeyDown(key, shift))
         return true;
     KeyDown(key, shift);
     return key == 0;
 }
 
 bool TWinControl::DoKeyPress(char16_t& key) {
-    TCustomForm* form = ParentFormOf(this);
-    if (form && form != this && form->KeyPreview() && form->DoKeyPress(key))
+    if (PreviewKeyPress(key))
         return true;
     KeyPress(key);
     return key == 0;
 }
 
 bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {
-    TCustomForm* form = ParentFormOf(this);
-    if (form && form != this && form->KeyPreview() && form->DoKeyUp(key, shift))
+    if (PreviewKeyUp(key, shift))
         return true;
     KeyUp(key, shift);
     return key == 0;

@@ -379,6 +379,11 @@ class TWinControl : public TControl {
     bool DoKeyDown(uint16_t& key, TShiftState shift);
     bool DoKeyPress(char16_t& key);
     bool DoKeyUp(uint16_t& key, TShiftState shift);
+    // The form's part of that alone: true when the form previews keys and took this one (for a
+    // control whose own key handling is called by its widget).
+    bool PreviewKeyDown(uint16_t& key, TShiftState shift);
+    bool PreviewKeyPress(char16_t& key);
+    bool PreviewKeyUp(uint16_t& key, TShiftState shift);
 
     // Child controls that Root owns, in their order on this control.
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;

@@ -393,8 +393,8 @@ void TVLanguageWizard::SwitchNativeClick(rtl::TObject* Sender) {
         FillFormUnitLists(*project, true);
         project->SwitchNativeLangTo(locale);
     });
-    // The submenu (with the item clicked) is made again for the new native language.
-    UpdateMenus();
+    // The submenu shows the new native language when the menu is opened next; it is not made
+    // again here, under the item whose click is running.
 }
 
 void TVLanguageWizard::HelpContentsClick(rtl::TObject* Sender) {

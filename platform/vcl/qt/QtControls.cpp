@@ -53,11 +53,17 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
 // The user's keys, context-menu requests and resting mouse on a control's widget: keys go to
 // the control (the form first when it previews them), a context request shows the control's
 // popup menu, and the resting mouse shows the control's hint in the application's hint window.
+//
+// A widget that takes its input itself (the grid's) gets only the form's preview of the keys.
 class TQtControl::TInputFilter : public QObject {
   public:
-    explicit TInputFilter(TControl& control) : control_(control) {}
+    TInputFilter(TControl& control, bool previewOnly)
+        : control_(control), previewOnly_(previewOnly) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = static_cast<QWidget*>(watched);
+        if (previewOnly_ && event->type() != QEvent::KeyPress &&
+            event->type() != QEvent::KeyRelease)
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -95,16 +101,22 @@ class TQtControl::TInputFilter : public QObject {
         TShiftState shift = ShiftOf(event.modifiers());
         bool taken = false;
         if (uint16_t key = VirtualKeyOf(event.key()))
-            Fire([&] {
-                taken = press ? control->DoKeyDown(key, shift) : control->DoKeyUp(key, shift);
-            });
+            Fire([&] { taken = press ? Down(*control, key, shift) : Up(*control, key, shift); });
         if (taken || !press || event.text().isEmpty())
             return taken;
         char16_t ch = char16_t(event.text().at(0).unicode());
-        Fire([&] { taken = control->DoKeyPress(ch); });
+        Fire(
+            [&] { taken = previewOnly_ ? control->PreviewKeyPress(ch) : control->DoKeyPress(ch); });
         return taken;
     }
+    bool Down(TWinControl& control, uint16_t& key, TShiftState shift) const {
+        return previewOnly_ ? control.PreviewKeyDown(key, shift) : control.DoKeyDown(key, shift);
+    }
+    bool Up(TWinControl& control, uint16_t& key, TShiftState shift) const {
+        return previewOnly_ ? control.PreviewKeyUp(key, shift) : control.DoKeyUp(key, shift);
+    }
     TControl& control_;
+    bool previewOnly_;
 };
 
 TQtControl::~TQtControl() {
@@ -115,8 +127,8 @@ TQtControl::~TQtControl() {
     }
 }
 
-void TQtControl::WatchInput() {
-    auto* filter = new TInputFilter(control_);
+void TQtControl::WatchInput(bool previewOnly) {
+    auto* filter = new TInputFilter(control_, previewOnly);
     filter->setParent(widget_);
     widget_->installEventFilter(filter);
 }
@@ -263,7 +275,8 @@ std::unique_ptr<TControlWidget> TQtControl::Make(TControl& control) {
         // made, as they look their parent's client widget up.
         raw->Setup();
     } else if ((made = MakeGridControl(control))) {
-        return made; // the grid's widgets take their input themselves
+        made->WatchInput(true); // the grid's widgets take their input themselves
+        return made;
     } else {
         made = MakeCommonControl(control);
         if (!made)
@@ -271,7 +284,7 @@ std::unique_ptr<TControlWidget> TQtControl::Make(TControl& control) {
         if (!made)
             made = MakePlainControl(control);
     }
-    made->WatchInput();
+    made->WatchInput(false);
     return made;
 }
 

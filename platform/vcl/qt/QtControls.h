@@ -51,8 +51,9 @@ class TQtControl : public TControlWidget {
 
   private:
     class TInputFilter;
-    // Keys, context-menu requests and the resting mouse on the widget go to the control.
-    void WatchInput();
+    // Keys, context-menu requests and the resting mouse on the widget go to the control; for a
+    // widget that takes its input itself only the form's preview of the keys.
+    void WatchInput(bool previewOnly);
     void ApplyGeometry();
     void LayOutChildren();
     void ApplyColors();

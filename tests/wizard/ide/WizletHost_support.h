@@ -57,18 +57,27 @@ class TWizletFixture {
     static void WriteRecorder(const std::string& program, const std::string& record,
                               int ExitCode = 0);
 
-  private:
+    // The dialogs ScriptStartDialog installs: start answers OK for English (United States);
+    // settings and extraction answer as set, keeping the unit files they were offered.
     class TScriptedDialogs : public wizlet::IWizardDialogs {
       public:
+        bool SettingsOk = false;
+        vcl::TModalResult ExtractResult = vcl::mrCancel;
+        std::vector<UnicodeString> OfferedUnits;
         bool ShowLocStart(wizlet::TLocStartValues& Values) override;
         bool ShowPrjSettings(const UnicodeString&, wizlet::TLocPrjSettingsValues&) override {
-            return false;
+            return SettingsOk;
         }
-        vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject&, const rtl::TStrings&,
+        vcl::TModalResult ShowExtractHardcoded(wizlet::TVLocProject&, const rtl::TStrings& Units,
                                                wizlet::TExtractValues&) override {
-            return vcl::mrCancel;
+            for (int i = 0; i < Units.Count(); ++i)
+                OfferedUnits.push_back(Units.Strings(i));
+            return ExtractResult;
         }
     };
+    TScriptedDialogs& Dialogs() { return dialogs_; }
+
+  private:
     TScriptedDialogs dialogs_;
     testsupport::TTempDir dir_;
     std::string project_;

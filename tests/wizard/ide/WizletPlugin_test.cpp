@@ -4,6 +4,7 @@
 // started with their argument vectors, and bad input that leaves the files as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "WizletHost_support.h"
@@ -233,6 +234,57 @@ TEST_F(WizletRenames, TheNativeFileReadAgainStaysWritable) {
     TVLocProject p(f.UPath("App.dpr"), lplAuto, phTool);
     p.LoadNativeLF();
     EXPECT_NO_THROW(p.NativeLF()->SaveHeader(p.GetNativeLFName()));
+}
+
+TEST_F(WizletRenames, SettingsAndExtractionRunWhatFollowsAnOk) {
+    const size_t builds = f.Host().BuildModes().size();
+    vcl::TScriptedQuestionHandler answers;
+    f.Host().ClickMenuItem({u"Idiomatix", u"Project settings..."});
+    EXPECT_EQ(f.Host().BuildModes().size(), builds); // Cancel: no refresh
+    f.Dialogs().SettingsOk = true;
+    f.Host().ClickMenuItem({u"Idiomatix", u"Project settings..."});
+    EXPECT_GT(f.Host().BuildModes().size(), builds); // "Refresh after save" preset ticked
+
+    const int saves = f.Host().SaveCount(f.UPath("App.dpr"));
+    f.Dialogs().ExtractResult = vcl::mrOk;
+    f.Host().ClickMenuItem({u"Idiomatix", u"Extract hardcoded strings..."});
+    EXPECT_GT(f.Host().SaveCount(f.UPath("App.dpr")), saves);
+    EXPECT_NE(std::find(f.Dialogs().OfferedUnits.begin(), f.Dialogs().OfferedUnits.end(),
+                        f.UPath("Main.pas")),
+              f.Dialogs().OfferedUnits.end());
+    ASSERT_FALSE(answers.Questions().empty());
+    EXPECT_EQ(answers.Questions().back().Caption, u"Language Wizard");
+    EXPECT_EQ(answers.Questions().back().Text, SScanningComplete);
+}
+
+TEST_F(WizletRenames, SwitchingTheNativeLanguageAsksFirst) {
+    TVLocProject* p = f.ActiveProject();
+    idiomatix::TLangFile native(p->GetNativeLFName(), true);
+    idiomatix::TLocStorage s;
+    native.Load(&s, -1, {});
+    const int column = s.AddLanguage(0, 1031);
+    auto german = idiomatix::TLangFile::CreateInMem();
+    german->SetLocale(1031);
+    german->SetLangEnglishName(u"German");
+    german->SetVersion(native.Version());
+    german->SetFileName(p->GetLFNameByLocale(1031));
+    german->Save(&s, column, true);
+
+    f.Host().OpenMenu(u"Idiomatix");
+    vcl::TMenuItem* languages =
+        f.Host().FindMenuItem({u"Idiomatix", u"Switch native language to:"});
+    ASSERT_EQ(Captions(languages), (std::vector<UnicodeString>{u"English", u"German"}));
+    EXPECT_FALSE(languages->Items(1)->Checked());
+    const auto before = wizlettest::FolderState(f.ProjectDir());
+    vcl::TScriptedQuestionHandler answers{vcl::mrCancel};
+    f.Host().ClickMenuItem({u"Idiomatix", u"Switch native language to:", u"German"});
+    ASSERT_EQ(answers.Questions().size(), 1u);
+    EXPECT_NE(answers.Questions()[0].Text.find(u"Native language now will be \"German\""),
+              UnicodeString::npos);
+    EXPECT_EQ(wizlettest::FolderState(f.ProjectDir()), before);
+    answers.AddAnswer(vcl::mrOk);
+    f.Host().ClickMenuItem({u"Idiomatix", u"Switch native language to:", u"German"});
+    EXPECT_EQ(idiomatix::TLangFile(p->GetNativeLFName(), true).Locale(), 1031u);
 }
 
 // ---- builds and commands

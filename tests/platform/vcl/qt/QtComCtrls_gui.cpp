@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "common/TestSupport.h"
 #include "platform/rtl/Stream.h"
@@ -30,6 +31,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/qt/QtScreen.h"
@@ -226,15 +228,39 @@ TEST_F(QtComCtrlsTest, TheFormSeesKeysBeforeTheFocusedControl) {
     EXPECT_EQ(form->Events, (std::vector<std::string>{"form key 116", "edit key 116"}));
 }
 
+TEST_F(QtComCtrlsTest, TheFormSeesAGridsKeysFirstToo) {
+    auto* grid = new TStringGrid(form.get());
+    grid->SetBounds(8, 310, 200, 30);
+    grid->SetParent(form.get());
+    QWidget* widget = qt::WidgetOf(*grid);
+    ASSERT_NE(widget, nullptr);
+    QApplication::setActiveWindow(qt::WidgetOf(*form));
+    widget->setFocus();
+    ASSERT_TRUE(widget->hasFocus());
+    int row = grid->Row();
+    QTest::keyClick(widget, Qt::Key_Down);
+    EXPECT_EQ(form->Events, (std::vector<std::string>{"form key 40"}));
+    EXPECT_EQ(grid->Row(), row + 1); // the form left the key to the grid
+}
+
 TEST_F(QtComCtrlsTest, APopupMenusItemRunsItsHandler) {
     auto* edit = WidgetAs<QLineEdit>(form->Find<TEdit>(u"NameEdit"));
-    QTimer::singleShot(50, [] {
+    // The menu runs its own loop: its first item is chosen once it shows, and a menu that
+    // would stay open is closed after five seconds.
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && ++*tries < 250)
+            return;
+        poll->stop();
+        poll->deleteLater();
         if (menu && !menu->actions().isEmpty())
             menu->actions().first()->trigger();
         if (menu)
             menu->close();
     });
+    poll->start(20);
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
                               edit->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(edit, &request);

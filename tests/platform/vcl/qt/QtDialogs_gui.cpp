@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "common/TestSupport.h"
 #include "platform/rtl/UString.h"
@@ -25,12 +26,23 @@ class QtDialogsTest : public testing::Test {
     void TearDown() override { qt::UninstallScreen(); }
 };
 
-// Runs Act on the modal dialog of class D once it shows.
+// Runs Act on the modal dialog of class D once it shows; a dialog that does not show in five
+// seconds ends the wait, so no test hangs.
 template <class D, class F> void WhenShown(F act) {
-    QTimer::singleShot(50, [act] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget()))
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog && ++*tries < 250)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (dialog)
             act(*dialog);
+        else if (QWidget* other = QApplication::activeModalWidget())
+            other->close();
     });
+    poll->start(20);
 }
 
 TEST_F(QtDialogsTest, TheFileChooserGivesTheChosenFileToItsDialog) {
@@ -44,14 +56,11 @@ TEST_F(QtDialogsTest, TheFileChooserGivesTheChosenFileToItsDialog) {
     open.SetOptions(open.Options() + TOpenOptions{ofFileMustExist});
     QString title;
     QStringList filters;
-    QTimer::singleShot(50, [&] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser)
-            return;
-        title = chooser->windowTitle();
-        filters = chooser->nameFilters();
-        chooser->selectFile(QString::fromStdString(file));
-        QMetaObject::invokeMethod(chooser, "accept");
+    WhenShown<QFileDialog>([&](QFileDialog& chooser) {
+        title = chooser.windowTitle();
+        filters = chooser.nameFilters();
+        chooser.selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(&chooser, "accept");
     });
     ASSERT_TRUE(open.Execute());
     EXPECT_EQ(title, "Open project");
@@ -59,10 +68,7 @@ TEST_F(QtDialogsTest, TheFileChooserGivesTheChosenFileToItsDialog) {
     EXPECT_EQ(rtl::UnicodeToUtf8(open.FileName()), file);
     EXPECT_EQ(open.FilterIndex(), 1);
 
-    QTimer::singleShot(50, [] {
-        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            chooser->reject();
-    });
+    WhenShown<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
     EXPECT_FALSE(open.Execute());
 }
 
