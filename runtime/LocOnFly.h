@@ -42,7 +42,7 @@ inline constexpr const char16_t* SCanNotLoadResLang = u"Can not load language %s
 inline constexpr const char16_t* SOnFlyErrorCaption = u"Idiomatix Error";
 // The value that holds the choice under an application's own key.
 inline constexpr const char16_t* OnFlyRegValueName = u"IdiomatixExt";
-// The platform's place for the choice: the key up to Software\Borland, and its subkey.
+// The platform's place for the choice: the platform's own key under Software, and its subkey.
 inline constexpr const char16_t* OnFlyPlatformKey = u"Software\\Borland\\";
 inline constexpr const char16_t* OnFlyPlatformSubKey = u"Locales";
 // A component's class name is looked up by at most this many characters.

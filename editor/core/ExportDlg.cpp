@@ -67,7 +67,8 @@ std::vector<UnicodeString> BatchLanguageFiles(const UnicodeString& ProjectFile,
     rtl::TStringList abbreviations;
     abbreviations.SetCommaText(Langs);
     for (int i = 0; i < abbreviations.Count(); ++i) {
-        const UnicodeString file = stem + u"." + abbreviations[i] + u".lng";
+        // Abbreviations are given in any case, as Windows finds "App.DEU.lng" for "deu".
+        const UnicodeString file = rtl::ExistingFileName(stem + u"." + abbreviations[i] + u".lng");
         if (rtl::FileExists(file))
             files.push_back(file);
     }

@@ -762,6 +762,21 @@ void TCustomGrid::InvalidateGrid() {
 
 // ---- Painting
 
+// Where the drawn cells end along one axis: the fixed ones, then those from the first scrolled
+// one on, up to the edge of the client area.
+int TCustomGrid::PaintedExtent(int fixed, int first, int count, int limit,
+                               const std::function<int(int)>& size) const {
+    int end = 0;
+    for (int i = 0; i < count && end < limit; ++i) {
+        if (i == fixed)
+            i = std::max(i, first);
+        if (i >= count)
+            break;
+        end += size(i) + gridLineWidth_;
+    }
+    return end;
+}
+
 void TCustomGrid::Paint(TCanvasPainter& painter, const TRect& clip) {
     canvas_.SetPainter(&painter);
     TCanvas& canvas = canvas_;
@@ -774,16 +789,16 @@ void TCustomGrid::Paint(TCanvasPainter& painter, const TRect& clip) {
         return;
     }
     DrawCells(canvas, clip, cols - 1, rowCount_ - 1);
-    // What lies right of the last column and below the last row shows the grid's colour.
-    const TRect last = CellRect(LastVisibleCol(), LastVisibleRow());
+    // What lies right of the last column and below the last row shows the grid's colour; a
+    // column or row cut by the edge was drawn and is not painted over.
+    const int right = PaintedExtent(fixedCols_, topLeft_.X, cols, ClientWidth(),
+                                    [this](int c) { return ColWidths(c); });
+    const int bottom = PaintedExtent(fixedRows_, topLeft_.Y, rowCount_, ClientHeight(),
+                                     [this](int r) { return RowHeights(r); });
     canvas.Brush().Color = Color();
     canvas.Brush().Style = bsSolid;
-    if (!last.IsEmpty()) {
-        const int right = last.Right + gridLineWidth_;
-        const int bottom = last.Bottom + gridLineWidth_;
-        canvas.FillRect(IntersectRect(TRect{right, 0, ClientWidth(), ClientHeight()}, clip));
-        canvas.FillRect(IntersectRect(TRect{0, bottom, right, ClientHeight()}, clip));
-    }
+    canvas.FillRect(IntersectRect(TRect{right, 0, ClientWidth(), ClientHeight()}, clip));
+    canvas.FillRect(IntersectRect(TRect{0, bottom, right, ClientHeight()}, clip));
     canvas_.SetPainter(nullptr);
 }
 

@@ -5,6 +5,7 @@
 // is tested without a display. The screen layer shows it through a TGridView: a scroll area
 // that paints only the cells in view through a TCanvas.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -375,6 +376,8 @@ class TCustomGrid : public TCustomControl {
     int RowTop(int aRow) const;
     int LastVisibleRow() const;
     int LastVisibleCol() const;
+    int PaintedExtent(int fixed, int first, int count, int limit,
+                      const std::function<int(int)>& size) const;
     void ClampCurrent();
     void SetTopLeft(int left, int top);
     void SelectionMoved(const TGridRect& old);

@@ -87,7 +87,8 @@ TEST(BatchExport, AbbreviationsAsXmlAndAnUnopenableProject) {
     testsupport::TTempDir dir, out;
     TBatchProject files(dir);
     {
-        TBatchVariables vars(files.native, "de,xx", true);
+        // An abbreviation in another case finds the file as it is on disk.
+        TBatchVariables vars(files.native, "DE,xx", true);
         CmdOutDir = U(out.Dir());
         EXPECT_TRUE(ExportLanguageFiles());
         EXPECT_NE(testsupport::ReadText(out.Path("App.de.xml")).find("<locale>1031</locale>"),

@@ -17,7 +17,11 @@ namespace {
 class TRecordingPainter : public TCanvasPainter {
   public:
     int fills = 0;
-    void FillRect(const TRect&, TColor) override { ++fills; }
+    std::vector<TRect> filled;
+    void FillRect(const TRect& rect, TColor) override {
+        ++fills;
+        filled.push_back(rect);
+    }
     void Polyline(const std::vector<TPoint>&, const TPen&) override {}
     void Polygon(const std::vector<TPoint>&, const TPen&, const TBrush&) override {}
     void Text(const TRect&, int, int, const UnicodeString& text, const TFont&, bool) override {
@@ -120,6 +124,21 @@ TEST(Grids, PaintingVisitsTheCellsInViewWhereverTheGridIsScrolled) {
     EXPECT_TRUE(atBottom.count({1, 199990}));
     EXPECT_TRUE(atBottom.count({1, 0}));
     EXPECT_FALSE(atBottom.count({1, 10}));
+}
+
+TEST(Grids, AColumnCutByTheRightEdgeIsNotPaintedOver) {
+    TCountingGrid grid(nullptr);
+    grid.SetBounds(0, 0, 230, 100);
+    grid.SetColCount(4);
+    grid.SetRowCount(3);
+    TRecordingPainter painter;
+    grid.Paint(painter, TRect{0, 0, 230, 100});
+    EXPECT_TRUE(grid.drawn.count({3, 1})); // the fourth column, cut at the edge
+    const int cutLeft = grid.CellRect(3, 1).Left;
+    for (const TRect& rect : painter.filled)
+        EXPECT_FALSE(rect.Right > cutLeft && rect.Left <= cutLeft && rect.Top == 0 &&
+                     rect.Bottom >= 100)
+            << "a fill from " << rect.Left << " covers the cut column";
 }
 
 TEST(Grids, StringGridStoresTypedTextAsItChanges) {

@@ -1,0 +1,50 @@
+object dlgSynchronize: TdlgSynchronize
+  Left = 0
+  Top = 0
+  BorderStyle = bsSizeable
+  Caption = 'Syncronizing DLLs - Messages'
+  ClientHeight = 300
+  ClientWidth = 480
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  Position = poScreenCenter
+  PixelsPerInch = 96
+  TextHeight = 13
+  object mmList: TMemo
+    Left = 8
+    Top = 8
+    Width = 464
+    Height = 248
+    Anchors = [akLeft, akTop, akRight, akBottom]
+    ReadOnly = True
+    ScrollBars = ssBoth
+    WordWrap = False
+    TabOrder = 0
+  end
+  object btnOK: TButton
+    Left = 316
+    Top = 266
+    Width = 75
+    Height = 25
+    Anchors = [akRight, akBottom]
+    Cancel = True
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 1
+  end
+  object btnHelp: TButton
+    Left = 397
+    Top = 266
+    Width = 75
+    Height = 25
+    Anchors = [akRight, akBottom]
+    Caption = 'Help'
+    TabOrder = 2
+    OnClick = btnHelpClick
+  end
+end
