@@ -17,8 +17,7 @@ using idiomatix::TLocExtGroup;
 
 const vcl::TClassInfo& TfrmAddEditExternal::StaticClass() {
     static const vcl::TClassInfo info =
-        vcl::TClassBuilder<TfrmAddEditExternal>(u"TfrmAddEditExternal",
-                                                &vcl::TForm::StaticClass())
+        vcl::TClassBuilder<TfrmAddEditExternal>(u"TfrmAddEditExternal", &vcl::TForm::StaticClass())
             .Method(u"FormShow", &TfrmAddEditExternal::FormShow)
             .Method(u"btnOKClick", &TfrmAddEditExternal::btnOKClick)
             .Method(u"btnCancelClick", &TfrmAddEditExternal::btnCancelClick)
@@ -73,9 +72,10 @@ void TfrmAddEditExternal::SetEnable() {
 }
 
 void TfrmAddEditExternal::FormShow(rtl::TObject*) {
-    vcl::TWinControl* target = FIsEditMode                         ? mmValue
-                               : cbGroup->Items()->Count() > 0 ? static_cast<vcl::TWinControl*>(edItem)
-                                                               : cbGroup;
+    vcl::TWinControl* target = FIsEditMode ? mmValue
+                               : cbGroup->Items()->Count() > 0
+                                   ? static_cast<vcl::TWinControl*>(edItem)
+                                   : cbGroup;
     if (QWidget* widget = vcl::qt::WidgetOf(*target))
         widget->setFocus(Qt::OtherFocusReason);
 }

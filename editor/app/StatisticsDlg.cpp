@@ -24,7 +24,8 @@ template <class TList> TKindCounts CountKind(const TList& List, int LangIndex) {
         const TLocItem& item = *List.Items(i);
         if (item.MainValue()->GetAttribute(UntranslatableAttribute))
             ++counts.untranslatable;
-        else if (LangIndex >= 0 && LangIndex < item.Values().Count() && item.IsTranslated(LangIndex))
+        else if (LangIndex >= 0 && LangIndex < item.Values().Count() &&
+                 item.IsTranslated(LangIndex))
             ++counts.translated;
         else
             ++counts.untranslated;

@@ -18,8 +18,8 @@ TEST(StatisticsText, SharesRoundToTheNearestAndHalvesToEven) {
     };
     for (const Case& c : {Case{3, 4, u"3 (75%)"}, Case{1, 4, u"1 (25%)"}, Case{0, 4, u"0 (0%)"},
                           Case{1, 8, u"1 (12%)"}, Case{3, 8, u"3 (38%)"}, Case{1, 3, u"1 (33%)"},
-                          Case{2, 3, u"2 (67%)"}, Case{1, 200, u"1 (0%)"},
-                          Case{3, 200, u"3 (2%)"}, Case{0, 0, u"0"}}) {
+                          Case{2, 3, u"2 (67%)"}, Case{1, 200, u"1 (0%)"}, Case{3, 200, u"3 (2%)"},
+                          Case{0, 0, u"0"}}) {
         SCOPED_TRACE(testing::Message() << c.count << " of " << c.items);
         EXPECT_EQ(StatisticsText(c.count, c.items), c.expected);
     }
