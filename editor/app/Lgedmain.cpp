@@ -60,6 +60,8 @@ const vcl::TClassInfo& TvdrLXMainForm::StaticClass() {
             .Method(u"FormCreate", &TvdrLXMainForm::FormCreate)
             .Method(u"FormShow", &TvdrLXMainForm::FormShow)
             .Method(u"FormClose", &TvdrLXMainForm::FormClose)
+            .Method(u"FormResize", &TvdrLXMainForm::FormResize)
+            .Method(u"FormPaint", &TvdrLXMainForm::FormPaint)
             .Method(u"MemIndexTimerTimer", &TvdrLXMainForm::MemIndexTimerTimer)
             .Method(u"NewLangTimerTimer", &TvdrLXMainForm::NewLangTimerTimer)
             .Method(u"miOpenProjectClick", &TvdrLXMainForm::miOpenProjectClick)
@@ -77,6 +79,7 @@ TvdrLXMainForm::TvdrLXMainForm(vcl::TComponent* Owner) : vcl::TForm(Owner) {}
 
 TvdrLXMainForm::~TvdrLXMainForm() {
     win::SetInputLangChangeRequestHandler(nullptr);
+    vcl::Application->OnShowHint = nullptr;
     vcl::Application->SetHintWindowClass(vcl::THintWindow::StaticClass());
     if (idiomatix::IdiomatixOnFly)
         idiomatix::IdiomatixOnFly->OnLangSwitch = nullptr;
@@ -200,12 +203,30 @@ void TvdrLXMainForm::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     }
 }
 
-void TvdrLXMainForm::FormResize() {
+void TvdrLXMainForm::FormResize(rtl::TObject*) {
     vcl::TCollection* panels = StatusBar() ? StatusBar()->Panels() : nullptr;
     if (!panels || panels->Count() < 4)
         return;
     auto panel = [&](int i) { return static_cast<vcl::TStatusPanel*>(panels->Items(i)); };
     panel(1)->SetWidth(Width() - panel(0)->Width() - panel(2)->Width() - panel(3)->Width());
+}
+
+void TvdrLXMainForm::FormPaint(rtl::TObject*) {
+    if (vcl::TStatusBar* bar = StatusBar())
+        bar->Changed();
+}
+
+void TvdrLXMainForm::ApplicationShowHint(UnicodeString&, bool&, vcl::THintInfo& HintInfo) {
+    auto* label = dynamic_cast<vcl::TLabel*>(HintInfo.HintControl);
+    vcl::TComponent* owner = label ? label->Owner() : nullptr;
+    if (owner && rtl::SameText(owner->Name(), u"dlgRepRefresh"))
+        HintFont = label->Font();
+    else if (vcl::THintWindow* window = vcl::Application->HintWindow())
+        HintFont = window->Font();
+    else
+        HintFont = nullptr;
+    if (ActiveHintWindow && HintFont)
+        ActiveHintWindow->Font()->Assign(*HintFont);
 }
 
 void TvdrLXMainForm::NewLangTimerTimer(rtl::TObject*) {
@@ -347,6 +368,10 @@ void InstallMainWindowHooks(TvdrLXMainForm& Form) {
         };
     win::SetInputLangChangeRequestHandler(
         [&Form](win::HKL Layout) { Form.InputLangChangeRequest(Layout); });
+    vcl::Application->OnShowHint = [&Form](UnicodeString& HintStr, bool& CanShow,
+                                           vcl::THintInfo& HintInfo) {
+        Form.ApplicationShowHint(HintStr, CanShow, HintInfo);
+    };
 }
 
 } // namespace lexibench

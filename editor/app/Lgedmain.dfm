@@ -15,6 +15,8 @@ object vdrLXMainForm: TvdrLXMainForm
   Position = poDesigned
   OnClose = FormClose
   OnCreate = FormCreate
+  OnPaint = FormPaint
+  OnResize = FormResize
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13

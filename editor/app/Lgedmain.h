@@ -91,7 +91,12 @@ class TvdrLXMainForm : public vcl::TForm {
     // Closing is allowed while no close is running.
     bool FormCloseQuery() const { return !IsClosing; }
     // Status panel 1 takes the width the other three leave.
-    void FormResize();
+    void FormResize(rtl::TObject* Sender);
+    // The status bar is drawn again with the window.
+    void FormPaint(rtl::TObject* Sender);
+    // A hint over a label of the repository question shows in that label's font and script;
+    // every other hint in the font of the hint window.
+    void ApplicationShowHint(UnicodeString& HintStr, bool& CanShow, vcl::THintInfo& HintInfo);
     // The application's input-language change request: the active language column takes it.
     void InputLangChangeRequest(win::HKL Layout);
     // After the interface language changed.

@@ -374,6 +374,7 @@ object dlgOptions: TdlgOptions
         Top = 30
         Width = 400
         Height = 21
+        PasswordChar = '*'
         TabOrder = 0
       end
       object lblDeeplKey: TLabel
@@ -388,6 +389,7 @@ object dlgOptions: TdlgOptions
         Top = 80
         Width = 400
         Height = 21
+        PasswordChar = '*'
         TabOrder = 0
       end
       object chbDeeplPro: TCheckBox

@@ -89,6 +89,8 @@ const TClassInfo& TCustomForm::StaticClass() {
             .Event(u"OnCreate", &TCustomForm::OnCreate)
             .Event(u"OnDestroy", &TCustomForm::OnDestroy)
             .Event(u"OnHide", &TCustomForm::OnHide)
+            .Event(u"OnPaint", &TCustomForm::OnPaint)
+            .Event(u"OnResize", &TCustomForm::OnResize)
             .Event(u"OnShow", &TCustomForm::OnShow);
     return info;
 }
@@ -433,7 +435,16 @@ void TApplication::ActivateHint(TControl* control, int x, int y) {
         return;
     }
     // Below the mouse pointer, as the framework places it.
-    EnsureHintWindow()->ActivateHint(x, y + 20, shortHint);
+    THintInfo info{control, x, y + 20, shortHint};
+    bool canShow = true;
+    if (OnShowHint)
+        OnShowHint(info.HintStr, canShow, info);
+    if (!canShow) {
+        if (hintWindow_)
+            hintWindow_->ReleaseHandle();
+        return;
+    }
+    EnsureHintWindow()->ActivateHint(info.HintPosX, info.HintPosY, info.HintStr);
 }
 
 void TApplication::CancelHint() {

@@ -127,6 +127,8 @@ class TCustomForm : public TScrollingWinControl {
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     TNotifyEvent OnHide;
+    TNotifyEvent OnPaint;
+    TNotifyEvent OnResize;
     TNotifyEvent OnShow;
 
     // Showing makes the form's widgets when a screen layer is installed, then the form visible
@@ -293,6 +295,16 @@ class TMessageLoop {
 void SetMessageLoop(TMessageLoop* loop);
 TMessageLoop* MessageLoop();
 
+// What a hint about to show is about: the control under the mouse, the text and where it goes.
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    int HintPosX = 0;
+    int HintPosY = 0;
+    UnicodeString HintStr;
+};
+using TShowHintEvent =
+    std::function<void(UnicodeString& hintStr, bool& canShow, THintInfo& hintInfo)>;
+
 // The application: owns the forms it creates, knows the main form, and reports exceptions
 // through the question interface (Dialogs.h).
 class TApplication : public TComponent {
@@ -343,6 +355,8 @@ class TApplication : public TComponent {
     // The mouse left the control: the hint window hides and Hint is empty.
     void CancelHint();
     TNotifyEvent OnHint;
+    // Runs before a hint window shows: it may change the text, the place or refuse the hint.
+    TShowHintEvent OnShowHint;
 
     TExceptionEvent OnException;
     // OnException when set, else ShowException.

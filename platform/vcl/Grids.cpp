@@ -987,6 +987,10 @@ bool TCustomGrid::CanGridAcceptKey(uint16_t, TShiftState) const {
 }
 
 void TCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
+    // The grid's OnKeyDown sees the key first and may take it.
+    TCustomControl::KeyDown(key, shift);
+    if (key == 0)
+        return;
     if (!CanGridAcceptKey(key, shift)) {
         key = 0;
         return;
@@ -1061,6 +1065,7 @@ void TCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void TCustomGrid::KeyPress(char16_t& key) {
+    TCustomControl::KeyPress(key);
     if (!options_.Contains(goAlwaysShowEditor) && key == u'\r') {
         if (editorMode_)
             HideEditor();
@@ -1070,7 +1075,9 @@ void TCustomGrid::KeyPress(char16_t& key) {
     }
 }
 
-void TCustomGrid::KeyUp(uint16_t&, TShiftState) {}
+void TCustomGrid::KeyUp(uint16_t& key, TShiftState shift) {
+    TCustomControl::KeyUp(key, shift);
+}
 
 void TCustomGrid::CharTyped(char16_t key) {
     KeyPress(key);

@@ -69,6 +69,7 @@ const TClassInfo& TEdit::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TEdit>(u"TEdit", &TWinControl::StaticClass())
             .Integer(u"MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0)
+            .String(u"PasswordChar", &TEdit::PasswordCharText, &TEdit::SetPasswordCharText)
             .Boolean(u"ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly, false)
             .String(u"Text", &TEdit::Text, &TEdit::SetText)
             .String(u"TextHint", &TEdit::TextHint, &TEdit::SetTextHint)
@@ -153,12 +154,16 @@ void TRadioButton::SetActionValues(const TActionValues& values, uint32_t which) 
 
 void TRadioButton::SetChecked(bool v) {
     checked_ = v;
+    Changed();
     if (!v || !Parent())
         return;
+    // The buttons this one unchecks show it too.
     for (int i = 0; i < Parent()->ControlCount(); ++i)
         if (auto* other = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
-            other && other != this)
+            other && other != this && other->checked_) {
             other->checked_ = false;
+            other->Changed();
+        }
 }
 
 const TClassInfo& TComboBox::StaticClass() {

@@ -109,9 +109,21 @@ class TEdit : public TWinControl {
         textHint_ = v;
         Changed();
     }
+    // The character shown for each one typed (a secret's edit); 0 shows the text.
+    char16_t PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char16_t v) {
+        passwordChar_ = v;
+        Changed();
+    }
+    // The same as streamed: a text of one character, empty for none.
+    UnicodeString PasswordCharText() const {
+        return passwordChar_ ? UnicodeString(1, passwordChar_) : UnicodeString();
+    }
+    void SetPasswordCharText(const UnicodeString& v) { SetPasswordChar(v.empty() ? 0 : v[0]); }
     TNotifyEvent OnChange;
 
   private:
+    char16_t passwordChar_ = 0;
     int maxLength_ = 0;
     bool readOnly_ = false;
     UnicodeString textHint_;

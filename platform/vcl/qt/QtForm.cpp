@@ -29,6 +29,12 @@ class TQtForm::TFrameFilter : public QObject {
             if (watched == form_.Widget())
                 form_.FrameResized();
             return false;
+        case QEvent::Paint:
+            if (watched == form_.Widget() && form_.Form().OnPaint) {
+                TCustomForm* form = &form_.Form();
+                Fire([form] { form->OnPaint(form); });
+            }
+            return false;
         case QEvent::Close:
             if (watched == form_.Widget()) {
                 // The form decides (OnClose); it may free itself, so not from inside Qt's
@@ -179,16 +185,21 @@ void TQtForm::FrameResized() {
     int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     QSize size = Widget()->size();
     int width = size.width(), height = size.height() - menuHeight;
-    if (width == form.ClientAreaWidth() && height == form.ClientAreaHeight())
-        return;
-    int dw = width - form.ClientAreaWidth(), dh = height - form.ClientAreaHeight();
-    // The user's new size becomes the form's, then its controls are laid out in it.
-    WriteBack([&] {
-        form.SetClientWidth(width);
-        form.SetClientHeight(height);
-        form.SetBounds(form.Left(), form.Top(), form.Width() + dw, form.Height() + dh);
-    });
-    Changed();
+    if (width != form.ClientAreaWidth() || height != form.ClientAreaHeight()) {
+        int dw = width - form.ClientAreaWidth(), dh = height - form.ClientAreaHeight();
+        // The user's new size becomes the form's, then its controls are laid out in it.
+        WriteBack([&] {
+            form.SetClientWidth(width);
+            form.SetClientHeight(height);
+            form.SetBounds(form.Left(), form.Top(), form.Width() + dw, form.Height() + dh);
+        });
+        Changed();
+    }
+    // Each resizing of the window, its first showing included, runs OnResize.
+    if (form.OnResize) {
+        TCustomForm* shown = &form;
+        Fire([shown] { shown->OnResize(shown); });
+    }
 }
 
 bool TQtForm::HandleKey(int key) {

@@ -161,6 +161,7 @@ class TQtEdit : public TQtControl {
         edit_->setMaxLength(c.MaxLength() > 0 ? c.MaxLength() : 32767);
         edit_->setReadOnly(c.ReadOnly());
         edit_->setPlaceholderText(ToQString(c.TextHint()));
+        edit_->setEchoMode(c.PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
     }
 
   private:

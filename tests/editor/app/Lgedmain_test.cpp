@@ -10,10 +10,13 @@
 #include "editor/app/EditorResStrings.h"
 #include "editor/app/Lgedmain_support.h"
 #include "editor/app/OptionsDlg.h"
+#include "editor/core/Global.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/UString.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 #include "runtime/LocOnFly.h"
@@ -475,3 +478,40 @@ TEST(MainWindow, ContentsAndTheHomePageOpenWithTheShell) {
 }
 
 } // namespace
+
+TEST(MainWindow, HintsOverTheRepositoryQuestionsLabelsTakeTheLabelsFont) {
+    lbtest::TSealedEditor editor;
+    TvdrLXMainForm& form = editor.Create();
+    vcl::TForm question(nullptr);
+    question.SetName(u"dlgRepRefresh");
+    auto* label = new vcl::TLabel(&question);
+    label->SetParent(&question);
+    label->Font()->SetName(u"Tahoma");
+    label->SetHint(u"Ouvrir");
+    label->SetShowHint(true);
+    auto* other = new vcl::TLabel(&form);
+    other->SetParent(&form);
+    other->SetHint(u"Open");
+    other->SetShowHint(true);
+
+    vcl::Application->ActivateHint(label, 10, 10);
+    ASSERT_NE(ActiveHintWindow, nullptr);
+    EXPECT_EQ(HintFont, label->Font());
+    EXPECT_EQ(ActiveHintWindow->Font()->Name(), u"Tahoma");
+    vcl::Application->ActivateHint(other, 10, 10);
+    EXPECT_EQ(HintFont, ActiveHintWindow->Font());
+    vcl::Application->CancelHint();
+    HintFont = nullptr;
+}
+
+TEST(MainWindow, StatusPanelOneTakesTheWidthTheOthersLeave) {
+    lbtest::TSealedEditor editor;
+    TvdrLXMainForm& form = editor.Create();
+    vcl::TCollection* panels = form.StatusBar()->Panels();
+    ASSERT_GE(panels->Count(), 4);
+    auto width = [&](int i) { return static_cast<vcl::TStatusPanel*>(panels->Items(i))->Width(); };
+    form.SetWidth(900);
+    ASSERT_TRUE(form.OnResize);
+    form.OnResize(&form);
+    EXPECT_EQ(width(1), 900 - width(0) - width(2) - width(3));
+}

@@ -10,8 +10,10 @@
 #include "platform/rtl/UString.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ComponentStream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormStream.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -251,6 +253,55 @@ const TClassInfo& TOwnHintWindow::StaticClass() {
     static const TClassInfo info =
         TClassBuilder<TOwnHintWindow>(u"TOwnHintWindow", &THintWindow::StaticClass());
     return info;
+}
+
+TEST(HintWindows, OnShowHintSeesTheControlAndMayChangeOrRefuseTheHint) {
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetHint(u"Name|The name of the project");
+    form.SetShowHint(true);
+    std::vector<TControl*> asked;
+    bool refuse = false;
+    Application->OnShowHint = [&](UnicodeString& text, bool& canShow, THintInfo& info) {
+        asked.push_back(info.HintControl);
+        EXPECT_EQ(text, u"Name");
+        EXPECT_EQ(info.HintPosY, 70);
+        text = u"Project name";
+        info.HintPosX = 10;
+        canShow = !refuse;
+    };
+    Application->ActivateHint(edit, 100, 50);
+    THintWindow* window = Application->HintWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Caption(), u"Project name");
+    EXPECT_EQ(window->Left(), 10);
+    EXPECT_TRUE(window->Active());
+    refuse = true;
+    Application->ActivateHint(edit, 100, 50);
+    EXPECT_FALSE(window->Active());
+    EXPECT_EQ(asked, (std::vector<TControl*>{edit, edit}));
+    Application->OnShowHint = nullptr;
+    Application->CancelHint();
+}
+
+TEST(Edits, APasswordCharIsStreamedAsOneCharacterAndLeftOutWhenThereIsNone) {
+    TForm form(nullptr);
+    auto* key = new TEdit(&form);
+    key->SetName(u"edKey");
+    key->SetParent(&form);
+    FormObjectToComponent(FormObjectFromText("object edKey: TEdit\n  PasswordChar = '*'\nend"),
+                          key);
+    EXPECT_EQ(key->PasswordChar(), u'*');
+    auto hasPasswordChar = [](const TFormObject& object) {
+        for (const auto& property : object.Properties)
+            if (property.Name == "PasswordChar")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasPasswordChar(ComponentToFormObject(key, &form)));
+    key->SetPasswordChar(0);
+    EXPECT_FALSE(hasPasswordChar(ComponentToFormObject(key, &form)));
 }
 
 TEST(HintWindows, TheApplicationShowsHintsInAWindowOfItsHintWindowClass) {

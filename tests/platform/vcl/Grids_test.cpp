@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ComponentStream.h"
@@ -139,6 +141,34 @@ TEST(Grids, AColumnCutByTheRightEdgeIsNotPaintedOver) {
         EXPECT_FALSE(rect.Right > cutLeft && rect.Left <= cutLeft && rect.Top == 0 &&
                      rect.Bottom >= 100)
             << "a fill from " << rect.Left << " covers the cut column";
+}
+
+TEST(Grids, TheGridsKeyEventsSeeTheKeyFirstAndMayTakeIt) {
+    TDrawGrid grid(nullptr);
+    grid.SetBounds(0, 0, 330, 260);
+    grid.SetColCount(4);
+    grid.SetRowCount(10);
+    std::vector<std::string> seen;
+    bool take = false;
+    grid.OnKeyDown = [&](rtl::TObject*, uint16_t& key, TShiftState) {
+        seen.push_back("down");
+        if (take)
+            key = 0;
+    };
+    grid.OnKeyPress = [&](rtl::TObject*, char16_t&) { seen.push_back("press"); };
+    grid.OnKeyUp = [&](rtl::TObject*, uint16_t&, TShiftState) { seen.push_back("up"); };
+    uint16_t key = VK_DOWN;
+    grid.DoKeyDown(key, {});
+    EXPECT_EQ(grid.Row(), 2); // the grid still moves on a key its handler left
+    take = true;
+    key = VK_DOWN;
+    grid.DoKeyDown(key, {});
+    EXPECT_EQ(grid.Row(), 2); // taken by the handler
+    char16_t typed = u'a';
+    grid.DoKeyPress(typed);
+    key = VK_DOWN;
+    grid.DoKeyUp(key, {});
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "down", "press", "up"}));
 }
 
 TEST(Grids, StringGridStoresTypedTextAsItChanges) {

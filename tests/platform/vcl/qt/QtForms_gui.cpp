@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -213,6 +214,44 @@ void ExpectHoldsFile(TComponent* root, const TFormObject& object, TComponent* co
         ASSERT_NE(c, nullptr) << child.Header.ObjectName;
         ExpectHoldsFile(root, child, c);
     }
+}
+
+TEST_F(QtFormsTest, ResizingAndPaintingRunTheFormsEventsAndASecretsEditHidesItsText) {
+    std::vector<int> widths;
+    int paints = 0;
+    form->OnResize = [&](rtl::TObject*) { widths.push_back(form->ClientWidth()); };
+    form->OnPaint = [&](rtl::TObject*) { ++paints; };
+    auto* name = form->Find<TEdit>(u"NameEdit");
+    name->SetPasswordChar(u'*');
+    form->Show();
+    QWidget* frame = qt::WidgetOf(*form);
+    frame->resize(400, frame->height());
+    QTest::qWait(10);
+    frame->repaint();
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.back(), 400); // the new size is the form's when its handler runs
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(WidgetAs<QLineEdit>(name)->echoMode(), QLineEdit::Password);
+    name->SetPasswordChar(0);
+    EXPECT_EQ(WidgetAs<QLineEdit>(name)->echoMode(), QLineEdit::Normal);
+    form->OnResize = nullptr;
+    form->OnPaint = nullptr;
+}
+
+TEST_F(QtFormsTest, CheckingARadioButtonShowsItsSiblingsUnchecked) {
+    auto* up = new TRadioButton(form.get());
+    up->SetParent(form.get());
+    up->SetBounds(8, 150, 60, 17);
+    auto* down = new TRadioButton(form.get());
+    down->SetParent(form.get());
+    down->SetBounds(80, 150, 60, 17);
+    up->SetChecked(true);
+    form->Show();
+    EXPECT_TRUE(WidgetAs<QRadioButton>(up)->isChecked());
+    down->SetChecked(true);
+    EXPECT_FALSE(up->Checked());
+    EXPECT_FALSE(WidgetAs<QRadioButton>(up)->isChecked());
+    EXPECT_TRUE(WidgetAs<QRadioButton>(down)->isChecked());
 }
 
 TEST_F(QtFormsTest, FileLiveFormFormObjectAndNewFormKeepEveryProperty) {
