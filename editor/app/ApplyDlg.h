@@ -55,8 +55,8 @@ class TdlgApplyLib : public vcl::TForm {
     static TdlgApplyLib* Create(vcl::TComponent* Owner);
 
     // Lets the translator choose libraries and applies them to AProject; the log is shown
-    // when any failed. False only when no library is installed; the caller then refreshes
-    // its view either way.
+    // when any failed. False when no library is installed or the choice is cancelled, so
+    // nothing was applied; after an apply the caller refreshes its view.
     bool Execute(TLEProject& AProject);
 
     void btnHelpClick(rtl::TObject* Sender);
