@@ -7,6 +7,8 @@
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/qt/QtScreen.h"
+#include "vprocs/VUtils.h"
+#include "vprocs/gui/VControlAdapters.h"
 
 namespace lexibench {
 
@@ -17,6 +19,22 @@ TComponent& FindPart(const TComponent& Form, std::u16string_view Name) {
     if (!part)
         throw rtl::Exception(u"The window has no control " + rtl::UnicodeString(Name));
     return *part;
+}
+
+void LoadRememberedProps(const vcl::TComponent& Form, std::span<const TRememberedProp> Props,
+                         const rtl::UnicodeString& Key) {
+    for (const TRememberedProp& prop : Props) {
+        vprocs::TVControlProperties control(Part<vcl::TControl>(Form, prop.Control));
+        vprocs::LoadControlProp(control, prop.Property, Key);
+    }
+}
+
+void SaveRememberedProps(const vcl::TComponent& Form, std::span<const TRememberedProp> Props,
+                         const rtl::UnicodeString& Key) {
+    for (const TRememberedProp& prop : Props) {
+        vprocs::TVControlProperties control(Part<vcl::TControl>(Form, prop.Control));
+        vprocs::SaveControlProp(control, prop.Property, Key);
+    }
 }
 
 void FocusControl(TControl& Control) {

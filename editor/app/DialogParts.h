@@ -4,6 +4,7 @@
 // not carry as events of their own.
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
@@ -27,6 +28,17 @@ template <class T> T& Part(const vcl::TComponent& Form, std::u16string_view Name
         throw rtl::Exception(u"The window has no control " + rtl::UnicodeString(Name));
     return *part;
 }
+
+// A control state a dialog keeps between runs: the control's name and its property.
+struct TRememberedProp {
+    const char16_t* Control;
+    const char16_t* Property;
+};
+// Reads or writes those states of Form's controls under the registry key Key.
+void LoadRememberedProps(const vcl::TComponent& Form, std::span<const TRememberedProp> Props,
+                         const rtl::UnicodeString& Key);
+void SaveRememberedProps(const vcl::TComponent& Form, std::span<const TRememberedProp> Props,
+                         const rtl::UnicodeString& Key);
 
 // Gives Control the keyboard focus when it is on the screen.
 void FocusControl(vcl::TControl& Control);

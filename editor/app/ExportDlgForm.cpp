@@ -38,11 +38,6 @@ constexpr int ExportTranslated = 0;
 constexpr int ExportUntranslated = 1;
 constexpr int ExportBoth = 2;
 
-// The remembered control states: control name and property.
-struct TRememberedProp {
-    const char16_t* Control;
-    const char16_t* Property;
-};
 constexpr TRememberedProp RememberedProps[] = {
     {u"edFileName", u"Text"},         {u"rbDelimiter", u"ItemIndex"},
     {u"chbIncludeId", u"Checked"},    {u"chbIncludeStrId", u"Checked"},
@@ -126,10 +121,7 @@ TSaveDialog& TdlgExport::SaveDialog() const {
 void TdlgExport::FormCreate(rtl::TObject*) {
     vprocs::TVFormPlacement placement(*this);
     vprocs::LoadFormPlacement(placement, DialogKey(), u"Position");
-    for (const TRememberedProp& prop : RememberedProps) {
-        vprocs::TVControlProperties control(Part<TControl>(*this, prop.Control));
-        vprocs::LoadControlProp(control, prop.Property, DialogKey());
-    }
+    LoadRememberedProps(*this, RememberedProps, DialogKey());
     FHeightStd = ExportHeightStd;
     FHeightMore = ExportHeightMore;
     pnlMore().SetVisible(false);
@@ -336,10 +328,7 @@ void TdlgExport::SaveState() const {
     win::TRegistry registry;
     if (registry.OpenKey(DialogKey(), true))
         registry.WriteInteger(u"FullHeight", ClientHeight());
-    for (const TRememberedProp& prop : RememberedProps) {
-        vprocs::TVControlProperties control(Part<TControl>(*this, prop.Control));
-        vprocs::SaveControlProp(control, prop.Property, DialogKey());
-    }
+    SaveRememberedProps(*this, RememberedProps, DialogKey());
 }
 
 } // namespace lexibench

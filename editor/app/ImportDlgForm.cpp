@@ -41,10 +41,6 @@ constexpr int ImportDefaultFullHeight = 200;
 constexpr int SyncChoiceIDs = 0;
 constexpr int SyncChoiceNames = 1;
 
-struct TRememberedProp {
-    const char16_t* Control;
-    const char16_t* Property;
-};
 constexpr TRememberedProp RememberedProps[] = {
     {u"edFileName", u"Text"},
     {u"chbChangeTranslated", u"Checked"},
@@ -146,10 +142,7 @@ void TdlgImport::FormCreate(rtl::TObject*) {
     vprocs::TVFormPlacement placement(*this);
     vprocs::LoadFormPlacement(placement, PlacementKey(), u"Position");
     FInitializing = true;
-    for (const TRememberedProp& prop : RememberedProps) {
-        vprocs::TVControlProperties control(Part<TControl>(*this, prop.Control));
-        vprocs::LoadControlProp(control, prop.Property, DialogKey());
-    }
+    LoadRememberedProps(*this, RememberedProps, DialogKey());
     FInitializing = false;
     FHeightStd = Part<TControl>(*this, u"pnlTop").Height();
     FHeightMore = ImportMinHeightMore;
@@ -404,10 +397,7 @@ void TdlgImport::FormCloseQuery(rtl::TObject*) {
     }
     vprocs::TVFormPlacement placement(*this);
     vprocs::SaveFormPlacement(placement, PlacementKey(), u"Position");
-    for (const TRememberedProp& prop : RememberedProps) {
-        vprocs::TVControlProperties control(Part<TControl>(*this, prop.Control));
-        vprocs::SaveControlProp(control, prop.Property, DialogKey());
-    }
+    SaveRememberedProps(*this, RememberedProps, DialogKey());
 }
 
 } // namespace lexibench

@@ -29,6 +29,15 @@ uint32_t DifferingValues(const TActionValues& a, const TActionValues& b) {
     return bits;
 }
 
+bool ActionValueStored(const TActionClient& client, const TBasicAction* action, uint32_t which) {
+    if (!action)
+        return true;
+    TActionValues linked = action->Values();
+    TActionValues shown = linked;
+    client.GetActionValues(shown);
+    return (DifferingValues(shown, linked) & which) != 0;
+}
+
 TBasicAction::~TBasicAction() {
     for (TActionClient* client : std::vector<TActionClient*>(clients_))
         client->ActionFreed();

@@ -49,6 +49,11 @@ class TActionClient {
     virtual void ActionFreed() = 0;
 };
 
+class TBasicAction;
+// Whether a client linked to Action stores the values named by Which: without an action
+// always, else only those it shows differently from the action.
+bool ActionValueStored(const TActionClient& client, const TBasicAction* action, uint32_t which);
+
 class TBasicAction : public TComponent {
     VCL_DECLARE_CLASS(TBasicAction)
   public:

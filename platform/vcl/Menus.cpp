@@ -96,12 +96,7 @@ void TMenuItem::SetActionValues(const TActionValues& values, uint32_t which) {
 }
 
 bool TMenuItem::ActionValueStored(uint32_t which) const {
-    if (!action_)
-        return true;
-    TActionValues linked = action_->Values();
-    TActionValues shown = linked;
-    GetActionValues(shown);
-    return (DifferingValues(shown, linked) & which) != 0;
+    return vcl::ActionValueStored(*this, action_, which);
 }
 
 void TMenuItem::Click() {
